@@ -1,0 +1,66 @@
+// The font canvas and the editor cursor, the canvas display (magnified grid,
+// labels, actual-size preview, cursor mark, frames) and dot edit mode.
+#pragma once
+
+#include <cstdint>
+
+// ---- Font canvas ------------------------------------------------------------
+constexpr int16_t CV_CELLS_X = 16;               // glyph cells across
+constexpr int16_t CV_CELLS_Y = 6;                // glyph cells down
+constexpr int16_t CV_CELL_DOTS = 8;              // a cell is 8 x 8 dots
+constexpr int16_t CV_DOTS_X = CV_CELLS_X * CV_CELL_DOTS;  // 128
+constexpr int16_t CV_DOTS_Y = CV_CELLS_Y * CV_CELL_DOTS;  // 48
+constexpr int16_t CV_STRIDE = CV_DOTS_X;         // bytes per dot row
+constexpr int CV_CANVAS_BYTES = 20000;
+constexpr int CV_WORK_BYTES = 20000;
+constexpr int CV_SAVE_UNDER_BYTES = 16000;
+
+// Allocates the canvas, the work buffer and the save-under buffer, in this
+// order, and clears the canvas; 0 at the first allocation that fails.
+int16_t cv_alloc();
+// Sets every canvas byte to 0 (paints nothing).
+void cv_clear();
+// The three buffers (valid after cv_alloc). Dot (x, y) is canvas[y * 128 + x].
+uint8_t* cv_canvas();
+uint8_t* cv_work_buffer();
+uint8_t* cv_save_under();
+
+// Cursor limits: left and top inclusive, right and bottom exclusive.
+void cv_set_limits(int16_t left, int16_t top, int16_t right, int16_t bottom);
+void cv_full_limits();
+void cv_get_limits(int16_t* left, int16_t* top, int16_t* right, int16_t* bottom);
+int16_t cv_allowed(int16_t x, int16_t y);
+// The editor cursor at (0, 0) and the full limits.
+void cv_home();
+int16_t cv_cursor_x();
+int16_t cv_cursor_y();
+
+// ---- Canvas display ---------------------------------------------------------
+// A rectangle of dots, both corners included.
+struct CvRect {
+    int16_t x1, y1, x2, y2;
+};
+
+// Centre of the dot's square in the magnified grid.
+void cv_dot_to_screen(int16_t x, int16_t y, int16_t* sx, int16_t* sy);
+// Paint, then store 1 (set) or 0 (clear). The caller hides the pointer.
+void cv_set_dot(int16_t x, int16_t y);
+void cv_clear_dot(int16_t x, int16_t y);
+// All or nothing: an allowed target becomes the cursor and gets the mark.
+void cv_move_cursor_to(int16_t x, int16_t y);
+void cv_move_cursor_by(int16_t dx, int16_t dy);
+void cv_paint_on(int16_t x, int16_t y);
+void cv_paint_off(int16_t x, int16_t y);
+void cv_paint_all();
+void cv_draw_grid();
+// Clears below the header band and draws grid, labels, dots and cursor mark.
+void cv_redraw();
+void cv_show_cursor();
+// XOR outline through the centres of the corner dots, colour 12.
+void cv_xor_frame(const CvRect& rect);
+
+// ---- Dot edit mode ----------------------------------------------------------
+void dot_edit();
+// The right-button erase flag (set by the configuration file).
+void dot_set_right_erase(int16_t on);
+int16_t dot_right_erase();

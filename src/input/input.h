@@ -1,0 +1,76 @@
+// Keyboard and mouse input: driver access, the pointer sprite, the one input
+// poll that turns keys, buttons and motion into input codes, and the mouse
+// speed dialog.
+#pragma once
+
+#include <cstdint>
+
+// ---- Keyboard and mouse driver access --------------------------------------
+int16_t kb_ready();          // 1 when a key event waits; it stays waiting
+uint16_t kb_read();          // oldest key event: scan code << 8 | character code
+uint8_t kb_shift_state();    // bit 0 SHIFT, bit 4 CTRL, live
+
+int16_t ms_reset();          // 1 when a mouse driver answered
+void ms_hide_cursor();
+void ms_read(int16_t* left, int16_t* right, int16_t* x, int16_t* y);
+void ms_set_position(int16_t x, int16_t y);
+void ms_set_ratio(int16_t h, int16_t v);
+void ms_set_range(int16_t x_min, int16_t y_min, int16_t x_max, int16_t y_max);
+
+// ---- Pointer sprite (XOR crosshair, hot spot at its centre) ------------------
+// Puts the hot spot at (x, y) and leaves the sprite visible.
+void ptr_move(int16_t x, int16_t y);
+void ptr_hide();
+void ptr_show();
+// Forgets that the sprite is on the screen (start-up, before anything is drawn).
+void ptr_forget();
+
+// ---- Input codes ---------------------------------------------------------
+// 0 nothing, 8 BS, 13 Enter, 27 Esc, 32..126 characters, or a motion code:
+// bits 0x8080 set, dx in bits 8..14 and dy in bits 0..6 (7-bit two's complement).
+constexpr uint16_t IN_NONE = 0;
+constexpr uint16_t IN_BS = 8;
+constexpr uint16_t IN_ENTER = 13;
+constexpr uint16_t IN_ESC = 27;
+constexpr uint16_t IN_MOTION = 0x8080;
+constexpr uint16_t IN_UP = 0x80FF;
+constexpr uint16_t IN_LEFT = 0xFF80;
+constexpr uint16_t IN_RIGHT = 0x8180;
+constexpr uint16_t IN_DOWN = 0x8081;
+
+constexpr int16_t IN_MOUSE_STEP_MIN = 4;
+constexpr int16_t IN_MOUSE_STEP_MAX = 32;
+constexpr int16_t IN_MOUSE_STEP_DEFAULT = 8;
+
+// True for a motion code (both bits of 0x8080 set).
+inline bool in_is_motion(uint16_t code) { return (code & IN_MOTION) == IN_MOTION; }
+// The code's low byte with a to z made A to Z, as every command bar compares it.
+inline uint8_t in_upper(uint16_t code) {
+    uint8_t c = static_cast<uint8_t>(code & 0xFF);
+    return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+
+// ---- Input poll ---------------------------------------------------------
+// One input code; never waits. Sets the held flags for this poll.
+uint16_t in_poll();
+// Splits a motion code into dx and dy.
+void in_motion(uint16_t code, int16_t* dx, int16_t* dy);
+// Held flags of the last poll (1 when down at that poll, 0 for a queued code).
+int16_t in_shift_held();
+int16_t in_left_held();
+int16_t in_right_held();
+
+// Stores the mouse step clamped to 4 .. 32.
+void in_set_mouse_step(int16_t n);
+int16_t in_mouse_step();
+// Mouse set-up at start-up: 1 when a mouse driver answered.
+int16_t in_init_mouse();
+// Both empty the pending queue.
+void in_reset();
+void in_flush();
+// Appends one code to the pending queue (dropped when full).
+void in_queue_push(uint16_t code);
+
+// ---- Mouse speed dialog -------------------------------------------------------
+// Shows the mouse step, changes it by vertical motion, stores it on Enter.
+int16_t in_mouse_speed_dialog();

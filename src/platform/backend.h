@@ -1,0 +1,54 @@
+// Inside the platform: what a host backend provides, and the host state that
+// every backend shares (plane memory, key buffer, shift state, mouse driver).
+// The system never includes this file; it sees only host.h.
+#pragma once
+
+#include <cstdint>
+
+// One backend is a table of functions. host.cpp keeps the key buffer and the
+// mouse driver itself and calls the backend for what only it can do.
+struct HostBackend {
+    const char* name;
+    void (*graphics_on)();
+    void (*graphics_off)();
+    // Called at the start of every key sense: the backend pumps its events
+    // (or takes its next script line) and feeds the key buffer and the mouse.
+    void (*sense)();
+    void (*buzzer_on)();
+    void (*buzzer_off)();
+    void (*delay)(int16_t delay_ms);
+    // Runs a program and waits for it (the backend gives up its screen around it).
+    void (*run_program)(const char* name, const char* const argv[]);
+    // 1 when the host has a mouse for the program.
+    int16_t (*mouse_present)();
+    int16_t (*take_quit_request)();
+    // Called once when the system has returned its exit status.
+    void (*finish)(int status);
+};
+
+// Installs the backend that serves every host_* call from now on.
+void host_use(const HostBackend* backend);
+const HostBackend* host_backend();
+
+// ---- Key buffer ------------------------------------------------------------
+constexpr int HOST_KEY_BUFFER = 16;  // key events the host holds at once
+
+// Appends a key event; false (and the key is dropped) when the buffer is full.
+bool host_push_key(uint16_t key_event);
+int host_keys_waiting();
+void host_clear_keys();
+
+// ---- Live shift state and mouse ------------------------------------------
+void host_set_shift_state(uint8_t state);
+void host_set_buttons(int16_t left, int16_t right);
+// Adds mouse motion in counts; the driver position moves by the ratio and
+// stays within its range (motion past a limit is lost).
+void host_add_mouse_motion(int counts_x, int counts_y);
+// The driver position as it is now (for the backends' own use and tests).
+void host_mouse_position(int16_t* x, int16_t* y);
+// Puts the shared host state back to its start (key buffer, shift, mouse).
+void host_reset_state();
+
+// ---- Common services of the POSIX hosts (platform/posix) -------------------
+// Starts `name` through PATH with `argv` and waits; false when it could not start.
+bool posix_run_and_wait(const char* name, const char* const argv[]);

@@ -1,0 +1,22 @@
+// The application shell: start-up, the main menu loop, the Option menu,
+// shutdown, and the configuration file.
+#pragma once
+
+#include <cstdint>
+
+// ---- Start-up, main menu loop and shutdown ------------------------------------------
+// The system's entry: argv[0] is the program name, argv[1..argc-1] the
+// system's arguments (exactly one is a font file name). The exit status.
+int kalmo_main(int argc, const char* const argv[]);
+int16_t option_menu();
+
+// ---- Configuration file -------------------------------------------------------
+constexpr int CFG_LINE_BYTES = 128;
+constexpr int CFG_WORD_BYTES = 128;
+
+// 1 when start-up may go on, 0 after an unknown keyword was reported.
+int16_t cfg_read();
+void cfg_clean_line(char* line);
+// The position just after the word copied into word, or null when none is left.
+const char* cfg_next_word(const char* text, char* word);
+int16_t find_keyword(const char* word, const char* const table[], int16_t count);

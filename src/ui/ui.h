@@ -1,0 +1,43 @@
+// Menus and dialogs: the pull-down menu every command bar opens, the header
+// band that every mode draws, and the message, yes/no and line-input boxes
+// with the buzzer.
+#pragma once
+
+#include <cstdint>
+
+// ---- Header band -------------------------------------------------------------
+// Rows 0 to 19, x 0 to 511: the title line at (0, 0), the prompt line at (0, 10).
+constexpr int16_t UI_BAND_RIGHT = 511;
+constexpr int16_t UI_BAND_BOTTOM = 19;
+constexpr int16_t UI_TITLE_Y = 0;
+constexpr int16_t UI_PROMPT_Y = 10;
+constexpr int16_t UI_MENU_Y = 20;  // pull-downs open just below the band
+
+// Clears the whole band and draws the title (in title_colour) and the prompt
+// (in colour 15), inside gr_full_view / gr_restore_view; leaves colour 15.
+void ui_header(const char* title, const char* prompt, int16_t title_colour);
+// Clears only the prompt line and draws the prompt in colour 15.
+void ui_prompt(const char* prompt);
+
+// ---- Pull-down menu --------------------------------------------------------------
+// The chosen index 0 .. count-1, or -1 when cancelled; 0 at once when the
+// longest item exceeds 78 characters. hot_keys may be null.
+int16_t ui_menu(int16_t count, const char* const items[], int16_t rows, int16_t x, int16_t y,
+                uint8_t* buffer, const char* hot_keys);
+int16_t ui_longest(int16_t count, const char* const items[]);
+void ui_menu_frame(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// The command bar's pull-down: opens ui_menu at (0, 20) with all items in the
+// save-under buffer and returns the hot-key character chosen, or 0.
+uint16_t ui_bar_menu(int16_t count, const char* const items[], const char* hot_keys);
+
+// ---- Dialogs and buzzer ------------------------------------------------------
+void ui_beep();
+void ui_set_no_beep(int16_t on);
+int16_t ui_no_beep();
+// The text on the prompt line with "Hit [Enter]."; returns 13 or 27.
+uint16_t ui_message(const char* text);
+// 1 for Yes, 0 for No.
+int16_t ui_confirm(const char* question);
+// Edits text (at most max characters, max <= 63) in place: 0 accepted, -1 cancelled.
+int16_t ui_input_line(int16_t x, int16_t y, int16_t max, char* text);
+void ui_input_cursor(int16_t x, int16_t y);

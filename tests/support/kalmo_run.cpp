@@ -1,0 +1,161 @@
+#include "kalmo_run.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Temporary directories made by this test program, removed at its end.
+struct TempDirs {
+    std::vector<std::string> dirs;
+    ~TempDirs() {
+        for (const auto& d : dirs) {
+            std::error_code ec;
+            fs::permissions(d, fs::perms::owner_all, fs::perm_options::add, ec);
+            fs::remove_all(d, ec);
+        }
+    }
+};
+TempDirs temp_dirs;
+
+}  // namespace
+
+std::string make_temp_dir() {
+    std::string pattern = (fs::temp_directory_path() / "kalmo-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    temp_dirs.dirs.push_back(pattern);
+    return pattern;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+bool file_exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+std::string test_data(const std::string& name) { return std::string(KALMO_TEST_DATA) + "/" + name; }
+
+RunResult run_kalmo(const std::vector<std::string>& args, const RunOptions& options) {
+    std::string dir = make_temp_dir();
+    std::string in_path = dir + "/.stdin", out_path = dir + "/.stdout", err_path = dir + "/.stderr";
+    write_file(in_path, options.stdin_text);
+    std::string cwd = options.cwd.empty() ? make_temp_dir() : options.cwd;
+
+    std::vector<std::string> argv_s{KALMO_BIN};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_s) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        int in = open(in_path.c_str(), O_RDONLY);
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        for (const auto& e : options.env) putenv(const_cast<char*>(e.c_str()));
+        execv(KALMO_BIN, argv.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    RunResult r;
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    r.out = read_file(out_path);
+    r.err = read_file(err_path);
+    return r;
+}
+
+void Screen::fill(int x1, int y1, int x2, int y2, int colour) {
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) set(x, y, colour);
+}
+
+Screen read_snap(const std::string& path) {
+    std::string bytes = read_file(path);
+    Screen s;
+    if (bytes.size() != 96000) throw std::runtime_error("snap " + path + " is not 96000 bytes");
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 640; ++x) {
+            int offset = y * 80 + x / 8, bit = 0x80 >> (x % 8), colour = 0;
+            for (int k = 0; k < 3; ++k)
+                if (static_cast<uint8_t>(bytes[k * 32000 + offset]) & bit) colour |= 1 << k;
+            s.set(x, y, colour);
+        }
+    return s;
+}
+
+Screen read_png(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        throw std::runtime_error("can not read PNG " + path);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (image.width != 640 || image.height != 400 ||
+        !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+        throw std::runtime_error("PNG " + path + " is not a 640x400 image");
+    Screen s;
+    for (int i = 0; i < 640 * 400; ++i) {
+        // Colour bits: blue 1, green 2, red 4.
+        int b = rgb[i * 3 + 2] > 127, g = rgb[i * 3 + 1] > 127, r = rgb[i * 3] > 127;
+        s.pixels[i] = static_cast<uint8_t>(b | g << 1 | r << 2);
+    }
+    return s;
+}
+
+Screen run_and_snap(const std::string& script, const std::vector<std::string>& args,
+                    const RunOptions& options, RunResult* result) {
+    std::string snap = make_temp_dir() + "/screen.bin";
+    std::string keys = script.empty() ? "snap " + snap : script + "; snap " + snap;
+    std::vector<std::string> all{"--headless"};
+    all.insert(all.end(), options.host_args.begin(), options.host_args.end());
+    all.push_back("--keys");
+    all.push_back(keys);
+    if (!args.empty()) {
+        all.push_back("--");
+        all.insert(all.end(), args.begin(), args.end());
+    }
+    RunResult r = run_kalmo(all, options);
+    if (result) *result = r;
+    if (!file_exists(snap)) throw std::runtime_error("no snap written; status " + std::to_string(r.status) + ": " + r.err);
+    return read_snap(snap);
+}
+
+int count_differences(const Screen& got, const Screen& want, std::string* first) {
+    int n = 0;
+    for (int i = 0; i < 640 * 400; ++i)
+        if (got.pixels[i] != want.pixels[i]) {
+            if (n == 0 && first)
+                *first = std::to_string(i % 640) + "," + std::to_string(i / 640) + ": got " +
+                         std::to_string(got.pixels[i]) + " want " + std::to_string(want.pixels[i]);
+            ++n;
+        }
+    return n;
+}

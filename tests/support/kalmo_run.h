@@ -1,0 +1,53 @@
+// Running the real kalmo program on the headless host from a test, and
+// reading back what it left on the screen and on disk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RunResult {
+    int status = -1;   // exit status (0..255), or -1 when it did not exit normally
+    std::string out;   // standard output
+    std::string err;   // standard error
+};
+
+struct RunOptions {
+    std::string cwd;                // working directory; empty: a fresh temporary one
+    std::string stdin_text;         // fed to standard input
+    std::vector<std::string> env;   // extra NAME=VALUE entries
+    std::vector<std::string> host_args;  // run_and_snap: host options before the script (--no-mouse, --log F)
+};
+
+// Runs `kalmo ARGS...` and waits for it.
+RunResult run_kalmo(const std::vector<std::string>& args, const RunOptions& options = {});
+
+// A fresh, empty directory for one test (removed when the test program ends).
+std::string make_temp_dir();
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+// A file of the repository's test data (tests/data/NAME).
+std::string test_data(const std::string& name);
+
+// The three planes as the program left them: 640 x 400 colour numbers 0..7.
+struct Screen {
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(640 * 400, 0);
+    int at(int x, int y) const { return pixels[y * 640 + x]; }
+    void set(int x, int y, int colour) { pixels[y * 640 + x] = static_cast<uint8_t>(colour & 7); }
+    // Fills the inclusive rectangle with a colour.
+    void fill(int x1, int y1, int x2, int y2, int colour);
+};
+// Reads a 96000-byte snap file (plane 0, 1, 2).
+Screen read_snap(const std::string& path);
+// Reads a 640 x 400 PNG written by the png step.
+Screen read_png(const std::string& path);
+
+// Runs the program headless with `script` (lines separated by ";" as for
+// --keys) followed by a snap, and returns the screen at that point. Extra
+// arguments come after the options; `result` receives the run's outcome.
+Screen run_and_snap(const std::string& script, const std::vector<std::string>& args = {},
+                    const RunOptions& options = {}, RunResult* result = nullptr);
+
+// Counts differing pixels; `first` describes the first one ("x,y: got g want w").
+int count_differences(const Screen& got, const Screen& want, std::string* first = nullptr);
