@@ -1,0 +1,41 @@
+#include "test_host.h"
+
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/host.h"
+
+namespace {
+
+struct TestHost {
+    bool mouse = true;
+    int beeps = 0, on = 0, off = 0;
+};
+TestHost test_host;
+
+const HostBackend test_backend = {
+    "test",
+    [] { ++test_host.on; },
+    [] { ++test_host.off; },
+    [] {},
+    [] { ++test_host.beeps; },
+    [] {},
+    [](int16_t) {},
+    [](const char*, const char* const*) {},
+    []() -> int16_t { return test_host.mouse ? 1 : 0; },
+    []() -> int16_t { return 0; },
+    [](int) {},
+};
+
+}  // namespace
+
+void use_test_host(bool mouse) {
+    test_host = TestHost{};
+    test_host.mouse = mouse;
+    host_use(&test_backend);
+    host_reset_state();
+    for (int k = 0; k < HOST_PLANES; ++k) std::memset(host_plane(k), 0, HOST_PLANE_BYTES);
+}
+int test_host_beeps() { return test_host.beeps; }
+int test_host_graphics_on_count() { return test_host.on; }
+int test_host_graphics_off_count() { return test_host.off; }

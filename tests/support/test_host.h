@@ -1,0 +1,13 @@
+// An in-process host for tests of low-level routines: planes in memory, a key
+// buffer and mouse that the test fills directly, nothing shown.
+#pragma once
+
+#include <cstdint>
+
+// Installs the test host (with or without a mouse) and puts the shared host
+// state (keys, shift, mouse, planes) back to its start.
+void use_test_host(bool mouse = true);
+// Events the test host has seen since use_test_host.
+int test_host_beeps();
+int test_host_graphics_on_count();
+int test_host_graphics_off_count();
