@@ -1,0 +1,80 @@
+// The font canvas, the program's other two large buffers, and the editor
+// cursor with the limits it may move in.
+#include "canvas/canvas.h"
+#include "canvas/canvas_private.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+struct CanvasState {
+    uint8_t* canvas = nullptr;
+    uint8_t* work = nullptr;
+    uint8_t* save_under = nullptr;
+    int16_t cursor_x = 0, cursor_y = 0;
+    int16_t left = 0, top = 0, right = CV_DOTS_X, bottom = CV_DOTS_Y;
+};
+CanvasState cv;
+
+// Obtains one buffer unless it is already held; false when there is no memory.
+bool obtain(uint8_t** buffer, int bytes) {
+    if (*buffer == nullptr) *buffer = new (std::nothrow) uint8_t[bytes];
+    return *buffer != nullptr;
+}
+
+}  // namespace
+
+// The buffers live until the program ends and are never freed. A buffer
+// already obtained is kept, so a second call allocates nothing new.
+int16_t cv_alloc() {
+    if (!obtain(&cv.canvas, CV_CANVAS_BYTES)) return 0;
+    if (!obtain(&cv.work, CV_WORK_BYTES)) return 0;
+    if (!obtain(&cv.save_under, CV_SAVE_UNDER_BYTES)) return 0;
+    cv_clear();
+    return 1;
+}
+
+void cv_clear() {
+    if (cv.canvas) std::memset(cv.canvas, 0, CV_CANVAS_BYTES);
+}
+
+uint8_t* cv_canvas() { return cv.canvas; }
+uint8_t* cv_work_buffer() { return cv.work; }
+uint8_t* cv_save_under() { return cv.save_under; }
+
+// Only the edges that leave the canvas are pulled back onto it.
+void cv_set_limits(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    cv.left = left < 0 ? 0 : left;
+    cv.top = top < 0 ? 0 : top;
+    cv.right = right > CV_DOTS_X ? CV_DOTS_X : right;
+    cv.bottom = bottom > CV_DOTS_Y ? CV_DOTS_Y : bottom;
+}
+
+void cv_full_limits() { cv_set_limits(0, 0, CV_DOTS_X, CV_DOTS_Y); }
+
+void cv_get_limits(int16_t* left, int16_t* top, int16_t* right, int16_t* bottom) {
+    *left = cv.left;
+    *top = cv.top;
+    *right = cv.right;
+    *bottom = cv.bottom;
+}
+
+int16_t cv_allowed(int16_t x, int16_t y) {
+    return (x >= cv.left && x < cv.right && y >= cv.top && y < cv.bottom) ? 1 : 0;
+}
+
+void cv_home() {
+    cv.cursor_x = 0;
+    cv.cursor_y = 0;
+    cv_full_limits();
+}
+
+int16_t cv_cursor_x() { return cv.cursor_x; }
+int16_t cv_cursor_y() { return cv.cursor_y; }
+
+// Stores an allowed position as the editor cursor (the display's moves call it).
+void cv_store_cursor(int16_t x, int16_t y) {
+    cv.cursor_x = x;
+    cv.cursor_y = y;
+}

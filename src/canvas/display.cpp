@@ -1,0 +1,144 @@
+// The canvas display: the magnified grid with its labels, the actual-size
+// preview, single dots as they change, the cursor mark and the XOR frame.
+#include "canvas/canvas.h"
+#include "canvas/canvas_private.h"
+#include "gfx/gfx.h"
+#include "input/input.h"
+
+namespace {
+
+// Magnified grid: origin, dot pitch, cell pitch and far corner.
+constexpr int16_t GRID_X = 20;
+constexpr int16_t GRID_Y = 150;
+constexpr int16_t DOT_PITCH = 4;
+constexpr int16_t CELL_PITCH = DOT_PITCH * CV_CELL_DOTS;            // 32
+constexpr int16_t GRID_RIGHT = GRID_X + CELL_PITCH * CV_CELLS_X;    // 532
+constexpr int16_t GRID_BOTTOM = GRID_Y + CELL_PITCH * CV_CELLS_Y;   // 342
+// The dot's 3 x 3 square starts one pixel in from the grid lines; its centre
+// is two pixels in.
+constexpr int16_t SQUARE_INSET = 1;
+constexpr int16_t CENTRE_INSET = 2;
+
+// Actual-size preview: one pixel a dot, a gap between rows of cells.
+constexpr int16_t PREVIEW_X = 20;
+constexpr int16_t PREVIEW_Y = 30;
+constexpr int16_t PREVIEW_ROW_GAP = 4;
+
+// Labels: the code's low digit above each column, its high digit beside
+// each row of cells.
+constexpr char LABEL_DIGITS[] = "0123456789ABCDEF";
+constexpr int16_t FIRST_ROW_DIGIT = 2;  // the top row of cells holds 0x20..0x2F
+constexpr int16_t COLUMN_LABEL_X = 32;
+constexpr int16_t COLUMN_LABEL_Y = 140;
+constexpr int16_t ROW_LABEL_X = 10;
+constexpr int16_t ROW_LABEL_Y = 162;
+
+// Colours of the display.
+constexpr int16_t THIN_LINE_COLOUR = GR_BLUE;    // 9
+constexpr int16_t CELL_LINE_COLOUR = GR_GREEN;   // 10
+constexpr int16_t LABEL_COLOUR = GR_CYAN;        // 11
+constexpr int16_t FRAME_COLOUR = GR_RED;         // 12
+constexpr int16_t SET_COLOUR = GR_YELLOW;        // 14
+constexpr int16_t CLEAR_COLOUR = GR_BLACK;       // 0
+
+// Below the header band everything belongs to the display.
+constexpr int16_t DISPLAY_TOP = 20;
+
+// The dot: a 3 x 3 bit pattern, all nine pixels set.
+constexpr uint8_t DOT_PATTERN[] = {3, 0, 3, 0, 0xE0, 0xE0, 0xE0};
+
+// Draws the dot's square and its preview pixel in one colour.
+void paint_dot(int16_t x, int16_t y, int16_t colour) {
+    gr_put_pattern(static_cast<int16_t>(GRID_X + DOT_PITCH * x + SQUARE_INSET),
+                   static_cast<int16_t>(GRID_Y + DOT_PITCH * y + SQUARE_INSET), DOT_PATTERN, colour,
+                   GR_REPLACE);
+    gr_pset(static_cast<int16_t>(PREVIEW_X + x),
+            static_cast<int16_t>(PREVIEW_Y + y + PREVIEW_ROW_GAP * (y / CV_CELL_DOTS)), colour, 0);
+}
+
+}  // namespace
+
+void cv_dot_to_screen(int16_t x, int16_t y, int16_t* sx, int16_t* sy) {
+    *sx = static_cast<int16_t>(GRID_X + DOT_PITCH * x + CENTRE_INSET);
+    *sy = static_cast<int16_t>(GRID_Y + DOT_PITCH * y + CENTRE_INSET);
+}
+
+void cv_set_dot(int16_t x, int16_t y) {
+    cv_paint_on(x, y);
+    cv_canvas()[y * CV_STRIDE + x] = 1;
+}
+
+void cv_clear_dot(int16_t x, int16_t y) {
+    cv_paint_off(x, y);
+    cv_canvas()[y * CV_STRIDE + x] = 0;
+}
+
+// All or nothing: a target outside the limits leaves cursor and mark alone.
+void cv_move_cursor_to(int16_t x, int16_t y) {
+    if (!cv_allowed(x, y)) return;
+    cv_store_cursor(x, y);
+    cv_show_cursor();
+}
+
+void cv_move_cursor_by(int16_t dx, int16_t dy) {
+    cv_move_cursor_to(static_cast<int16_t>(cv_cursor_x() + dx), static_cast<int16_t>(cv_cursor_y() + dy));
+}
+
+void cv_paint_on(int16_t x, int16_t y) { paint_dot(x, y, SET_COLOUR); }
+void cv_paint_off(int16_t x, int16_t y) { paint_dot(x, y, CLEAR_COLOUR); }
+
+// Only set dots are painted: the caller has just cleared the screen.
+void cv_paint_all() {
+    const uint8_t* canvas = cv_canvas();
+    for (int16_t y = 0; y < CV_DOTS_Y; ++y)
+        for (int16_t x = 0; x < CV_DOTS_X; ++x)
+            if (canvas[y * CV_STRIDE + x] != 0) cv_paint_on(x, y);
+}
+
+// Thin lines first, then the cell lines over them where they cross; then the
+// labels. The text colour stays that of the labels.
+void cv_draw_grid() {
+    for (int16_t i = 0; i < CV_CELLS_X; ++i)
+        for (int16_t k = 1; k < CV_CELL_DOTS; ++k)
+            gr_vline(static_cast<int16_t>(GRID_X + CELL_PITCH * i + DOT_PITCH * k), GRID_Y, GRID_BOTTOM,
+                     THIN_LINE_COLOUR, 0);
+    for (int16_t j = 0; j < CV_CELLS_Y; ++j)
+        for (int16_t k = 1; k < CV_CELL_DOTS; ++k)
+            gr_hline(GRID_X, GRID_RIGHT, static_cast<int16_t>(GRID_Y + CELL_PITCH * j + DOT_PITCH * k),
+                     THIN_LINE_COLOUR, GR_REPLACE);
+    for (int16_t i = 0; i <= CV_CELLS_X; ++i)
+        gr_vline(static_cast<int16_t>(GRID_X + CELL_PITCH * i), GRID_Y, GRID_BOTTOM, CELL_LINE_COLOUR, 0);
+    for (int16_t j = 0; j <= CV_CELLS_Y; ++j)
+        gr_hline(GRID_X, GRID_RIGHT, static_cast<int16_t>(GRID_Y + CELL_PITCH * j), CELL_LINE_COLOUR,
+                 GR_REPLACE);
+
+    gr_set_color(LABEL_COLOUR);
+    for (int16_t i = 0; i < CV_CELLS_X; ++i)
+        gr_char(static_cast<int16_t>(COLUMN_LABEL_X + CELL_PITCH * i), COLUMN_LABEL_Y,
+                static_cast<uint8_t>(LABEL_DIGITS[i]), 0);
+    for (int16_t j = 0; j < CV_CELLS_Y; ++j)
+        gr_char(ROW_LABEL_X, static_cast<int16_t>(ROW_LABEL_Y + CELL_PITCH * j),
+                static_cast<uint8_t>(LABEL_DIGITS[j + FIRST_ROW_DIGIT]), 0);
+}
+
+void cv_redraw() {
+    gr_fill_box(0, DISPLAY_TOP, GR_MAX_X, GR_MAX_Y, CLEAR_COLOUR, 0);
+    cv_draw_grid();
+    cv_paint_all();
+    cv_show_cursor();
+}
+
+void cv_show_cursor() {
+    int16_t sx = 0, sy = 0;
+    cv_dot_to_screen(cv_cursor_x(), cv_cursor_y(), &sx, &sy);
+    ptr_move(sx, sy);
+}
+
+// Through the centres of the corner dots; drawn again at the same place it
+// is gone.
+void cv_xor_frame(const CvRect& rect) {
+    int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cv_dot_to_screen(rect.x1, rect.y1, &x1, &y1);
+    cv_dot_to_screen(rect.x2, rect.y2, &x2, &y2);
+    gr_box(x1, y1, x2, y2, FRAME_COLOUR, GR_XOR);
+}
