@@ -1,0 +1,98 @@
+// The File menu: Load, Save, the command interpreter (Ms-dos), Quit and
+// Initialize, offered on the header band and in its pull-down.
+#include "canvas/canvas.h"
+#include "fontfile/fontfile.h"
+#include "gfx/gfx.h"
+#include "input/input.h"
+#include "platform/host.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr const char* FILE_TITLE = "File";
+constexpr const char* FILE_PROMPT = "Load  Save  Ms-dos  Quit  Initialize";
+constexpr const char* FILE_ITEMS[] = {"Load", "Save", "Ms-dos", "Quit", "Initialize"};
+constexpr int16_t FILE_ITEM_COUNT = sizeof FILE_ITEMS / sizeof FILE_ITEMS[0];
+constexpr const char* FILE_HOT_KEYS = "LSMQI";
+constexpr const char* QUIT_QUESTION = "Quit OK?";
+constexpr const char* INITIALIZE_QUESTION = "Data initialize OK?";
+
+// The canvas display drawn again from the canvas, with the pointer on the cursor.
+void redraw_canvas() {
+    ptr_hide();
+    cv_redraw();
+    ptr_show();
+}
+
+void initialize_font() {
+    cv_clear();
+    ff_default();
+    ff_to_canvas();
+    redraw_canvas();
+    ff_set_file_name("");
+}
+
+}  // namespace
+
+int16_t file_menu() {
+    bool redraw = true;
+    bool done = false;
+    int16_t quit = 0;
+    while (!done) {
+        if (redraw) {
+            ui_header(FILE_TITLE, FILE_PROMPT, GR_WHITE);
+            redraw = false;
+        }
+        uint16_t code = in_poll();
+        if (in_is_motion(code)) {
+            int16_t dx = 0, dy = 0;
+            in_motion(code, &dx, &dy);
+            cv_move_cursor_by(dx, dy);
+            continue;
+        }
+        if (code == IN_ENTER) code = ui_bar_menu(FILE_ITEM_COUNT, FILE_ITEMS, FILE_HOT_KEYS);
+        redraw = true;
+        switch (in_upper(code)) {
+            case IN_ESC:
+                done = true;
+                break;
+            case 'L':
+                // Load always asks, in an empty field; the canvas is drawn
+                // again whatever came of it.
+                ff_set_file_name("");
+                ff_load();
+                redraw_canvas();
+                break;
+            case 'S':
+                ff_save();
+                break;
+            case 'M':
+                run_shell();
+                break;
+            case 'Q':
+                if (ui_confirm(QUIT_QUESTION)) quit = 1;
+                done = true;
+                break;
+            case 'I':
+                if (ui_confirm(INITIALIZE_QUESTION)) initialize_font();
+                break;
+            default:
+                redraw = false;
+                break;
+        }
+    }
+    return quit;
+}
+
+// The screen is given up while the user's command interpreter runs, then
+// built again: blank graphics, the canvas display (the File menu draws its
+// own header band). A shell that can not be started is not reported.
+int16_t run_shell() {
+    gr_close();
+    const char* shell = host_shell_name();
+    const char* const argv[] = {shell, nullptr};
+    host_run_program(shell, argv);
+    gr_open();
+    redraw_canvas();
+    return 1;
+}

@@ -1,0 +1,126 @@
+// Load and Save: the current file name, the name prompt in the header band,
+// and the moves of one 752-byte block between a file and the font canvas.
+// A failed Load leaves the canvas and the font file buffer as they were; a
+// failed Save leaves the old file as it was (the host writes all or nothing).
+#include <cstdio>
+#include <cstring>
+
+#include "canvas/canvas.h"
+#include "fontfile/fontfile.h"
+#include "gfx/gfx.h"
+#include "platform/host.h"
+#include "ui/ui.h"
+
+namespace {
+
+// The name last used, NUL-terminated; empty at start.
+char current_file_name[FF_NAME_MAX + 1] = {};
+
+constexpr const char* LOAD_TITLE = "Load";
+constexpr const char* SAVE_TITLE = "Save";
+constexpr const char* NAME_PROMPT = "filename? ";
+constexpr int16_t NAME_FIELD_X = 80;  // just after the prompt
+
+constexpr const char* LOAD_OPEN_ERROR = "Can not open File \"%s\".";
+constexpr const char* LOAD_READ_ERROR = "File \"%s\":read error.";
+constexpr const char* SAVE_EXISTS = "File \"%s\" exists : Overwrite OK?";
+constexpr const char* SAVE_OPEN_ERROR = "File \"%s\" open error.";
+constexpr const char* SAVE_WRITE_ERROR = "File \"%s\":write error.";
+
+// Room for the longest text with a 63-character name: 93 characters and the NUL.
+constexpr int MESSAGE_BYTES = 94;
+
+// The title and prompt in the header band, then the name edited in place
+// behind the prompt: 0 accepted, -1 cancelled (the name as it was).
+int16_t ask_file_name(const char* title) {
+    ui_header(title, NAME_PROMPT, GR_WHITE);
+    gr_full_view();
+    int16_t answer = ui_input_line(NAME_FIELD_X, UI_PROMPT_Y, FF_NAME_MAX, current_file_name);
+    gr_restore_view();
+    return answer;
+}
+
+void upper_case_name() {
+    for (char* p = current_file_name; *p; ++p)
+        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+}
+
+// A text with the current file name in place of %s.
+void format_with_name(char* message, const char* format) {
+    std::snprintf(message, MESSAGE_BYTES, format, current_file_name);
+}
+
+void show_message(const char* format) {
+    char message[MESSAGE_BYTES];
+    format_with_name(message, format);
+    ui_message(message);
+}
+
+// Reads the first FF_SIZE bytes of an open file into block; 1 when all came.
+int16_t read_block(int16_t handle, uint8_t* block) {
+    int32_t got = 0;
+    while (got < FF_SIZE) {
+        int32_t n = host_file_read(handle, block + got, FF_SIZE - got);
+        if (n <= 0) return 0;
+        got += n;
+    }
+    return 1;
+}
+
+}  // namespace
+
+char* ff_file_name() { return current_file_name; }
+
+void ff_set_file_name(const char* name) {
+    if (!name) name = "";
+    std::strncpy(current_file_name, name, FF_NAME_MAX);
+    current_file_name[FF_NAME_MAX] = '\0';
+}
+
+int16_t ff_load() {
+    if (current_file_name[0] == '\0' && ask_file_name(LOAD_TITLE) < 0) return 0;
+    upper_case_name();
+
+    int16_t handle = host_file_open(current_file_name);
+    if (handle == HOST_NO_FILE) {
+        show_message(LOAD_OPEN_ERROR);
+        return 0;
+    }
+    // The file goes into a block of its own first, so that a short or
+    // unreadable file costs the user nothing.
+    uint8_t block[FF_SIZE];
+    int16_t whole = read_block(handle, block);
+    host_file_close(handle);
+    if (!whole) {
+        show_message(LOAD_READ_ERROR);
+        return 0;
+    }
+    cv_clear();
+    std::memcpy(ff_buffer(), block, FF_SIZE);
+    ff_to_canvas();
+    return 1;
+}
+
+int16_t ff_save() {
+    if (ask_file_name(SAVE_TITLE) < 0) return 0;
+    upper_case_name();
+
+    int16_t handle = host_file_open(current_file_name);
+    if (handle != HOST_NO_FILE) {
+        host_file_close(handle);
+        char question[MESSAGE_BYTES];
+        format_with_name(question, SAVE_EXISTS);
+        if (!ui_confirm(question)) return 0;
+    }
+    ff_from_canvas();
+    switch (host_file_save(current_file_name, ff_buffer(), FF_SIZE)) {
+        case HOST_SAVE_OK:
+            return 1;
+        case HOST_SAVE_OPEN_ERROR:
+            show_message(SAVE_OPEN_ERROR);
+            return 0;
+        default:
+            show_message(SAVE_WRITE_ERROR);
+            return 0;
+    }
+}
