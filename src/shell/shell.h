@@ -8,6 +8,10 @@
 // The system's entry: argv[0] is the program name, argv[1..argc-1] the
 // system's arguments (exactly one is a font file name). The exit status.
 int kalmo_main(int argc, const char* const argv[]);
+// Runs the top level until a confirmed Quit (from the File menu, or after the
+// host asked to close the window).
+void main_menu_loop();
+// Runs the Option menu until Esc; returns 1.
 int16_t option_menu();
 
 // ---- Configuration file -------------------------------------------------------

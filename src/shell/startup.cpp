@@ -1,0 +1,57 @@
+// The program's entry: the start-up sequence, the main menu loop, shutdown.
+#include <cstdio>
+
+#include "canvas/canvas.h"
+#include "fontfile/fontfile.h"
+#include "gfx/gfx.h"
+#include "input/input.h"
+#include "platform/host.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int EXIT_EARLY = -1;  // an unknown keyword or a failed allocation
+constexpr int EXIT_QUIT = 0;
+constexpr int ONE_ARGUMENT = 2;  // the program name and a font file name
+
+constexpr const char* BANNER = "Kalmo Version 0.5  An editor for 8x8-dot fonts";
+constexpr int16_t BANNER_X = 100;
+constexpr int16_t BANNER_Y = 150;
+constexpr int16_t BANNER_DELAY_MS = 1000;
+
+constexpr const char* MEMORY_ERROR = "Memory allocation error\n";
+
+}  // namespace
+
+int kalmo_main(int argc, const char* const argv[]) {
+    if (cfg_read() == 0) return EXIT_EARLY;
+    if (cv_alloc() == 0) {
+        std::fputs(MEMORY_ERROR, stdout);
+        std::fflush(stdout);
+        return EXIT_EARLY;
+    }
+    in_reset();
+    gr_open();
+    // Critical device errors: on this host a failing file operation simply
+    // reports failure and nothing ever asks the user, so no handler is needed.
+
+    gr_set_color(GR_YELLOW);
+    gr_text(BANNER_X, BANNER_Y, BANNER, 0);
+    host_delay(BANNER_DELAY_MS);
+
+    in_init_mouse();
+    cv_home();
+    ff_default();
+    ff_to_canvas();
+    if (argc == ONE_ARGUMENT) {
+        ff_set_file_name(argv[1]);
+        ff_load();
+    }
+    ptr_hide();
+    cv_redraw();
+    ptr_show();
+
+    main_menu_loop();
+    gr_close();
+    return EXIT_QUIT;
+}
