@@ -1,0 +1,187 @@
+// View window, colours and draw modes, the byte writer, lines, pixels,
+// filled boxes and box outlines.
+#include "gfx/gfx.h"
+#include "gfx/gfx_internal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr GrRect FULL_SCREEN = {0, 0, GR_MAX_X, GR_MAX_Y};
+constexpr int16_t TEXT_COLOUR_MASK = 0xFF;
+constexpr int16_t LINE_COLOUR_MASK = 0x0F;
+constexpr int PIXELS_PER_BYTE = 8;
+constexpr uint8_t ALL_BITS = 0xFF;
+constexpr uint8_t LEFTMOST_BIT = 0x80;
+
+struct DrawState {
+    GrRect view = FULL_SCREEN;
+    GrRect saved_view = FULL_SCREEN;
+    int16_t text_colour = GR_WHITE;
+    int16_t background_colour = GR_BLACK;
+    int16_t write_colour = GR_BLACK;
+    int16_t write_mode = GR_REPLACE;
+};
+DrawState draw;
+
+bool colour_bit(int16_t colour, int k) { return (colour >> k) & 1; }
+
+// Combines mask into one plane byte as the draw mode says for colour bit c.
+// An unknown mode leaves the byte alone.
+void apply_mask(uint8_t& byte, uint8_t mask, bool c, int16_t mode) {
+    switch (mode) {
+    case GR_REPLACE: byte = c ? (byte | mask) : (byte & ~mask); break;
+    case GR_AND: if (!c) byte &= ~mask; break;
+    case GR_OR: if (c) byte |= mask; break;
+    case GR_XOR: if (c) byte ^= mask; break;
+    default: break;
+    }
+}
+
+// The same for count whole bytes (mask 0xFF) of one plane, a run at a time.
+void apply_full_bytes(uint8_t* first, int count, bool c, int16_t mode) {
+    switch (mode) {
+    case GR_REPLACE: std::memset(first, c ? ALL_BITS : 0, count); break;
+    case GR_AND: if (!c) std::memset(first, 0, count); break;
+    case GR_OR: if (c) std::memset(first, ALL_BITS, count); break;
+    case GR_XOR:
+        if (c)
+            for (int i = 0; i < count; ++i) first[i] ^= ALL_BITS;
+        break;
+    default: break;
+    }
+}
+
+// Sets (xor 0) or inverts (xor non-zero) bit in count bytes starting at
+// offset and stepping one row, in every plane as the colour bits say.
+void write_column(int offset, uint8_t bit, int count, int16_t colour, int16_t xor_flag) {
+    for (int k = 0; k < GR_PLANES; ++k) {
+        bool c = colour_bit(colour, k);
+        if (xor_flag != 0 && !c) continue;
+        uint8_t* p = gr_plane(k) + offset;
+        for (int i = 0; i < count; ++i, p += GR_ROW_BYTES) {
+            if (xor_flag != 0)
+                *p ^= bit;
+            else if (c)
+                *p |= bit;
+            else
+                *p &= ~bit;
+        }
+    }
+}
+
+}  // namespace
+
+GrRect gr_view() { return draw.view; }
+int16_t gr_text_colour() { return draw.text_colour; }
+int16_t gr_background_colour() { return draw.background_colour; }
+
+void gr_full_view() {
+    draw.saved_view = draw.view;
+    draw.view = FULL_SCREEN;
+}
+
+void gr_restore_view() { draw.view = draw.saved_view; }
+
+void gr_set_color(int16_t colour) { draw.text_colour = colour & TEXT_COLOUR_MASK; }
+
+void gr_set_write(int16_t colour, int16_t mode) {
+    draw.write_colour = colour;
+    draw.write_mode = mode;
+}
+
+void gr_write_run(int offset, const uint8_t* masks, int count) {
+    if (offset < 0) {
+        masks -= offset;
+        count += offset;
+        offset = 0;
+    }
+    if (count > GR_PLANE_BYTES - offset) count = GR_PLANE_BYTES - offset;
+    for (int k = 0; k < GR_PLANES; ++k) {
+        bool c = colour_bit(draw.write_colour, k);
+        uint8_t* p = gr_plane(k) + offset;
+        for (int i = 0; i < count; ++i) apply_mask(p[i], masks[i], c, draw.write_mode);
+    }
+}
+
+void gr_write_byte(int16_t offset, uint8_t mask) { gr_write_run(offset, &mask, 1); }
+
+int16_t gr_hline(int16_t x1, int16_t x2, int16_t y, int16_t colour, int16_t mode) {
+    if (x1 > x2) std::swap(x1, x2);
+    const GrRect& v = draw.view;
+    if (x1 > v.right || x2 < v.left || y < v.top || y > v.bottom) return 0;
+    int left = std::max(x1, v.left);
+    int right = std::min(x2, v.right);
+    gr_set_write(colour & LINE_COLOUR_MASK, mode);
+
+    int b1 = left / PIXELS_PER_BYTE;
+    int b2 = right / PIXELS_PER_BYTE;
+    int row = GR_ROW_BYTES * y;
+    uint8_t left_mask = ALL_BITS >> (left % PIXELS_PER_BYTE);
+    uint8_t right_mask = static_cast<uint8_t>(ALL_BITS << (PIXELS_PER_BYTE - 1 - right % PIXELS_PER_BYTE));
+    if (b1 == b2) {
+        gr_write_byte(static_cast<int16_t>(row + b1), left_mask & right_mask);
+        return 1;
+    }
+    gr_write_byte(static_cast<int16_t>(row + b1), left_mask);
+    for (int k = 0; k < GR_PLANES; ++k)
+        apply_full_bytes(gr_plane(k) + row + b1 + 1, b2 - b1 - 1, colour_bit(draw.write_colour, k), mode);
+    gr_write_byte(static_cast<int16_t>(row + b2), right_mask);
+    return 1;
+}
+
+int16_t gr_vline(int16_t x, int16_t y1, int16_t y2, int16_t colour, int16_t xor_flag) {
+    if (y1 > y2) std::swap(y1, y2);
+    const GrRect& v = draw.view;
+    if (y1 > v.bottom || y2 < v.top || x < v.left || x > v.right) return 0;
+    int top = std::max(y1, v.top);
+    int bottom = std::min(y2, v.bottom);
+    write_column(GR_ROW_BYTES * top + x / PIXELS_PER_BYTE, LEFTMOST_BIT >> (x % PIXELS_PER_BYTE),
+                 bottom - top + 1, colour, xor_flag);
+    return 1;
+}
+
+int16_t gr_pset(int16_t x, int16_t y, int16_t colour, int16_t xor_flag) {
+    const GrRect& v = draw.view;
+    if (y > v.bottom || y < v.top || x < v.left || x > v.right) return 0;
+    write_column(GR_ROW_BYTES * y + x / PIXELS_PER_BYTE, LEFTMOST_BIT >> (x % PIXELS_PER_BYTE), 1, colour,
+                 xor_flag);
+    return 1;
+}
+
+void gr_fill_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour, int16_t xor_flag) {
+    if (y1 > y2) std::swap(y1, y2);
+    if (x1 > x2) std::swap(x1, x2);
+    if (x1 < 0 || x2 > GR_MAX_X || y1 < 0 || y2 > GR_MAX_Y) return;
+    // Black across the full width down to the bottom: the common clear of the lower screen.
+    if (x1 == 0 && x2 == GR_MAX_X && y2 == GR_MAX_Y && colour == GR_BLACK && xor_flag == 0) {
+        gr_clear_rows(y1);
+        return;
+    }
+    int b1 = x1 / PIXELS_PER_BYTE;
+    int n = x2 / PIXELS_PER_BYTE - b1 + 1;
+    for (int k = 0; k < GR_PLANES; ++k) {
+        bool c = colour_bit(colour, k);
+        if (xor_flag != 0 && !c) continue;
+        uint8_t* p = gr_plane(k) + GR_ROW_BYTES * y1 + b1;
+        for (int y = y1; y <= y2; ++y, p += GR_ROW_BYTES) {
+            if (xor_flag == 0)
+                std::memset(p, c ? ALL_BITS : 0, n);
+            else
+                for (int i = 0; i < n; ++i) p[i] ^= ALL_BITS;
+        }
+    }
+}
+
+int16_t gr_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour, int16_t mode) {
+    if (y1 > y2) std::swap(y1, y2);
+    if (x1 > x2) std::swap(x1, x2);
+    int16_t drawn = gr_hline(x1, x2, y1, colour, mode);
+    if (y2 != y1) drawn |= gr_hline(x1, x2, y2, colour, mode);
+    // The mode goes on as the vertical edges' xor flag: any mode but replace inverts them.
+    drawn |= gr_vline(x1, y1, y2, colour, mode);
+    if (x2 != x1) drawn |= gr_vline(x2, y1, y2, colour, mode);
+    return drawn;
+}

@@ -1,0 +1,28 @@
+// Shared only between the files of the drawing library: the view window, the
+// text and background colours, the write colour and mode, and the clears.
+#pragma once
+
+#include <cstdint>
+
+// A rectangle of screen pixels, all four edges inclusive.
+struct GrRect {
+    int16_t left;
+    int16_t top;
+    int16_t right;
+    int16_t bottom;
+};
+
+// The current view window, the clip rectangle of lines, pixels, text and patterns.
+GrRect gr_view();
+// The colour text is drawn in, and the colour gr_erase_cell paints.
+int16_t gr_text_colour();
+int16_t gr_background_colour();
+
+// Sets the write colour and write mode that gr_write_byte and gr_write_run apply.
+void gr_set_write(int16_t colour, int16_t mode);
+// Applies masks[0..count) at offset, offset + 1, ... in the three planes with
+// the write colour and mode; bytes outside a plane are skipped.
+void gr_write_run(int offset, const uint8_t* masks, int count);
+
+// Sets rows first_row to the last row of the three planes to 0.
+void gr_clear_rows(int first_row);
