@@ -1,6 +1,49 @@
-// Placeholder: to be replaced by the real implementation.
+// The program's start: the host's options, then the headless host or the
+// window host, which runs the system and returns its exit status.
 #include "platform/host_main.h"
 
+#include <cstdio>
+#include <string>
+
+#include "platform/headless/headless.h"
+#include "platform/options.h"
+#ifdef KALMO_HAVE_SDL
+#include "platform/sdl/sdl_host.h"
+#endif
+
+#ifndef KALMO_VERSION
+#define KALMO_VERSION "0.50"
+#endif
+
+namespace {
+
+constexpr int STATUS_USAGE = 2;
+constexpr const char* VERSION_TEXT = "kalmo " KALMO_VERSION;
+[[maybe_unused]] constexpr const char* NO_DISPLAY_TEXT =
+    "kalmo: no display: run with --headless (see kalmo --help)";
+
+}  // namespace
+
 int host_main(int argc, char** argv, SystemEntry entry) {
-    return entry(argc, argv);
+    HostOptions options;
+    std::string error;
+    if (!host_parse_options(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return STATUS_USAGE;
+    }
+    if (options.help) {
+        std::fputs(host_usage(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s\n", VERSION_TEXT);
+        return 0;
+    }
+    if (options.headless) return headless_run(options, entry);
+#ifdef KALMO_HAVE_SDL
+    return sdl_host_run(options, entry);
+#else
+    std::fprintf(stderr, "%s\n", NO_DISPLAY_TEXT);
+    return STATUS_USAGE;
+#endif
 }

@@ -1,0 +1,262 @@
+// The headless backend: the script runner inside the key sense, the event
+// log, the watchdog and the run from parsed options to the exit status.
+#include "platform/headless/headless.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/headless/screen_file.h"
+#include "platform/headless/script.h"
+#include "platform/host.h"
+
+namespace {
+
+constexpr int IDLE_SENSES = 4;              // senses in a row that find no key: idle
+constexpr int WATCHDOG_LIMIT_MS = 10000;    // no key sense for this long: stopped
+constexpr int WATCHDOG_TICK_MS = 50;        // how often the watchdog looks
+constexpr int STATUS_SCRIPT_ERROR = 2;      // a script or log that can not be used
+constexpr int STATUS_WATCHDOG = 3;          // the program stopped polling
+constexpr int EXIT_STATUS_MASK = 0xFF;      // what the process's parent sees of a status
+
+struct Headless {
+    std::vector<ScriptLine> lines;
+    size_t next_line = 0;
+    std::vector<uint16_t> pending;  // key events of the batch not yet in the key buffer
+    size_t pending_next = 0;
+    int quiet_senses = 0;           // senses in a row that found no key
+    int idle_rounds = 0;            // idle rounds still to wait before the next line
+    uint8_t held_shift = 0;         // hold/release shift, ctrl
+    uint8_t batch_shift = 0;        // shift+ / ctrl+ keys of the current batch
+    uint8_t buttons = 0;            // hold/release left, right
+    bool mouse = true;
+    std::FILE* log = nullptr;
+    HeadlessEndHook end_hook = nullptr;
+    // Shared with the watchdog thread.
+    std::atomic<long long> last_sense_ms{0};
+    std::atomic<bool> armed{false};     // a run is in progress
+    std::atomic<bool> paused{false};    // a program the host runs is running
+    std::atomic<int> limit_ms{WATCHDOG_LIMIT_MS};
+    bool watchdog_started = false;
+};
+Headless state;
+
+long long now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void log_line(const std::string& line) {
+    if (!state.log) return;
+    std::fprintf(state.log, "%s\n", line.c_str());
+    std::fflush(state.log);
+}
+
+void log_exit(int status) { log_line("exit " + std::to_string(status & EXIT_STATUS_MASK)); }
+
+void close_log() {
+    if (state.log) std::fclose(state.log);
+    state.log = nullptr;
+}
+
+// ---- Watchdog ----------------------------------------------------------------
+
+void watchdog_loop() {
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(WATCHDOG_TICK_MS));
+        if (!state.armed || state.paused) continue;
+        if (now_ms() - state.last_sense_ms < state.limit_ms) continue;
+        std::fprintf(stderr, "kalmo: the program has not polled the keyboard for %d ms: stopped\n",
+                     state.limit_ms.load());
+        log_exit(STATUS_WATCHDOG);
+        std::fflush(nullptr);
+        _exit(STATUS_WATCHDOG);  // the main thread is stuck: end without running its destructors
+    }
+}
+
+void arm_watchdog() {
+    state.last_sense_ms = now_ms();
+    state.paused = false;
+    state.armed = true;
+    if (!state.watchdog_started) {
+        std::thread(watchdog_loop).detach();
+        state.watchdog_started = true;
+    }
+}
+
+// ---- Script runner -------------------------------------------------------------
+
+void apply_shift() { host_set_shift_state(state.held_shift | state.batch_shift); }
+void apply_buttons() { host_set_buttons(state.buttons & SCRIPT_LEFT, state.buttons & SCRIPT_RIGHT); }
+
+void feed_keys() {
+    while (state.pending_next < state.pending.size() && host_push_key(state.pending[state.pending_next]))
+        ++state.pending_next;
+    if (state.pending_next == state.pending.size()) {
+        state.pending.clear();
+        state.pending_next = 0;
+    }
+}
+
+void write_screen(const ScriptLine& line, const ScriptStep& step) {
+    bool ok = step.kind == StepKind::snap ? headless_write_snap(step.file) : headless_write_png(step.file);
+    if (ok) return;
+    std::fprintf(stderr, "kalmo: %s line %d: can not write %s %s: %s\n", line.source.c_str(), line.number,
+                 step.kind == StepKind::snap ? "snap" : "png", step.file.c_str(), std::strerror(errno));
+    headless_end_run(STATUS_SCRIPT_ERROR);
+}
+
+void run_line(const ScriptLine& line) {
+    for (const ScriptStep& step : line.steps)
+        if (step.kind == StepKind::key) state.batch_shift |= step.modifiers;
+    apply_shift();
+    for (const ScriptStep& step : line.steps) {
+        switch (step.kind) {
+            case StepKind::key:
+                state.pending.push_back(step.key_event);
+                break;
+            case StepKind::hold:
+                state.held_shift |= step.modifiers;
+                state.buttons |= step.buttons;
+                apply_shift();
+                apply_buttons();
+                break;
+            case StepKind::release:
+                state.held_shift &= static_cast<uint8_t>(~step.modifiers);
+                state.buttons &= static_cast<uint8_t>(~step.buttons);
+                apply_shift();
+                apply_buttons();
+                break;
+            case StepKind::move:
+                host_add_mouse_motion(step.dx, step.dy);
+                break;
+            case StepKind::idle:
+                state.idle_rounds += step.count;
+                break;
+            case StepKind::snap:
+            case StepKind::png:
+                write_screen(line, step);
+                break;
+        }
+    }
+}
+
+// The program is idle: wait out the idle rounds, then take the next line or
+// end the run when there is none.
+void on_idle() {
+    state.batch_shift = 0;
+    apply_shift();
+    if (state.idle_rounds > 0) {
+        --state.idle_rounds;
+        return;
+    }
+    if (state.next_line == state.lines.size()) headless_end_run(0);
+    run_line(state.lines[state.next_line++]);
+}
+
+// ---- Backend -------------------------------------------------------------------
+
+void headless_sense() {
+    state.last_sense_ms = now_ms();
+    feed_keys();
+    if (state.quiet_senses >= IDLE_SENSES) {
+        state.quiet_senses = 0;
+        on_idle();
+        feed_keys();
+    }
+    if (host_keys_waiting() > 0)
+        state.quiet_senses = 0;
+    else
+        ++state.quiet_senses;
+}
+
+void headless_run_program(const char* name, const char* const argv[]) {
+    log_line(std::string("run ") + name);
+    std::fflush(nullptr);
+    state.paused = true;
+    posix_run_and_wait(name, argv);
+    state.last_sense_ms = now_ms();
+    state.paused = false;
+}
+
+const HostBackend headless_backend = {
+    "headless",
+    [] { log_line("display on"); },
+    [] { log_line("display off"); },
+    headless_sense,
+    [] { log_line("beep"); },
+    [] {},
+    [](int16_t) {},  // no time passes on the headless host
+    headless_run_program,
+    []() -> int16_t { return state.mouse ? 1 : 0; },
+    []() -> int16_t { return 0; },
+    [](int status) { log_exit(status); },
+};
+
+void reset_run_state() {
+    state.lines.clear();
+    state.next_line = 0;
+    state.pending.clear();
+    state.pending_next = 0;
+    state.quiet_senses = 0;
+    state.idle_rounds = 0;
+    state.held_shift = state.batch_shift = state.buttons = 0;
+    state.mouse = true;
+}
+
+}  // namespace
+
+void headless_end_run(int status) {
+    state.armed = false;
+    log_exit(status);
+    close_log();
+    std::fflush(nullptr);
+    if (state.end_hook) state.end_hook(status);
+    std::exit(status);
+}
+
+void headless_set_end_hook(HeadlessEndHook hook) { state.end_hook = hook; }
+
+void headless_set_watchdog_ms(int limit_ms) { state.limit_ms = limit_ms; }
+
+int headless_run(const HostOptions& options, SystemEntry entry) {
+    reset_run_state();
+    for (const HostOptions::Source& source : options.scripts) {
+        std::string error;
+        if (!script_parse(source.name, source.text, source.keys, &state.lines, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return STATUS_SCRIPT_ERROR;
+        }
+    }
+    close_log();
+    if (!options.log_path.empty()) {
+        state.log = std::fopen(options.log_path.c_str(), "w");
+        if (!state.log) {
+            std::fprintf(stderr, "kalmo: --log %s: %s\n", options.log_path.c_str(), std::strerror(errno));
+            return STATUS_SCRIPT_ERROR;
+        }
+    }
+    state.mouse = !options.no_mouse;
+    host_reset_state();
+    host_use(&headless_backend);
+
+    std::vector<const char*> argv;
+    for (const std::string& arg : options.system_args) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+
+    arm_watchdog();
+    int status = entry(static_cast<int>(argv.size()) - 1, argv.data());
+    state.armed = false;
+    headless_backend.finish(status);
+    close_log();
+    return status;
+}

@@ -1,0 +1,36 @@
+// The headless host: plane memory only, input from scripts, events to a log.
+//
+// Implemented features:
+// - all --script and --keys texts parsed before the system starts;
+// - the next script line is taken inside the key sense once the program is
+//   idle (it has sensed four times in a row and found no key);
+// - key events of a batch wait for room in the key buffer; shift+/ctrl+ keys
+//   hold their modifier from the batch start until idle, on top of `hold`;
+// - snap and png files of the planes; `delay` returns at once;
+// - a log line for each host event (beep, display on/off, run, exit);
+// - a watchdog: a program that has not sensed the keyboard for 10 s (time in
+//   a program it runs excluded) is stopped with status 3.
+#pragma once
+
+#include "platform/host_main.h"
+#include "platform/options.h"
+
+// Parses the scripts, installs the headless backend, opens the log, starts
+// the watchdog and runs `entry` with the system's arguments. The exit status
+// (2 for a script or log error before anything ran). A script that runs to
+// its end finishes the run through headless_end_run.
+int headless_run(const HostOptions& options, SystemEntry entry);
+
+// The one way a run ends from inside the host (script done, a step that
+// failed): logs `exit STATUS` and calls the end hook, which by default ends
+// the process with that status.
+[[noreturn]] void headless_end_run(int status);
+
+// Replaces the end hook (for running the system in-process, e.g. under a
+// fuzzer or a test). The hook must not return: it leaves by an exception or a
+// jump back to its caller. nullptr puts back the default, std::exit.
+using HeadlessEndHook = void (*)(int status);
+void headless_set_end_hook(HeadlessEndHook hook);
+
+// The watchdog's limit in milliseconds (10000 unless a test shortens it).
+void headless_set_watchdog_ms(int limit_ms);

@@ -1,0 +1,290 @@
+// The script language of the headless host. A line is a batch of steps
+// separated by blanks; `#` outside quotes starts a comment that runs to the
+// end of the line; with the --keys form `;` outside quotes also ends a line.
+#include "platform/headless/script.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr char QUOTE = '"';
+constexpr char ESCAPE = '\\';
+constexpr char COMMENT = '#';
+constexpr char KEYS_LINE_END = ';';
+constexpr char FIRST_TYPED = 0x20;
+constexpr char LAST_TYPED = 0x7E;
+constexpr char CTRL_FIRST = 0x01;  // ctrl+a
+constexpr int MAX_MOVE = 100000;   // counts of one move, either way
+constexpr int MAX_IDLE = 1000000;  // idle rounds of one step
+
+constexpr uint16_t key_event(int scan, int character) {
+    return static_cast<uint16_t>(scan << 8 | character);
+}
+
+struct NamedKey {
+    std::string_view name;
+    uint16_t event;
+};
+constexpr NamedKey NAMED_KEYS[] = {
+    {"return", key_event(0x1C, 0x0D)}, {"esc", key_event(0x00, 0x1B)},
+    {"bs", key_event(0x0E, 0x08)},     {"tab", key_event(0x0F, 0x09)},
+    {"del", key_event(0x39, 0x7F)},    {"up", key_event(0x3A, 0x00)},
+    {"left", key_event(0x3B, 0x00)},   {"right", key_event(0x3C, 0x00)},
+    {"down", key_event(0x3D, 0x00)},   {"f1", key_event(0x62, 0x00)},
+    {"f2", key_event(0x63, 0x00)},     {"f3", key_event(0x64, 0x00)},
+    {"f4", key_event(0x65, 0x00)},     {"f5", key_event(0x66, 0x00)},
+    {"f6", key_event(0x67, 0x00)},     {"f7", key_event(0x68, 0x00)},
+    {"f8", key_event(0x69, 0x00)},     {"f9", key_event(0x6A, 0x00)},
+    {"f10", key_event(0x6B, 0x00)},
+};
+
+struct Modifier {
+    std::string_view prefix;
+    uint8_t bit;
+};
+constexpr Modifier MODIFIERS[] = {{"shift+", SCRIPT_SHIFT}, {"ctrl+", SCRIPT_CTRL}};
+
+// The names of hold and release.
+struct HoldName {
+    std::string_view name;
+    uint8_t shift_bits;
+    uint8_t buttons;
+};
+constexpr HoldName HOLD_NAMES[] = {
+    {"shift", SCRIPT_SHIFT, 0}, {"ctrl", SCRIPT_CTRL, 0},
+    {"left", 0, SCRIPT_LEFT},   {"right", 0, SCRIPT_RIGHT},
+};
+
+struct Token {
+    bool quoted = false;
+    std::string text;
+};
+
+struct RawLine {
+    int number = 0;
+    std::vector<Token> tokens;
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string describe_char(char c) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    auto u = static_cast<unsigned char>(c);
+    return std::string("0x") + HEX[u >> 4] + HEX[u & 15];
+}
+
+std::string line_error(const std::string& source, int number, const std::string& message) {
+    return "kalmo: " + source + " line " + std::to_string(number) + ": " + message;
+}
+
+// Splits the text into lines of tokens, dropping comments and blank lines.
+bool tokenize(const std::string& source, const std::string& text, bool keys, std::vector<RawLine>* lines,
+              std::string* error) {
+    RawLine line;
+    size_t i = 0;
+    const size_t n = text.size();
+    auto end_line = [&] {
+        if (!line.tokens.empty()) lines->push_back(std::move(line));
+        line = RawLine{};
+    };
+    int number = 1;
+    line.number = number;
+    while (i < n) {
+        char c = text[i];
+        if (c == '\n' || (keys && c == KEYS_LINE_END)) {
+            end_line();
+            line.number = ++number;
+            ++i;
+        } else if (is_blank(c)) {
+            ++i;
+        } else if (c == COMMENT) {
+            while (i < n && text[i] != '\n' && !(keys && text[i] == KEYS_LINE_END)) ++i;
+        } else if (c == QUOTE) {
+            Token token;
+            token.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < n && text[i] != '\n') {
+                char q = text[i];
+                if (q == QUOTE) {
+                    closed = true;
+                    ++i;
+                    break;
+                }
+                if (q == ESCAPE) {
+                    if (i + 1 < n && (text[i + 1] == QUOTE || text[i + 1] == ESCAPE)) {
+                        token.text += text[i + 1];
+                        i += 2;
+                        continue;
+                    }
+                    if (i + 1 < n && text[i + 1] != '\n') {
+                        *error = line_error(source, number,
+                                            std::string("unknown escape \"\\") + text[i + 1] +
+                                                "\" in quotes (only \\\" and \\\\)");
+                    } else {
+                        *error = line_error(source, number, "unterminated quote");
+                    }
+                    return false;
+                }
+                if (q < FIRST_TYPED || q > LAST_TYPED) {
+                    *error = line_error(source, number, "character " + describe_char(q) +
+                                                            " in quotes can not be typed (only 0x20..0x7E)");
+                    return false;
+                }
+                token.text += q;
+                ++i;
+            }
+            if (!closed) {
+                *error = line_error(source, number, "unterminated quote");
+                return false;
+            }
+            line.tokens.push_back(std::move(token));
+        } else {
+            Token token;
+            while (i < n && !is_blank(text[i]) && text[i] != '\n' && text[i] != QUOTE && text[i] != COMMENT &&
+                   !(keys && text[i] == KEYS_LINE_END)) {
+                token.text += text[i];
+                ++i;
+            }
+            line.tokens.push_back(std::move(token));
+        }
+    }
+    end_line();
+    return true;
+}
+
+const NamedKey* find_named_key(std::string_view name) {
+    for (const NamedKey& k : NAMED_KEYS)
+        if (k.name == name) return &k;
+    return nullptr;
+}
+
+const HoldName* find_hold_name(std::string_view name) {
+    for (const HoldName& h : HOLD_NAMES)
+        if (h.name == name) return &h;
+    return nullptr;
+}
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// shift+KEY or ctrl+KEY; false when `word` is not of that form.
+bool parse_modified_key(const std::string& word, ScriptStep* step, std::string* message) {
+    for (const Modifier& m : MODIFIERS) {
+        if (word.compare(0, m.prefix.size(), m.prefix) != 0) continue;
+        std::string_view key = std::string_view(word).substr(m.prefix.size());
+        step->kind = StepKind::key;
+        step->modifiers = m.bit;
+        if (const NamedKey* named = find_named_key(key)) {
+            step->key_event = named->event;
+        } else if (key.size() == 1 && is_letter(key[0])) {
+            char letter = upper(key[0]);
+            int character = m.bit == SCRIPT_CTRL ? letter - 'A' + CTRL_FIRST : letter;
+            step->key_event = key_event(0, character);
+        } else {
+            *message = std::string(m.prefix) + " takes a named key or one letter, not \"" + std::string(key) + "\"";
+        }
+        return true;
+    }
+    return false;
+}
+
+bool parse_int(const std::string& text, int limit, bool allow_sign, int* value) {
+    size_t i = 0;
+    bool negative = false;
+    if (allow_sign && i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (i == text.size()) return false;
+    long v = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        v = v * 10 + (text[i] - '0');
+        if (v > limit) return false;
+    }
+    *value = static_cast<int>(negative ? -v : v);
+    return true;
+}
+
+// Turns one line of tokens into steps; sets `message` on an error.
+void parse_line(const RawLine& raw, ScriptLine* line, std::string* message) {
+    const std::vector<Token>& t = raw.tokens;
+    size_t i = 0;
+    auto take_word = [&](std::string* word) {
+        if (i >= t.size() || t[i].quoted) return false;
+        *word = t[i++].text;
+        return true;
+    };
+    while (i < t.size() && message->empty()) {
+        const Token& token = t[i++];
+        if (token.quoted) {
+            for (char c : token.text) {
+                ScriptStep step;
+                step.key_event = key_event(0, static_cast<unsigned char>(c));
+                line->steps.push_back(step);
+            }
+            continue;
+        }
+        const std::string& word = token.text;
+        ScriptStep step;
+        if (const NamedKey* named = find_named_key(word)) {
+            step.key_event = named->event;
+        } else if (parse_modified_key(word, &step, message)) {
+            // step filled in (or message set)
+        } else if (word == "hold" || word == "release") {
+            step.kind = word == "hold" ? StepKind::hold : StepKind::release;
+            while (i < t.size() && !t[i].quoted && find_hold_name(t[i].text)) {
+                const HoldName* h = find_hold_name(t[i++].text);
+                step.modifiers |= h->shift_bits;
+                step.buttons |= h->buttons;
+            }
+            if (!step.modifiers && !step.buttons) *message = word + " needs shift, ctrl, left or right";
+        } else if (word == "move") {
+            step.kind = StepKind::move;
+            std::string x, y;
+            if (!take_word(&x) || !take_word(&y)) {
+                *message = "move needs two numbers DX DY";
+            } else if (!parse_int(x, MAX_MOVE, true, &step.dx) || !parse_int(y, MAX_MOVE, true, &step.dy)) {
+                *message = "move " + x + " " + y + ": DX and DY must be whole numbers from -" +
+                           std::to_string(MAX_MOVE) + " to " + std::to_string(MAX_MOVE);
+            }
+        } else if (word == "idle") {
+            step.kind = StepKind::idle;
+            std::string n;
+            if (!take_word(&n)) {
+                *message = "idle needs a number";
+            } else if (!parse_int(n, MAX_IDLE, false, &step.count)) {
+                *message = "idle " + n + ": not a whole number from 0 to " + std::to_string(MAX_IDLE);
+            }
+        } else if (word == "snap" || word == "png") {
+            step.kind = word == "snap" ? StepKind::snap : StepKind::png;
+            if (i < t.size() && !t[i].text.empty()) {
+                step.file = t[i++].text;
+            } else {
+                *message = word + " needs a file name";
+            }
+        } else {
+            *message = "unknown step \"" + word + "\"";
+        }
+        if (message->empty()) line->steps.push_back(step);
+    }
+}
+
+}  // namespace
+
+bool script_parse(const std::string& source, const std::string& text, bool keys, std::vector<ScriptLine>* lines,
+                  std::string* error) {
+    std::vector<RawLine> raw;
+    if (!tokenize(source, text, keys, &raw, error)) return false;
+    for (const RawLine& r : raw) {
+        ScriptLine line;
+        line.source = source;
+        line.number = r.number;
+        std::string message;
+        parse_line(r, &line, &message);
+        if (!message.empty()) {
+            *error = line_error(source, r.number, message);
+            return false;
+        }
+        if (!line.steps.empty()) lines->push_back(std::move(line));
+    }
+    return true;
+}

@@ -1,0 +1,49 @@
+// The headless host's script language: text in, lines of steps out. A pure
+// function of its input (no files, no host state), so it can be tested and
+// fuzzed on its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Bits of the live shift state.
+constexpr uint8_t SCRIPT_SHIFT = 0x01;
+constexpr uint8_t SCRIPT_CTRL = 0x10;
+// Mouse buttons of hold and release.
+constexpr uint8_t SCRIPT_LEFT = 0x01;
+constexpr uint8_t SCRIPT_RIGHT = 0x02;
+
+enum class StepKind {
+    key,      // one key event; `modifiers` are down from the batch start until idle
+    hold,     // shift bits and buttons go down
+    release,  // shift bits and buttons go up
+    move,     // mouse motion in counts
+    idle,     // `count` more idle rounds after this batch
+    snap,     // the three planes to `file`
+    png,      // the screen as a PNG to `file`
+};
+
+struct ScriptStep {
+    StepKind kind = StepKind::key;
+    uint16_t key_event = 0;  // scan code high byte, character code low byte
+    uint8_t modifiers = 0;   // key: SCRIPT_SHIFT / SCRIPT_CTRL; hold/release: shift bits
+    uint8_t buttons = 0;     // hold/release: SCRIPT_LEFT / SCRIPT_RIGHT
+    int dx = 0, dy = 0;      // move
+    int count = 0;           // idle
+    std::string file;        // snap, png
+};
+
+// One batch: the steps of one script line that is not empty.
+struct ScriptLine {
+    std::string source;  // "--keys", "stdin" or the script file's name
+    int number = 0;      // 1-based line number within its source
+    std::vector<ScriptStep> steps;
+};
+
+// Parses `text` from `source`. With `keys`, ";" outside quotes also ends a
+// line (the --keys form). Lines with no steps (blank or only a comment) are
+// left out. On an error returns false and sets `error` to one line naming the
+// source and the line, e.g. `kalmo: --keys line 3: unknown step "foo"`.
+bool script_parse(const std::string& source, const std::string& text, bool keys,
+                  std::vector<ScriptLine>* lines, std::string* error);

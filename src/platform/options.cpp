@@ -1,0 +1,150 @@
+// The host's command line: `kalmo [OPTIONS] [--] [ARGS...]`. Every argument
+// that starts with `--` before a lone `--` is a host option; all others, and
+// everything after `--`, are the system's own arguments in their order.
+#include "platform/options.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view OPTION_PREFIX = "--";
+constexpr std::string_view END_OF_OPTIONS = "--";
+constexpr std::string_view STDIN_NAME = "-";
+constexpr const char* STDIN_SOURCE = "stdin";
+constexpr const char* KEYS_SOURCE = "--keys";
+constexpr int SCALE_MIN = 1;
+constexpr int SCALE_MAX = 8;
+
+constexpr const char* USAGE =
+    "usage: kalmo [OPTIONS] [--] [FONTFILE]\n"
+    "\n"
+    "Edits an 8x8-dot character font (752-byte font files). A single FONTFILE is\n"
+    "loaded at start; any other number of arguments is ignored.\n"
+    "\n"
+    "Options:\n"
+    "  --scale N        window scale factor, 1 to 8 (default: the largest that fits)\n"
+    "  --headless       run without a window, driven by scripts (for tests)\n"
+    "  --script FILE    run the script in FILE (- reads standard input)\n"
+    "  --keys TEXT      run TEXT as a script; ';' outside quotes ends a line\n"
+    "  --no-mouse       run as if no mouse were present\n"
+    "  --log FILE       write a line for each host event (beep, display, run, exit)\n"
+    "  --help           show this text and exit\n"
+    "  --version        show the version and exit\n"
+    "  --               end of options: the rest are the editor's arguments\n"
+    "\n"
+    "--script, --keys, --no-mouse and --log need --headless; several --script and\n"
+    "--keys run in the order given. See docs/scripting.md for the script language.\n";
+
+// Reads a whole stream; false on a read error.
+bool read_stream(std::FILE* in, std::string* text) {
+    char chunk[4096];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text->append(chunk, n);
+    return !std::ferror(in);
+}
+
+bool read_script(const std::string& path, HostOptions::Source* source, std::string* error) {
+    if (path == STDIN_NAME) {
+        source->name = STDIN_SOURCE;
+        if (read_stream(stdin, &source->text)) return true;
+        *error = "kalmo: --script -: can not read standard input";
+        return false;
+    }
+    source->name = path;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) {
+        *error = "kalmo: --script " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = read_stream(in, &source->text);
+    std::fclose(in);
+    if (!ok) *error = "kalmo: --script " + path + ": read error";
+    return ok;
+}
+
+bool parse_scale(const std::string& text, int* scale) {
+    if (text.empty() || text.size() > 2) return false;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value < SCALE_MIN || value > SCALE_MAX) return false;
+    *scale = value;
+    return true;
+}
+
+}  // namespace
+
+bool host_parse_options(int argc, const char* const argv[], HostOptions* options, std::string* error) {
+    *options = HostOptions{};
+    error->clear();
+    options->system_args.push_back(argc > 0 && argv[0] ? argv[0] : "kalmo");
+
+    const char* headless_only = nullptr;  // the first option that needs --headless
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (options_ended || arg.compare(0, OPTION_PREFIX.size(), OPTION_PREFIX) != 0) {
+            options->system_args.push_back(arg);
+            continue;
+        }
+        if (arg == END_OF_OPTIONS) {
+            options_ended = true;
+            continue;
+        }
+        // Options that take a value: the value is the next argument, whatever it is.
+        bool takes_value = arg == "--script" || arg == "--keys" || arg == "--log" || arg == "--scale";
+        std::string value;
+        if (takes_value) {
+            if (i + 1 >= argc) {
+                *error = "kalmo: option " + arg + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+        }
+        if (arg == "--headless") {
+            options->headless = true;
+        } else if (arg == "--script") {
+            HostOptions::Source source;
+            if (!read_script(value, &source, error)) return false;
+            options->scripts.push_back(std::move(source));
+            if (!headless_only) headless_only = "--script";
+        } else if (arg == "--keys") {
+            options->scripts.push_back({KEYS_SOURCE, value, true});
+            if (!headless_only) headless_only = "--keys";
+        } else if (arg == "--no-mouse") {
+            options->no_mouse = true;
+            if (!headless_only) headless_only = "--no-mouse";
+        } else if (arg == "--log") {
+            if (value.empty()) {
+                *error = "kalmo: option --log needs a file name";
+                return false;
+            }
+            options->log_path = value;
+            if (!headless_only) headless_only = "--log";
+        } else if (arg == "--scale") {
+            if (!parse_scale(value, &options->scale)) {
+                *error = "kalmo: --scale " + value + ": not a whole number from 1 to 8";
+                return false;
+            }
+        } else if (arg == "--help") {
+            options->help = true;
+        } else if (arg == "--version") {
+            options->version = true;
+        } else {
+            *error = "kalmo: unknown option " + arg + " (see kalmo --help)";
+            return false;
+        }
+    }
+    if (headless_only && !options->headless && !options->help && !options->version) {
+        *error = std::string("kalmo: ") + headless_only + " needs --headless";
+        return false;
+    }
+    return true;
+}
+
+const char* host_usage() { return USAGE; }
