@@ -1,0 +1,119 @@
+// The font file layout and its conversions, in process: the font file buffer
+// against the glyph cells of the canvas, and the default font.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "canvas/canvas.h"
+#include "fontfile/fontfile.h"
+#include "gfx/gfx.h"
+#include "support/kalmo_run.h"
+
+namespace {
+
+constexpr int SPACE_CELL = 0;   // code 0x20: top left
+constexpr int DELETE_CELL = 95; // code 0x7F: bottom right
+
+// Canvas byte of dot (i, j) of the glyph in cell k (k = code - 0x20).
+uint8_t& dot(int k, int i, int j) {
+    return cv_canvas()[(8 * (k / 16) + j) * 128 + 8 * (k % 16) + i];
+}
+
+class FontFileConvert : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static bool allocated = cv_alloc() == 1;
+        ASSERT_TRUE(allocated);
+        cv_clear();
+    }
+};
+
+TEST_F(FontFileConvert, FirstByteIsTopRowOfExclamationLastIsBottomRowOfTilde) {
+    dot('!' - 0x20, 0, 0) = 1;  // leftmost dot of the top row
+    dot('~' - 0x20, 7, 7) = 1;  // rightmost dot of the bottom row
+    dot('A' - 0x20, 2, 3) = 1;  // row 3 of "A": offset (0x41 - 0x21) * 8 + 3, bit 7 - 2
+    ff_from_canvas();
+    const uint8_t* b = ff_buffer();
+    EXPECT_EQ(b[0], 0x80);
+    EXPECT_EQ(b[FF_SIZE - 1], 0x01);
+    EXPECT_EQ(b[(0x41 - 0x21) * 8 + 3], 0x20);
+    int others = 0;
+    for (int n = 0; n < FF_SIZE; ++n) others += b[n] != 0;
+    EXPECT_EQ(others, 3);
+}
+
+TEST_F(FontFileConvert, AnyNonZeroDotIsSavedAsSetAndLoadsBackAsOne) {
+    const uint8_t values[] = {1, 2, 0x7F, 0x80, 0xFF};
+    for (int i = 0; i < 5; ++i) dot('B' - 0x20, i, 0) = values[i];
+    ff_from_canvas();
+    EXPECT_EQ(ff_buffer()[('B' - 0x21) * 8], 0xF8);
+    cv_clear();
+    ff_to_canvas();
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(dot('B' - 0x20, i, 0), i < 5 ? 1 : 0) << "dot " << i;
+}
+
+TEST_F(FontFileConvert, CellsOfSpaceAndDeleteAreNeitherWrittenNorRead) {
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 8; ++i) dot(SPACE_CELL, i, j) = dot(DELETE_CELL, i, j) = 1;
+    ff_from_canvas();
+    for (int n = 0; n < FF_SIZE; ++n) ASSERT_EQ(ff_buffer()[n], 0) << "byte " << n;
+
+    std::memset(ff_buffer(), 0xFF, FF_SIZE);
+    ff_to_canvas();
+    for (int k = 0; k < 96; ++k)
+        for (int j = 0; j < 8; ++j)
+            for (int i = 0; i < 8; ++i) ASSERT_EQ(dot(k, i, j), 1) << "cell " << k;
+    std::memset(ff_buffer(), 0, FF_SIZE);
+    ff_to_canvas();
+    EXPECT_EQ(dot(SPACE_CELL, 3, 3), 1);
+    EXPECT_EQ(dot(DELETE_CELL, 3, 3), 1);
+    EXPECT_EQ(dot(SPACE_CELL + 1, 3, 3), 0);
+}
+
+TEST_F(FontFileConvert, DefaultFontIsTheInterfaceFont) {
+    ff_default();
+    EXPECT_EQ(std::memcmp(ff_buffer(), gr_glyph(FF_FIRST), FF_SIZE), 0);
+    ff_to_canvas();
+    for (int code : {'!', 'A', 'g', '~'}) {
+        const uint8_t* glyph = gr_glyph(static_cast<uint8_t>(code));
+        for (int j = 0; j < 8; ++j)
+            for (int i = 0; i < 8; ++i)
+                ASSERT_EQ(dot(code - 0x20, i, j), (glyph[j] >> (7 - i)) & 1)
+                    << "code " << code << " dot " << i << "," << j;
+    }
+}
+
+// Each real font goes buffer -> canvas -> buffer unchanged, and the canvas
+// holds each glyph where the layout puts it.
+TEST_F(FontFileConvert, RealFontsRoundTrip) {
+    for (const char* name : {"Uni1-VGA8.fnt", "Lat7-VGA8.fnt", "clI8x8.fnt"}) {
+        SCOPED_TRACE(name);
+        std::string font = read_file(test_data(std::string("fonts/") + name));
+        ASSERT_EQ(font.size(), static_cast<size_t>(FF_SIZE));
+        std::memcpy(ff_buffer(), font.data(), FF_SIZE);
+        cv_clear();
+        ff_to_canvas();
+        for (int code = FF_FIRST; code <= FF_LAST; ++code)
+            for (int j = 0; j < 8; ++j)
+                for (int i = 0; i < 8; ++i) {
+                    uint8_t row = static_cast<uint8_t>(font[(code - FF_FIRST) * 8 + j]);
+                    ASSERT_EQ(dot(code - 0x20, i, j), (row >> (7 - i)) & 1) << "code " << code;
+                }
+        std::memset(ff_buffer(), 0x55, FF_SIZE);
+        ff_from_canvas();
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(ff_buffer()), FF_SIZE), font);
+    }
+}
+
+TEST(FontFileName, HoldsAtMostSixtyThreeCharacters) {
+    const std::string seventy(70, 'n');
+    ff_set_file_name(seventy.c_str());
+    EXPECT_EQ(std::string(ff_file_name()), seventy.substr(0, 63));
+    ff_set_file_name("font.dat");
+    EXPECT_STREQ(ff_file_name(), "font.dat");
+    ff_set_file_name("");
+    EXPECT_STREQ(ff_file_name(), "");
+}
+
+}  // namespace

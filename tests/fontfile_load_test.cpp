@@ -1,0 +1,185 @@
+// Load, end to end: files of every size and kind read through the File menu
+// or named on the command line, seen on the screen.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "fontfile_support.h"
+
+namespace {
+
+using namespace fontfile_test;
+
+const std::string UNI = real_font("Uni1-VGA8.fnt");
+const std::string LAT = real_font("Lat7-VGA8.fnt");
+
+TEST(FontFileLoad, FilesOfEachLength) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"exactly 752 bytes", LAT, true},
+        {"1000 bytes: the first 752 are the font", LAT + std::string(248, '\xAA'), true},
+        {"751 bytes", LAT.substr(0, 751), false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        write_file(s.path("FONT.FNT"), c.bytes);
+        s.run(load_keys("font.fnt") + "; " + s.shot("band") + "; return; " + s.shot("after"));
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        if (c.loads) {
+            EXPECT_TRUE(band_is(s.snap("band"), file_band()));
+            EXPECT_TRUE(preview_is(s.snap("band"), preview(LAT)));
+        } else {
+            EXPECT_TRUE(band_is(s.snap("band"), message_band("Load", "File \"FONT.FNT\":read error.")));
+            // The canvas the user had is still there, drawn again.
+            EXPECT_TRUE(band_is(s.snap("after"), file_band()));
+            EXPECT_TRUE(preview_is(s.snap("after"), preview(default_font())));
+        }
+        EXPECT_EQ(read_file(s.path("FONT.FNT")), c.bytes);
+    }
+}
+
+// Names that can not be opened as a regular file: the message names them
+// upper-cased, and the font loaded before stays on the canvas.
+TEST(FontFileLoad, WhatCanNotBeOpenedLeavesTheCanvas) {
+    struct Case {
+        const char* what;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"missing", "nofont.fnt", "NOFONT.FNT"},
+        {"directory", "adir", "ADIR"},
+        {"fifo", "apipe", "APIPE"},
+        {"in a missing directory", "nodir/font.fnt", "NODIR/FONT.FNT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        write_file(s.path("UNI.FNT"), UNI);
+        std::filesystem::create_directory(s.path("adir"));
+        ASSERT_EQ(mkfifo(s.path("apipe").c_str(), 0600), 0);
+        s.run(load_keys(c.typed) + "; " + s.shot("band") + "; return; " + s.shot("after"), {"uni.fnt"});
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_TRUE(band_is(s.snap("band"),
+                            message_band("Load", std::string("Can not open File \"") + c.shown + "\".")));
+        EXPECT_TRUE(preview_is(s.snap("after"), preview(UNI)));
+        EXPECT_TRUE(is_fifo(s.path("apipe")));
+    }
+}
+
+// A full font clears the whole canvas first: dots drawn in the cells of
+// 0x20 and 0x7F do not survive it, every other dot is set.
+TEST(FontFileLoad, ClearsTheWholeCanvasFirst) {
+    Session s;
+    write_file(s.path("FULL.FNT"), std::string(FONT_BYTES, '\xFF'));
+    std::string to_last_dot;
+    for (int i = 0; i < 127; ++i) to_last_dot += " right";
+    for (int i = 0; i < 47; ++i) to_last_dot += " down";
+    s.run("\"d\"; \"z\";" + to_last_dot + "; \"z\"; esc; " + s.shot("drawn") + "; " + load_keys("full.fnt") +
+          "; " + s.shot("loaded"));
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_TRUE(preview_is(s.snap("drawn"), preview(default_font(), {{0, 0}, {127, 47}})));
+    EXPECT_TRUE(preview_is(s.snap("loaded"), preview(std::string(FONT_BYTES, '\xFF'))));
+}
+
+// A lower-case name finds the file in whatever case it has on disk.
+TEST(FontFileLoad, NamesAreFoundInAnyCase) {
+    for (const char* on_disk : {"FONT.DAT", "font.dat", "Font.Dat"}) {
+        SCOPED_TRACE(on_disk);
+        Session s;
+        write_file(s.path(on_disk), LAT);
+        s.run(load_keys("font.dat") + "; " + s.shot("band"));
+        EXPECT_TRUE(band_is(s.snap("band"), file_band()));
+        EXPECT_TRUE(preview_is(s.snap("band"), preview(LAT)));
+    }
+}
+
+TEST(FontFileLoad, EscAtThePromptKeepsTheCanvasAndEmptiesTheName) {
+    Session s;
+    write_file(s.path("UNI.FNT"), UNI);
+    s.run("\"f\"; \"l\"; " + s.shot("prompt") + "; \"abc\"; esc; " + s.shot("back") + "; \"s\"; " +
+              s.shot("save"),
+          {"uni.fnt"});
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_TRUE(band_is(s.snap("prompt"), name_band("Load", "")));
+    EXPECT_TRUE(band_is(s.snap("back"), file_band()));
+    EXPECT_TRUE(preview_is(s.snap("back"), preview(UNI)));
+    // Save offers an empty field now, not UNI.FNT.
+    EXPECT_TRUE(band_is(s.snap("save"), name_band("Save", "")));
+}
+
+// The one argument names the font loaded at start-up, without a prompt.
+TEST(FontFileLoad, FontNamedOnTheCommandLine) {
+    const std::string seventy = "a234567890b234567890c234567890d234567890e234567890f23456789.fnt";
+    const std::string long_name = seventy + "1234567";  // 70 characters: the first 63 are used
+    ASSERT_EQ(seventy.size(), 63u);
+    std::string upper63 = seventy;
+    for (char& ch : upper63) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string font_on_screen;
+    };
+    const Case cases[] = {
+        {"exact name", {"UNI.FNT"}, UNI},
+        {"lower case", {"uni.fnt"}, UNI},
+        {"70 characters", {long_name}, LAT},
+        {"two arguments are ignored", {"uni.fnt", "uni.fnt"}, default_font()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        write_file(s.path("UNI.FNT"), UNI);
+        write_file(s.path(upper63), LAT);
+        s.run(s.shot("start"), c.args);
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_TRUE(preview_is(s.snap("start"), preview(c.font_on_screen)));
+    }
+}
+
+TEST(FontFileLoad, CommandLineFontThatCanNotBeRead) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing", "none.fnt", "Can not open File \"NONE.FNT\"."},
+        {"short", "short.fnt", "File \"SHORT.FNT\":read error."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        write_file(s.path("SHORT.FNT"), UNI.substr(0, 700));
+        s.run(s.shot("message") + "; return; " + s.shot("start"), {c.name});
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        // Nothing had been drawn in the band before: the message is alone.
+        EXPECT_TRUE(band_is(s.snap("message"), message_band("", c.message)));
+        EXPECT_TRUE(preview_is(s.snap("start"), preview(default_font())));
+    }
+}
+
+// An empty argument asks for the name before the first canvas display.
+TEST(FontFileLoad, EmptyArgumentAsksForTheName) {
+    Session s;
+    write_file(s.path("UNI.FNT"), UNI);
+    s.run(s.shot("asked") + "; esc; " + s.shot("kept"), {""});
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_TRUE(band_is(s.snap("asked"), name_band("Load", "")));
+    EXPECT_TRUE(preview_is(s.snap("kept"), preview(default_font())));
+
+    Session typed;
+    write_file(typed.path("UNI.FNT"), UNI);
+    typed.run("\"uni.fnt\"; return; " + typed.shot("loaded"), {""});
+    EXPECT_TRUE(preview_is(typed.snap("loaded"), preview(UNI)));
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// Save, end to end: new files, existing files, every way writing can fail,
+// and the names the user types, checked on disk byte for byte and on screen.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "fontfile_support.h"
+
+namespace {
+
+using namespace fontfile_test;
+
+const std::string LAT = real_font("Lat7-VGA8.fnt");
+
+std::string backspaces(int n) {
+    std::string keys;
+    for (int i = 0; i < n; ++i) keys += " bs";
+    return keys;
+}
+std::string upper(std::string text) {
+    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+TEST(FontFileSave, NewFileIsCreatedUnderTheUpperCaseName) {
+    Session s;
+    s.run(save_keys("new.fnt") + "; " + s.shot("band"));
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_TRUE(band_is(s.snap("band"), file_band()));
+    EXPECT_EQ(entries(s.dir), std::vector<std::string>{"NEW.FNT"});
+    EXPECT_EQ(read_file(s.path("NEW.FNT")), default_font());
+}
+
+// A real font loaded and saved under a new name comes out byte for byte;
+// the field offers the name the font was loaded under.
+TEST(FontFileSave, RealFontsRoundTrip) {
+    for (const char* name : {"Uni1-VGA8.fnt", "Lat7-VGA8.fnt", "clI8x8.fnt"}) {
+        SCOPED_TRACE(name);
+        Session s;
+        const std::string font = real_font(name);
+        write_file(s.path("IN.FNT"), font);
+        s.run("\"f\"; \"s\"; " + s.shot("offered") + ";" + backspaces(6) + "; \"out.fnt\"; return", {"in.fnt"});
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_TRUE(band_is(s.snap("offered"), name_band("Save", "IN.FNT")));
+        EXPECT_EQ(read_file(s.path("OUT.FNT")), font);
+        EXPECT_EQ(read_file(s.path("IN.FNT")), font);
+    }
+}
+
+// What is saved is the canvas: a dot set in the cell of "!" is in the file,
+// one in the cell of 0x20 is not.
+TEST(FontFileSave, WritesTheCanvasAsEdited) {
+    Session s;
+    std::string to_exclamation;
+    for (int i = 0; i < 8; ++i) to_exclamation += " right";
+    s.run("\"d\"; \"z\";" + to_exclamation + "; \"z\"; esc; " + save_keys("edited.fnt"));
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    std::string want = default_font();
+    want[0] = static_cast<char>(want[0] | 0x80);
+    EXPECT_EQ(read_file(s.path("EDITED.FNT")), want);
+}
+
+TEST(FontFileSave, ExistingFileIsReplacedOnlyWhenConfirmed) {
+    struct Case {
+        const char* answer;
+        bool replaced;
+    };
+    const Case cases[] = {{"\"n\"", false}, {"esc", false}, {"\"Y\"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Session s;
+        write_file(s.path("OLD.FNT"), LAT);
+        s.run(save_keys("old.fnt") + "; " + s.shot("question") + "; " + c.answer + "; " + s.shot("after"));
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_TRUE(band_is(s.snap("question"), band("File \"OLD.FNT\" exists : Overwrite OK?", "No  Yes")));
+        EXPECT_TRUE(band_is(s.snap("after"), file_band()));
+        EXPECT_EQ(read_file(s.path("OLD.FNT")), c.replaced ? default_font() : LAT);
+        EXPECT_EQ(entries(s.dir), std::vector<std::string>{"OLD.FNT"});
+    }
+}
+
+// An existing file found under another case is the one asked about and replaced.
+TEST(FontFileSave, ExistingLowerCaseFileIsReplacedInPlace) {
+    Session s;
+    write_file(s.path("font.dat"), LAT);
+    s.run(save_keys("font.dat") + "; " + s.shot("question") + "; \"y\"");
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_TRUE(band_is(s.snap("question"), band("File \"FONT.DAT\" exists : Overwrite OK?", "No  Yes")));
+    EXPECT_EQ(entries(s.dir), std::vector<std::string>{"font.dat"});
+    EXPECT_EQ(read_file(s.path("font.dat")), default_font());
+}
+
+// Targets that can not be written as a regular file: the open error, and
+// whatever was there stays as it was.
+TEST(FontFileSave, TargetsThatCanNotBeOpened) {
+    struct Case {
+        const char* what;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"in a missing directory", "nodir/x.fnt", "NODIR/X.FNT"},
+        {"onto a directory", "adir", "ADIR"},
+        {"onto a fifo", "apipe", "APIPE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        std::filesystem::create_directory(s.path("adir"));
+        ASSERT_EQ(mkfifo(s.path("apipe").c_str(), 0600), 0);
+        s.run(save_keys(c.typed) + "; " + s.shot("message") + "; return; " + s.shot("after"));
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_TRUE(band_is(s.snap("message"),
+                            message_band("Save", std::string("File \"") + c.shown + "\" open error.")));
+        EXPECT_TRUE(band_is(s.snap("after"), file_band()));
+        EXPECT_EQ(entries(s.dir), (std::vector<std::string>{"adir", "apipe"}));
+        EXPECT_TRUE(std::filesystem::is_empty(s.path("adir")));
+        EXPECT_TRUE(is_fifo(s.path("apipe")));
+    }
+}
+
+TEST(FontFileSave, DirectoryThatMayNotBeWritten) {
+    if (geteuid() == 0) GTEST_SKIP() << "running as root: permission bits do not stop root from writing";
+    Session s;
+    std::filesystem::create_directory(s.path("locked"));
+    write_file(s.path("locked/OLD.FNT"), LAT);
+    ASSERT_EQ(chmod(s.path("locked").c_str(), 0555), 0);
+    // A new file there, then the old one (the field offers LOCKED/NEW.FNT).
+    s.run(save_keys("locked/new.fnt") + "; " + s.shot("new") + "; return; \"s\";" + backspaces(7) +
+          "; \"old.fnt\"; return; \"y\"; " + s.shot("old") + "; return");
+    chmod(s.path("locked").c_str(), 0755);
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_TRUE(band_is(s.snap("new"), message_band("Save", "File \"LOCKED/NEW.FNT\" open error.")));
+    EXPECT_TRUE(band_is(s.snap("old"), message_band("File \"LOCKED/OLD.FNT\" exists : Overwrite OK?",
+                                                    "File \"LOCKED/OLD.FNT\" open error.")));
+    EXPECT_EQ(read_file(s.path("locked/OLD.FNT")), LAT);
+    EXPECT_EQ(entries(s.path("locked")), std::vector<std::string>{"OLD.FNT"});
+}
+
+// The file layer's writes fail once N bytes are written: the old file
+// survives byte for byte, a new one is not left half written.
+TEST(FontFileSave, WriteFailureKeepsTheOldFile) {
+    struct Case {
+        int limit;
+        bool existing;
+    };
+    const Case cases[] = {{0, true}, {100, true}, {751, true}, {100, false}, {751, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("limit " + std::to_string(c.limit) + (c.existing ? " over an old file" : " new file"));
+        Session s;
+        if (c.existing) write_file(s.path("OLD.FNT"), LAT);
+        s.run(save_keys("old.fnt") + (c.existing ? "; \"y\"; " : "; ") + s.shot("message") + "; return; " +
+                  s.shot("after"),
+              {}, {"KALMO_TEST_WRITE_LIMIT=" + std::to_string(c.limit)});
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        const std::string message = "File \"OLD.FNT\":write error.";
+        EXPECT_TRUE(band_is(s.snap("message"),
+                            message_band(c.existing ? "File \"OLD.FNT\" exists : Overwrite OK?" : "Save", message)));
+        EXPECT_TRUE(band_is(s.snap("after"), file_band()));
+        if (c.existing) {
+            EXPECT_EQ(read_file(s.path("OLD.FNT")), LAT);
+            EXPECT_EQ(entries(s.dir), std::vector<std::string>{"OLD.FNT"});
+        } else {
+            EXPECT_TRUE(entries(s.dir).empty());
+        }
+    }
+    // A limit the file stays within changes nothing.
+    Session whole;
+    whole.run(save_keys("new.fnt"), {}, {"KALMO_TEST_WRITE_LIMIT=752"});
+    EXPECT_EQ(read_file(whole.path("NEW.FNT")), default_font());
+}
+
+// Typing stops at 63 characters; a name that long is then used as it
+// stands, without the field being edited.
+TEST(FontFileSave, SixtyThreeCharacterName) {
+    const std::string typed = "a234567890b234567890c234567890d234567890e234567890f23456789.fnt" "XYZ";
+    const std::string name = typed.substr(0, 63);
+    Session s;
+    s.run("\"f\"; \"s\"; \"" + typed + "\"; " + s.shot("full") + "; return; \"s\"; " + s.shot("question") +
+          "; \"y\"");
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_TRUE(band_is(s.snap("full"), name_band("Save", name)));
+    EXPECT_TRUE(band_is(s.snap("question"), band("File \"" + upper(name) + "\" exists : Overwrite OK?", "No  Yes")));
+    EXPECT_EQ(entries(s.dir), std::vector<std::string>{upper(name)});
+    EXPECT_EQ(read_file(s.path(upper(name))), default_font());
+}
+
+TEST(FontFileSave, EscAtThePromptKeepsTheName) {
+    Session s;
+    write_file(s.path("IN.FNT"), LAT);
+    s.run("\"f\"; \"s\";" + backspaces(3) + "; \"xyz\"; " + s.shot("edited") + "; esc; " + s.shot("back") +
+              "; \"s\"; " + s.shot("offered") + "; esc",
+          {"in.fnt"});
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_TRUE(band_is(s.snap("edited"), name_band("Save", "INxyz")));
+    EXPECT_TRUE(band_is(s.snap("back"), file_band()));
+    EXPECT_TRUE(band_is(s.snap("offered"), name_band("Save", "IN.FNT")));
+    EXPECT_EQ(entries(s.dir), std::vector<std::string>{"IN.FNT"});
+    EXPECT_EQ(read_file(s.path("IN.FNT")), LAT);
+}
+
+}  // namespace
