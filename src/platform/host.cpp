@@ -21,13 +21,19 @@ struct MouseDriver {
 
 struct HostState {
     const HostBackend* backend = nullptr;
-    uint8_t planes[HOST_PLANES][HOST_PLANE_BYTES] = {};
     uint16_t keys[HOST_KEY_BUFFER] = {};
     int key_head = 0, key_count = 0;
     uint8_t shift = 0;
     MouseDriver mouse;
 };
 HostState host;
+
+// The planes are three separate arrays, so that a write past the end of one
+// is caught by the address sanitizer instead of landing in the next.
+uint8_t plane_blue[HOST_PLANE_BYTES] = {};
+uint8_t plane_green[HOST_PLANE_BYTES] = {};
+uint8_t plane_red[HOST_PLANE_BYTES] = {};
+uint8_t* const planes[HOST_PLANES] = {plane_blue, plane_green, plane_red};
 
 // Adds counts to one axis: units = counts * 8 / ratio, the rest kept, the
 // result held within [lo, hi]. Computed in int: counts may be large.
@@ -46,7 +52,7 @@ int16_t move_axis(int16_t pos, int counts, int16_t ratio, int* rest, int16_t lo,
 void host_use(const HostBackend* backend) { host.backend = backend; }
 const HostBackend* host_backend() { return host.backend; }
 
-uint8_t* host_plane(int k) { return host.planes[k]; }
+uint8_t* host_plane(int k) { return planes[k]; }
 
 void host_graphics_on() {
     if (host.backend) host.backend->graphics_on();
