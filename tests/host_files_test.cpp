@@ -1,0 +1,277 @@
+// The file services of the POSIX host, in-process: case-insensitive lookup,
+// regular files only, and the save that never harms the old file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "support/kalmo_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* WRITE_LIMIT = "KALMO_TEST_WRITE_LIMIT";
+
+// The whole contents of an open handle, or "<no file>" when it did not open.
+std::string read_through_host(const std::string& name) {
+    int16_t h = host_file_open(name.c_str());
+    if (h == HOST_NO_FILE) return "<no file>";
+    std::string text;
+    uint8_t chunk[64];
+    int32_t n = 0;
+    while ((n = host_file_read(h, chunk, sizeof chunk)) > 0) text.append(reinterpret_cast<char*>(chunk), n);
+    host_file_close(h);
+    return text;
+}
+
+int16_t save_text(const std::string& name, const std::string& text) {
+    return host_file_save(name.c_str(), reinterpret_cast<const uint8_t*>(text.data()),
+                          static_cast<int32_t>(text.size()));
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    lstat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+std::string font_bytes(char fill) { return std::string(752, fill); }
+
+// Each test runs in a fresh directory that is also the current directory,
+// so relative names behave as the system's names do.
+class HostFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_cwd = fs::current_path();
+        dir = make_temp_dir();
+        fs::current_path(dir);
+        unsetenv(WRITE_LIMIT);
+    }
+    void TearDown() override {
+        unsetenv(WRITE_LIMIT);
+        fs::current_path(old_cwd);
+    }
+    fs::path old_cwd;
+    std::string dir;
+};
+
+TEST_F(HostFiles, NamesAreFoundWithoutRegardToCase) {
+    fs::create_directory("Fonts");
+    write_file("font.dat", "plain");
+    write_file("Fonts/My.Fnt", "nested");
+    struct Case {
+        std::string name, want;
+    };
+    const Case cases[] = {
+        {"font.dat", "plain"},        {"FONT.DAT", "plain"},
+        {"Font.Dat", "plain"},        {"FONTS/MY.FNT", "nested"},
+        {"fonts/my.fnt", "nested"},   {"./FONTS/../FONT.DAT", "plain"},
+        {upper(dir) + "/FONT.DAT", "plain"},  // every component of an absolute path
+        {"FONT.DA", "<no file>"},     {"NOPE/FONT.DAT", "<no file>"},
+        {"", "<no file>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(read_through_host(c.name), c.want) << c.name;
+}
+
+TEST_F(HostFiles, AnExactMatchWinsOverOtherCases) {
+    write_file("a.dat", "lower");
+    write_file("A.DAT", "upper");
+    write_file("A.dat", "mixed");
+    EXPECT_EQ(read_through_host("a.dat"), "lower");
+    EXPECT_EQ(read_through_host("A.DAT"), "upper");
+    EXPECT_EQ(read_through_host("A.dat"), "mixed");
+    // No exact match: the first name in byte order.
+    EXPECT_EQ(read_through_host("a.DAT"), "upper");
+}
+
+TEST_F(HostFiles, OnlyRegularFilesOpen) {
+    fs::create_directory("dir.dat");
+    ASSERT_EQ(mkfifo("pipe.dat", 0600), 0);
+    ASSERT_EQ(symlink("dir.dat", "link.dat"), 0);
+    auto start = std::chrono::steady_clock::now();
+    // A FIFO with no writer would block an ordinary open: it must fail at once.
+    for (const char* name : {"DIR.DAT", "PIPE.DAT", "LINK.DAT", "/dev/null", "/dev/zero", "."})
+        EXPECT_EQ(host_file_open(name), HOST_NO_FILE) << name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST_F(HostFiles, ReadGivesTheCountThenZeroAtTheEnd) {
+    write_file("short.dat", "0123456789");
+    int16_t h = host_file_open("SHORT.DAT");
+    ASSERT_NE(h, HOST_NO_FILE);
+    uint8_t buffer[752] = {};
+    EXPECT_EQ(host_file_read(h, buffer, 4), 4);
+    EXPECT_EQ(host_file_read(h, buffer, sizeof buffer), 6);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 6), "456789");
+    EXPECT_EQ(host_file_read(h, buffer, sizeof buffer), 0);
+    host_file_close(h);
+    EXPECT_EQ(host_file_read(HOST_NO_FILE, buffer, 1), -1);
+}
+
+TEST_F(HostFiles, ANewFileIsCreatedUnderTheNameAsGiven) {
+    mode_t mask = umask(022);
+    ASSERT_EQ(save_text("NEW.DAT", font_bytes('n')), HOST_SAVE_OK);
+    umask(mask);
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"NEW.DAT"});
+    EXPECT_EQ(read_file("NEW.DAT"), font_bytes('n'));
+    EXPECT_EQ(mode_of("NEW.DAT"), 0644u);
+}
+
+TEST_F(HostFiles, SavingReplacesTheFileFoundWithoutRegardToCase) {
+    write_file("font.dat", "old");
+    ASSERT_EQ(save_text("FONT.DAT", font_bytes('x')), HOST_SAVE_OK);
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"font.dat"});  // no second file, no temporary left
+    EXPECT_EQ(read_file("font.dat"), font_bytes('x'));
+}
+
+TEST_F(HostFiles, AnExistingFileKeepsItsPermissionBits) {
+    for (mode_t mode : {0600u, 0640u, 0664u, 0755u}) {
+        write_file("keep.dat", "old");
+        ASSERT_EQ(chmod("keep.dat", mode), 0);
+        ASSERT_EQ(save_text("KEEP.DAT", font_bytes('k')), HOST_SAVE_OK);
+        EXPECT_EQ(mode_of("keep.dat"), mode) << std::oct << mode;
+        EXPECT_EQ(read_file("keep.dat"), font_bytes('k'));
+    }
+}
+
+TEST_F(HostFiles, ASymbolicLinkStaysALinkAndItsTargetIsReplaced) {
+    fs::create_directory("real");
+    write_file("real/target.dat", "old");
+    ASSERT_EQ(chmod("real/target.dat", 0640), 0);
+    ASSERT_EQ(symlink("real/target.dat", "link.dat"), 0);
+    ASSERT_EQ(save_text("LINK.DAT", font_bytes('l')), HOST_SAVE_OK);
+    EXPECT_TRUE(fs::is_symlink("link.dat"));
+    EXPECT_EQ(fs::read_symlink("link.dat"), "real/target.dat");
+    EXPECT_EQ(read_file("real/target.dat"), font_bytes('l'));
+    EXPECT_EQ(mode_of("real/target.dat"), 0640u);
+    EXPECT_EQ(names_in(dir + "/real"), std::vector<std::string>{"target.dat"});
+}
+
+TEST_F(HostFiles, ATargetThatIsNoRegularFileIsNeverReplaced) {
+    fs::create_directory("dir.dat");
+    ASSERT_EQ(mkfifo("pipe.dat", 0600), 0);
+    ASSERT_EQ(symlink("dir.dat", "dirlink.dat"), 0);
+    for (const char* name : {"DIR.DAT", "PIPE.DAT", "DIRLINK.DAT", "/dev/null"})
+        EXPECT_EQ(save_text(name, font_bytes('d')), HOST_SAVE_OPEN_ERROR) << name;
+    EXPECT_TRUE(fs::is_directory("dir.dat"));
+    EXPECT_TRUE(fs::is_empty("dir.dat"));
+    EXPECT_TRUE(fs::is_fifo("pipe.dat"));
+    EXPECT_TRUE(fs::is_symlink("dirlink.dat"));
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"dir.dat", "dirlink.dat", "pipe.dat"}));
+}
+
+TEST_F(HostFiles, ADirectoryThatDoesNotExistIsAnOpenError) {
+    EXPECT_EQ(save_text("NOPE/FONT.DAT", font_bytes('x')), HOST_SAVE_OPEN_ERROR);
+    EXPECT_TRUE(names_in(dir).empty());
+}
+
+TEST_F(HostFiles, AnUnwritableDirectoryOrFileIsAnOpenError) {
+    if (geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not stop writes";
+    fs::create_directory("locked");
+    write_file("locked/font.dat", "old");
+    ASSERT_EQ(chmod("locked", 0555), 0);
+    EXPECT_EQ(save_text("LOCKED/FONT.DAT", font_bytes('x')), HOST_SAVE_OPEN_ERROR);
+    EXPECT_EQ(save_text("LOCKED/NEW.DAT", font_bytes('x')), HOST_SAVE_OPEN_ERROR);
+    chmod("locked", 0755);
+    EXPECT_EQ(read_file("locked/font.dat"), "old");
+    write_file("readonly.dat", "old");
+    ASSERT_EQ(chmod("readonly.dat", 0444), 0);
+    EXPECT_EQ(save_text("READONLY.DAT", font_bytes('x')), HOST_SAVE_OPEN_ERROR);
+    EXPECT_EQ(read_file("readonly.dat"), "old");
+}
+
+TEST_F(HostFiles, AFailedWriteLeavesTheOldFileByteForByte) {
+    std::string old = read_file(test_data("fonts/Lat7-VGA8.fnt"));
+    ASSERT_FALSE(old.empty());
+    write_file("font.dat", old);
+    ASSERT_EQ(chmod("font.dat", 0640), 0);
+    for (const char* limit : {"0", "1", "512", "751"}) {
+        setenv(WRITE_LIMIT, limit, 1);
+        EXPECT_EQ(save_text("FONT.DAT", font_bytes('w')), HOST_SAVE_WRITE_ERROR) << limit;
+        EXPECT_EQ(read_file("font.dat"), old) << limit;
+        EXPECT_EQ(mode_of("font.dat"), 0640u);
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{"font.dat"}) << "a temporary file was left";
+        // A new file is not created either.
+        EXPECT_EQ(save_text("NEW.DAT", font_bytes('w')), HOST_SAVE_WRITE_ERROR) << limit;
+        EXPECT_FALSE(file_exists("NEW.DAT"));
+    }
+    setenv(WRITE_LIMIT, "752", 1);  // the limit is reached only after the last byte
+    EXPECT_EQ(save_text("FONT.DAT", font_bytes('w')), HOST_SAVE_OK);
+    EXPECT_EQ(read_file("font.dat"), font_bytes('w'));
+}
+
+// A real full disk: a small tmpfs, mounted in a private mount namespace of a
+// child process. Skipped where the system does not allow that.
+TEST_F(HostFiles, AFullDiskLeavesTheOldFileByteForByte) {
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(report[0]);
+        auto say = [&](const std::string& text, int status) {
+            ssize_t ignored = write(report[1], text.data(), text.size());
+            (void)ignored;
+            _exit(status);
+        };
+        int flags = CLONE_NEWNS | (geteuid() == 0 ? 0 : CLONE_NEWUSER);
+        if (unshare(flags) != 0) say(std::string("no mount namespace: ") + strerror(errno), 77);
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            say(std::string("can not make mounts private: ") + strerror(errno), 77);
+        std::string mnt = dir + "/mnt";
+        mkdir(mnt.c_str(), 0755);
+        if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") != 0)
+            say(std::string("can not mount a tmpfs: ") + strerror(errno), 77);
+        std::string target = mnt + "/FONT.DAT", old = font_bytes('o');
+        write_file(target, old);
+        // Fill the rest of the disk.
+        int fill = open((mnt + "/fill").c_str(), O_WRONLY | O_CREAT, 0600);
+        char block[4096] = {};
+        while (write(fill, block, sizeof block) > 0) {
+        }
+        close(fill);
+        int16_t result = save_text(target, font_bytes('n'));
+        if (result != HOST_SAVE_WRITE_ERROR) say("save gave " + std::to_string(result), 1);
+        if (read_file(target) != old) say("the old file changed", 1);
+        if (names_in(mnt) != std::vector<std::string>{"FONT.DAT", "fill"}) say("a temporary file was left", 1);
+        say("", 0);
+    }
+    close(report[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = read(report[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
+    close(report[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << text;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+}
+
+}  // namespace
