@@ -1,0 +1,147 @@
+#include "fuzz_host.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/host.h"
+
+namespace {
+
+constexpr int IDLE_SENSES = 4;            // empty senses in a row that make the program idle
+constexpr int SENSE_LIMIT = 200000;       // a safety net against a program that never idles
+constexpr uint16_t KEY_ENTER = 0x000D;
+
+// Key events worth having often: the commands' letters, digits, the named
+// keys and the control characters. Anything else comes from raw bytes.
+constexpr uint16_t COMMON_KEYS[] = {
+    0x3A00, 0x3B00, 0x3C00, 0x3D00,                          // arrows
+    0x000D, 0x001B, 0x0008, 0x0009, 0x007F, 0x6200, 0x6B00,   // return esc bs tab del f1 f10
+    'f', 'd', 'e', 'o', 'l', 's', 'm', 'q', 'i', 'y', 'n', 'z', 'x',
+    'c', 'h', 'v', 'p', 'F', 'D', 'E', 'O', 'Z', 'X', 'Y', 'N', 'a', '1', ' ', '.',
+};
+constexpr int COMMON_KEY_COUNT = sizeof(COMMON_KEYS) / sizeof(COMMON_KEYS[0]);
+
+struct FuzzHost {
+    const uint8_t* data = nullptr;
+    size_t size = 0, at = 0;
+    bool mouse = true;
+    bool quit_request = false;
+    bool answer_enter = false;
+    int empty_senses = 0;
+    int senses = 0;
+    int max_senses = SENSE_LIMIT;
+    FuzzCheck check = nullptr;
+    std::string work_dir;
+};
+FuzzHost fuzz;
+
+int next_byte() { return fuzz.at < fuzz.size ? fuzz.data[fuzz.at++] : -1; }
+
+// One batch: steps until an end-of-batch byte or the end of the data.
+void take_batch() {
+    for (;;) {
+        int op = next_byte();
+        if (op < 0) throw FuzzEnd{};
+        int a = next_byte(), b = next_byte();
+        if (a < 0) a = 0;
+        if (b < 0) b = 0;
+        switch (op & 0x07) {
+            case 0: host_push_key(COMMON_KEYS[a % COMMON_KEY_COUNT]); break;
+            case 1: {
+                // Any key event, except that a path separator becomes a blank:
+                // typed file names must stay inside the fuzz directory.
+                if (b == '/') b = ' ';
+                host_push_key(static_cast<uint16_t>(a << 8 | b));
+                break;
+            }
+            case 2: host_set_shift_state(static_cast<uint8_t>(a)); break;
+            case 3: host_set_buttons(a & 1, a & 2); break;
+            case 4: {
+                // Motion of any size: the high bits of op scale it.
+                int scale = 1 + (op >> 3);
+                host_add_mouse_motion(static_cast<int8_t>(a) * scale, static_cast<int8_t>(b) * scale);
+                break;
+            }
+            case 5: fuzz.quit_request = true; return;
+            default: return;
+        }
+        if (op & 0x80) return;
+    }
+}
+
+void sense() {
+    if (++fuzz.senses > fuzz.max_senses) throw FuzzEnd{};
+    if (host_keys_waiting() > 0) {
+        fuzz.empty_senses = 0;
+        return;
+    }
+    if (++fuzz.empty_senses < IDLE_SENSES) return;
+    fuzz.empty_senses = 0;
+    if (fuzz.answer_enter) {
+        host_push_key(KEY_ENTER);
+        return;
+    }
+    if (fuzz.check) fuzz.check();
+    take_batch();
+}
+
+const HostBackend fuzz_backend = {
+    "fuzz",
+    [] {},
+    [] {},
+    sense,
+    [] {},
+    [] {},
+    [](int16_t) {},
+    [](const char*, const char* const*) {},
+    []() -> int16_t { return fuzz.mouse ? 1 : 0; },
+    []() -> int16_t {
+        bool q = fuzz.quit_request;
+        fuzz.quit_request = false;
+        return q ? 1 : 0;
+    },
+    [](int) {},
+};
+
+void start(bool mouse) {
+    std::string dir = fuzz.work_dir;
+    fuzz = FuzzHost{};
+    fuzz.work_dir = dir;
+    fuzz.mouse = mouse;
+    host_use(&fuzz_backend);
+    host_reset_state();
+    for (int k = 0; k < HOST_PLANES; ++k) std::memset(host_plane(k), 0, HOST_PLANE_BYTES);
+}
+
+}  // namespace
+
+void fuzz_host_begin(const uint8_t* data, size_t size, bool with_mouse, FuzzCheck check) {
+    start(with_mouse);
+    fuzz.data = data;
+    fuzz.size = size;
+    fuzz.check = check;
+}
+
+void fuzz_host_answer_enter(int max_senses) {
+    start(false);
+    fuzz.answer_enter = true;
+    fuzz.max_senses = max_senses;
+}
+
+void fuzz_enter_work_dir() {
+    if (!fuzz.work_dir.empty()) return;
+    std::string pattern = (std::filesystem::temp_directory_path() / "kalmo-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data()) || chdir(pattern.c_str()) != 0) std::abort();
+    fuzz.work_dir = pattern;
+}
+
+void fuzz_clear_work_dir() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(fuzz.work_dir, ec))
+        std::filesystem::remove_all(entry.path(), ec);
+}

@@ -1,0 +1,26 @@
+// A host for the fuzz targets: planes in memory, input made from the fuzz
+// data, and an end of the run that unwinds back to the target instead of
+// ending the process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Thrown by the host when the fuzz data is used up; the target catches it.
+struct FuzzEnd {};
+
+// Called between batches of input, once the program is idle.
+using FuzzCheck = void (*)();
+
+// Installs the host for one input: the data feeds batches of key events,
+// shift state, buttons and mouse motion. `with_mouse` decides whether a mouse
+// is present; `check` runs before every batch. Clears the planes and the
+// shared host state.
+void fuzz_host_begin(const uint8_t* data, size_t size, bool with_mouse, FuzzCheck check);
+// Installs a host that answers every wait with Enter (for dialogs) and ends
+// the run after `max_senses` idle senses.
+void fuzz_host_answer_enter(int max_senses);
+// Runs the target in a fresh, empty working directory of its own (created
+// once), emptied before each input, so that saved files stay there.
+void fuzz_enter_work_dir();
+void fuzz_clear_work_dir();

@@ -1,0 +1,41 @@
+// Load on arbitrary files: whatever the file holds, the canvas ends with
+// only 0 and 1 in it, and a failed load leaves it as it was.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "canvas/canvas.h"
+#include "fontfile/fontfile.h"
+#include "fuzz_host.h"
+#include "gfx/gfx.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_enter_work_dir();
+    FILE* f = std::fopen("FONT.FNT", "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    // A dialog may ask for Enter; the host answers it.
+    fuzz_host_answer_enter(1000);
+    if (!cv_alloc()) std::abort();
+    gr_open();
+    ff_default();
+    ff_to_canvas();
+    std::vector<uint8_t> before(cv_canvas(), cv_canvas() + CV_DOTS_X * CV_DOTS_Y);
+    ff_set_file_name("font.fnt");
+    int16_t loaded = 0;
+    try {
+        loaded = ff_load();
+    } catch (const FuzzEnd&) {
+        std::abort();  // Load never waits for more than one answer
+    }
+    const uint8_t* canvas = cv_canvas();
+    for (int i = 0; i < CV_DOTS_X * CV_DOTS_Y; ++i)
+        if (canvas[i] > 1) std::abort();
+    if (loaded != (size >= FF_SIZE ? 1 : 0)) std::abort();
+    if (!loaded && std::memcmp(before.data(), canvas, before.size()) != 0) std::abort();
+    return 0;
+}

@@ -1,0 +1,41 @@
+// The whole program driven by arbitrary bytes turned into input: every key,
+// SHIFT and CTRL, both buttons, motion of any size, with and without a
+// mouse. Between batches the editor's invariants must hold.
+#include <cstdint>
+#include <cstdlib>
+
+#include "areaedit/areaedit.h"
+#include "canvas/canvas.h"
+#include "fuzz_host.h"
+#include "shell/shell.h"
+
+namespace {
+
+void check_invariants() {
+    int16_t left, top, right, bottom;
+    cv_get_limits(&left, &top, &right, &bottom);
+    int16_t x = cv_cursor_x(), y = cv_cursor_y();
+    // The cursor lies within its limits.
+    if (x < left || x >= right || y < top || y >= bottom) std::abort();
+    // Outside a placement the limits are the whole canvas again.
+    if (!ae_active() && (left != 0 || top != 0 || right != CV_DOTS_X || bottom != CV_DOTS_Y)) std::abort();
+    // Every dot is 0 or 1.
+    const uint8_t* canvas = cv_canvas();
+    for (int i = 0; i < CV_DOTS_X * CV_DOTS_Y; ++i)
+        if (canvas[i] > 1) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    fuzz_enter_work_dir();
+    fuzz_clear_work_dir();
+    fuzz_host_begin(data + 1, size - 1, (data[0] & 1) != 0, check_invariants);
+    const char* argv[] = {"kalmo", nullptr};
+    try {
+        kalmo_main(1, argv);
+    } catch (const FuzzEnd&) {
+    }
+    return 0;
+}
