@@ -49,15 +49,19 @@ TEST(FontFileMenu, QuitNotConfirmedReturnsToTheMainMenu) {
 }
 
 TEST(FontFileMenu, InitializeNotConfirmedChangesNothing) {
-    Session s;
-    write_file(s.path("UNI.FNT"), UNI);
-    s.run("\"f\"; \"i\"; " + s.shot("question") + "; \"n\"; " + s.shot("after") + "; \"s\"; " + s.shot("save"),
-          {"uni.fnt"});
-    ASSERT_EQ(s.result.status, 0) << s.result.err;
-    EXPECT_TRUE(band_is(s.snap("question"), band("Data initialize OK?", "No  Yes")));
-    EXPECT_TRUE(band_is(s.snap("after"), file_band()));
-    EXPECT_TRUE(preview_is(s.snap("after"), preview(UNI)));
-    EXPECT_TRUE(band_is(s.snap("save"), name_band("Save", "UNI.FNT")));
+    for (const char* answer : {"\"n\"", "esc"}) {
+        SCOPED_TRACE(answer);
+        Session s;
+        write_file(s.path("UNI.FNT"), UNI);
+        s.run("\"f\"; \"i\"; " + s.shot("question") + "; " + answer + "; " + s.shot("after") + "; \"s\"; " +
+                  s.shot("save"),
+              {"uni.fnt"});
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_TRUE(band_is(s.snap("question"), band("Data initialize OK?", "No  Yes")));
+        EXPECT_TRUE(band_is(s.snap("after"), file_band()));
+        EXPECT_TRUE(preview_is(s.snap("after"), preview(UNI)));
+        EXPECT_TRUE(band_is(s.snap("save"), name_band("Save", "UNI.FNT")));
+    }
 }
 
 // Initialize: the default font on a cleared canvas, the name emptied, the

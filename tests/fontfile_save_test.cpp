@@ -182,7 +182,11 @@ TEST(FontFileSave, SixtyThreeCharacterName) {
           "; \"y\"");
     ASSERT_EQ(s.result.status, 0) << s.result.err;
     EXPECT_TRUE(band_is(s.snap("full"), name_band("Save", name)));
-    EXPECT_TRUE(band_is(s.snap("question"), band("File \"" + upper(name) + "\" exists : Overwrite OK?", "No  Yes")));
+    // The typed name ran on past the band's right edge and is still there on
+    // the prompt line; the whole title line shows the question.
+    const Screen question = band("File \"" + upper(name) + "\" exists : Overwrite OK?", "No  Yes");
+    EXPECT_TRUE(region_is(s.snap("question"), question, 0, 0, 639, 9));
+    EXPECT_TRUE(region_is(s.snap("question"), question, 0, 10, 511, 19));
     EXPECT_EQ(entries(s.dir), std::vector<std::string>{upper(name)});
     EXPECT_EQ(read_file(s.path(upper(name))), default_font());
 }
@@ -194,7 +198,7 @@ TEST(FontFileSave, EscAtThePromptKeepsTheName) {
               "; \"s\"; " + s.shot("offered") + "; esc",
           {"in.fnt"});
     ASSERT_EQ(s.result.status, 0) << s.result.err;
-    EXPECT_TRUE(band_is(s.snap("edited"), name_band("Save", "INxyz")));
+    EXPECT_TRUE(band_is(s.snap("edited"), name_band("Save", "IN.xyz")));
     EXPECT_TRUE(band_is(s.snap("back"), file_band()));
     EXPECT_TRUE(band_is(s.snap("offered"), name_band("Save", "IN.FNT")));
     EXPECT_EQ(entries(s.dir), std::vector<std::string>{"IN.FNT"});

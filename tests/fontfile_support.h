@@ -60,17 +60,24 @@ inline Screen name_band(const std::string& title, const std::string& name) {
 
 inline Screen file_band() { return band("File", "Load  Save  Ms-dos  Quit  Initialize"); }
 
-// Rows 0 to 19 across the whole width (long messages run past x 511).
-inline ::testing::AssertionResult band_is(const Screen& got, const Screen& want) {
+// The rectangle (x1, y1)-(x2, y2) of the screen, both corners included.
+inline ::testing::AssertionResult region_is(const Screen& got, const Screen& want, int x1, int y1, int x2,
+                                            int y2) {
     int differ = 0;
     std::string first;
-    for (int y = 0; y < BAND_ROWS; ++y)
-        for (int x = 0; x < SCREEN_W; ++x)
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
             if (got.at(x, y) != want.at(x, y) && differ++ == 0)
                 first = std::to_string(x) + "," + std::to_string(y) + ": got " +
                         std::to_string(got.at(x, y)) + " want " + std::to_string(want.at(x, y));
     if (differ == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << differ << " band pixels differ, first " << first;
+    return ::testing::AssertionFailure() << differ << " pixels differ, first " << first;
+}
+
+// Rows 0 to 19 across the whole width: a long message runs on past x 511,
+// where the band is never cleared, so the tests keep that part fresh.
+inline ::testing::AssertionResult band_is(const Screen& got, const Screen& want) {
+    return region_is(got, want, 0, 0, SCREEN_W - 1, BAND_ROWS - 1);
 }
 
 // The actual-size preview of a canvas holding `font` (752 bytes), with the
@@ -91,15 +98,7 @@ inline Screen preview(const std::string& font, const std::vector<std::pair<int, 
 }
 
 inline ::testing::AssertionResult preview_is(const Screen& got, const Screen& want) {
-    int differ = 0;
-    std::string first;
-    for (int y = 30; y <= 97; ++y)
-        for (int x = 20; x <= 147; ++x)
-            if (got.at(x, y) != want.at(x, y) && differ++ == 0)
-                first = std::to_string(x) + "," + std::to_string(y) + ": got " +
-                        std::to_string(got.at(x, y)) + " want " + std::to_string(want.at(x, y));
-    if (differ == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << differ << " preview pixels differ, first " << first;
+    return region_is(got, want, 20, 30, 147, 97);
 }
 
 inline std::string default_font() {

@@ -1,0 +1,79 @@
+// Load in process: what a failed Load leaves in the canvas and the font file
+// buffer (nothing changed), and what a good one puts there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "canvas/canvas.h"
+#include "fontfile/fontfile.h"
+#include "input/input.h"
+#include "support/kalmo_run.h"
+#include "support/test_host.h"
+
+namespace {
+
+const std::string LAT = read_file(test_data("fonts/Lat7-VGA8.fnt"));
+
+class FontFileBuffer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        use_test_host(false);
+        static bool allocated = cv_alloc() == 1;
+        ASSERT_TRUE(allocated);
+        in_reset();
+        std::filesystem::current_path(make_temp_dir());
+        // The canvas holds the default font and a dot in the cell of 0x20.
+        cv_clear();
+        ff_default();
+        ff_to_canvas();
+        cv_canvas()[0] = 1;
+    }
+    static std::vector<uint8_t> canvas() { return {cv_canvas(), cv_canvas() + CV_CANVAS_BYTES}; }
+    static std::string buffer() { return {reinterpret_cast<const char*>(ff_buffer()), FF_SIZE}; }
+};
+
+TEST_F(FontFileBuffer, FailedLoadChangesNeitherCanvasNorBuffer) {
+    struct Case {
+        const char* what;
+        const char* name;
+        bool present;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"missing", "none.fnt", false, ""},
+        {"empty", "empty.fnt", true, ""},
+        {"one byte short", "short.fnt", true, LAT.substr(0, 751)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.present) write_file(c.name, c.bytes);
+        const auto canvas_before = canvas();
+        const std::string buffer_before = buffer();
+        ff_set_file_name(c.name);
+        in_queue_push(IN_ENTER);  // closes the message
+        EXPECT_EQ(ff_load(), 0);
+        EXPECT_TRUE(canvas() == canvas_before);
+        EXPECT_EQ(buffer(), buffer_before);
+        // The name is kept, upper-cased, for the next Save.
+        std::string upper = c.name;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(std::string(ff_file_name()), upper);
+    }
+}
+
+TEST_F(FontFileBuffer, GoodLoadFillsBufferAndClearsTheRestOfTheCanvas) {
+    write_file("FONT.FNT", LAT + "trailing bytes are never read");
+    ff_set_file_name("font.fnt");
+    EXPECT_EQ(ff_load(), 1);
+    EXPECT_EQ(buffer(), LAT);
+    EXPECT_EQ(cv_canvas()[0], 0);  // the cell of 0x20 is cleared with the rest
+    // The rest of the canvas is exactly the glyphs of the buffer.
+    const std::vector<uint8_t> loaded = canvas();
+    cv_clear();
+    ff_to_canvas();
+    EXPECT_TRUE(canvas() == loaded);
+}
+
+}  // namespace
