@@ -52,7 +52,7 @@ void expect_crosshairs(const Planes& under, const Planes& now, const std::vector
     EXPECT_EQ(wrong, 0) << "pixels differing";
 }
 
-class Pointer : public ::testing::Test {
+class InputPointer : public ::testing::Test {
 protected:
     void SetUp() override {
         use_test_host();
@@ -63,12 +63,12 @@ protected:
     Planes blank;
 };
 
-TEST_F(Pointer, MoveDrawsTheCrosshairAroundTheHotSpot) {
+TEST_F(InputPointer, MoveDrawsTheCrosshairAroundTheHotSpot) {
     ptr_move(100, 200);
     expect_crosshairs(blank, planes_now(), {{100, 200}});
 }
 
-TEST_F(Pointer, MoveToTheSamePlaceDrawsNothing) {
+TEST_F(InputPointer, MoveToTheSamePlaceDrawsNothing) {
     ptr_move(300, 160);
     const Planes once = planes_now();
     ptr_move(300, 160);
@@ -77,13 +77,13 @@ TEST_F(Pointer, MoveToTheSamePlaceDrawsNothing) {
     EXPECT_EQ(planes_now(), once) << "show right after move";
 }
 
-TEST_F(Pointer, MoveTakesTheSpriteAwayFromTheOldPlace) {
+TEST_F(InputPointer, MoveTakesTheSpriteAwayFromTheOldPlace) {
     ptr_move(300, 160);
     ptr_move(304, 163);
     expect_crosshairs(blank, planes_now(), {{304, 163}});
 }
 
-TEST_F(Pointer, MoveWhileHiddenLeavesTheOldPlaceAlone) {
+TEST_F(InputPointer, MoveWhileHiddenLeavesTheOldPlaceAlone) {
     ptr_move(300, 160);
     ptr_hide();
     EXPECT_EQ(planes_now(), blank);
@@ -96,7 +96,7 @@ TEST_F(Pointer, MoveWhileHiddenLeavesTheOldPlaceAlone) {
     expect_crosshairs(blank, planes_now(), {{40, 380}});
 }
 
-TEST_F(Pointer, HideAndShowAreIdempotent) {
+TEST_F(InputPointer, HideAndShowAreIdempotent) {
     ptr_move(20, 152);
     const Planes shown = planes_now();
     ptr_hide();
@@ -107,7 +107,7 @@ TEST_F(Pointer, HideAndShowAreIdempotent) {
     EXPECT_EQ(planes_now(), shown);
 }
 
-TEST_F(Pointer, XorLeavesNoTraceOnAnyColours) {
+TEST_F(InputPointer, XorLeavesNoTraceOnAnyColours) {
     // Every colour under the sprite: a different pattern in each plane.
     for (int k = 0; k < GR_PLANES; ++k)
         for (int i = 0; i < GR_PLANE_BYTES; ++i) gr_plane(k)[i] = static_cast<uint8_t>(i * (37 + 64 * k) + k);
@@ -118,7 +118,7 @@ TEST_F(Pointer, XorLeavesNoTraceOnAnyColours) {
     EXPECT_EQ(planes_now(), under);
 }
 
-TEST_F(Pointer, ClippedAtTheScreenEdge) {
+TEST_F(InputPointer, ClippedAtTheScreenEdge) {
     ptr_move(2, 398);
     expect_crosshairs(blank, planes_now(), {{2, 398}});
     ptr_hide();
@@ -127,7 +127,7 @@ TEST_F(Pointer, ClippedAtTheScreenEdge) {
 
 // Mouse set-up forgets the sprite: after the screen has been cleared, the
 // next move draws it even at the place it had.
-TEST_F(Pointer, MouseSetUpForgetsTheSprite) {
+TEST_F(InputPointer, MouseSetUpForgetsTheSprite) {
     ptr_move(300, 160);
     ASSERT_EQ(in_init_mouse(), 1);
     gr_clear();

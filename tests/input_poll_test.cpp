@@ -30,7 +30,7 @@ Position driver() {
     return p;
 }
 
-class Poll : public ::testing::Test {
+class InputPoll : public ::testing::Test {
 protected:
     void SetUp() override { start(true); }
 
@@ -99,7 +99,7 @@ constexpr KeyCase KEY_CASES[] = {
     {"other scan, no character", 0x3900, 0, 0},
 };
 
-TEST_F(Poll, KeyTable) {
+TEST_F(InputPoll, KeyTable) {
     for (const KeyCase& k : KEY_CASES) {
         SCOPED_TRACE(k.name);
         start(true);
@@ -111,7 +111,7 @@ TEST_F(Poll, KeyTable) {
     }
 }
 
-TEST_F(Poll, CursorKeysIgnoreTheMouseStep) {
+TEST_F(InputPoll, CursorKeysIgnoreTheMouseStep) {
     in_set_mouse_step(IN_MOUSE_STEP_MIN);
     host_push_key(0x3C00);
     EXPECT_EQ(in_poll(), IN_RIGHT);
@@ -120,7 +120,7 @@ TEST_F(Poll, CursorKeysIgnoreTheMouseStep) {
     EXPECT_EQ(in_poll(), IN_DOWN);
 }
 
-TEST_F(Poll, KeysArriveInOrder) {
+TEST_F(InputPoll, KeysArriveInOrder) {
     for (char c : std::string("Kalmo")) host_push_key(static_cast<uint8_t>(c));
     std::string got;
     for (uint16_t code; (code = in_poll()) != IN_NONE;) got += static_cast<char>(code);
@@ -129,7 +129,7 @@ TEST_F(Poll, KeysArriveInOrder) {
 
 // ---- Motion codes ------------------------------------------------------------
 
-TEST(Motion, SplitsEveryEncodableMotion) {
+TEST(InputMotion, SplitsEveryEncodableMotion) {
     for (int dx = -64; dx <= 63; ++dx) {
         for (int dy = -64; dy <= 63; ++dy) {
             int16_t gx = 99, gy = 99;
@@ -140,7 +140,7 @@ TEST(Motion, SplitsEveryEncodableMotion) {
     }
 }
 
-TEST(Motion, SplitsTheUnitCodes) {
+TEST(InputMotion, SplitsTheUnitCodes) {
     struct Case {
         uint16_t code;
         int16_t dx, dy;
@@ -174,7 +174,7 @@ constexpr MoveCase MOVE_CASES[] = {
     {"step 32, two steps down", 32, 0, 70, 0x8082, CENTRE_X, 102},
 };
 
-TEST_F(Poll, MotionInWholeStepsKeepsTheRemainder) {
+TEST_F(InputPoll, MotionInWholeStepsKeepsTheRemainder) {
     for (const MoveCase& m : MOVE_CASES) {
         SCOPED_TRACE(m.name);
         start(true);
@@ -185,7 +185,7 @@ TEST_F(Poll, MotionInWholeStepsKeepsTheRemainder) {
     }
 }
 
-TEST_F(Poll, SmallMotionAddsUpOverPolls) {
+TEST_F(InputPoll, SmallMotionAddsUpOverPolls) {
     host_add_mouse_motion(5, 0);
     EXPECT_EQ(in_poll(), IN_NONE);
     EXPECT_EQ(in_poll(), IN_NONE);
@@ -195,7 +195,7 @@ TEST_F(Poll, SmallMotionAddsUpOverPolls) {
     expect_parked(CENTRE_X + 1, CENTRE_Y);
 }
 
-TEST_F(Poll, NewStepAppliesFromTheNextPoll) {
+TEST_F(InputPoll, NewStepAppliesFromTheNextPoll) {
     host_add_mouse_motion(12, 0);
     in_set_mouse_step(6);
     EXPECT_EQ(in_poll(), motion(2, 0));
@@ -222,7 +222,7 @@ constexpr FarCase FAR_CASES[] = {
     {"step 4, far right and down", 4, 260, 280, 63, 63, 304, 124, 2, 7},
 };
 
-TEST_F(Poll, CountsBeyondAMotionCodeComeInTwoPolls) {
+TEST_F(InputPoll, CountsBeyondAMotionCodeComeInTwoPolls) {
     for (const FarCase& f : FAR_CASES) {
         SCOPED_TRACE(f.name);
         start(true);
@@ -254,7 +254,7 @@ const std::vector<ButtonCase> BUTTON_CASES = {
     {"left pressed while right held", {{0, 1, IN_ESC}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}}},
 };
 
-TEST_F(Poll, ButtonEdges) {
+TEST_F(InputPoll, ButtonEdges) {
     for (const ButtonCase& b : BUTTON_CASES) {
         SCOPED_TRACE(b.name);
         start(true);
@@ -267,7 +267,7 @@ TEST_F(Poll, ButtonEdges) {
     }
 }
 
-TEST_F(Poll, PressDuringAWaitingKeyComesAfterIt) {
+TEST_F(InputPoll, PressDuringAWaitingKeyComesAfterIt) {
     host_push_key('x');
     host_set_buttons(1, 0);
     EXPECT_EQ(in_poll(), 'x');
@@ -276,7 +276,7 @@ TEST_F(Poll, PressDuringAWaitingKeyComesAfterIt) {
     EXPECT_EQ(in_poll(), IN_NONE);
 }
 
-TEST_F(Poll, PressReleasedBeforeTheKeyIsReadIsLost) {
+TEST_F(InputPoll, PressReleasedBeforeTheKeyIsReadIsLost) {
     host_push_key('x');
     host_set_buttons(0, 1);
     EXPECT_EQ(in_poll(), 'x');
@@ -284,7 +284,7 @@ TEST_F(Poll, PressReleasedBeforeTheKeyIsReadIsLost) {
     EXPECT_EQ(in_poll(), IN_NONE);
 }
 
-TEST_F(Poll, PressLeavesTheMotionForTheNextPoll) {
+TEST_F(InputPoll, PressLeavesTheMotionForTheNextPoll) {
     host_add_mouse_motion(8, 0);
     host_set_buttons(1, 0);
     EXPECT_EQ(in_poll(), IN_ENTER);
@@ -293,7 +293,7 @@ TEST_F(Poll, PressLeavesTheMotionForTheNextPoll) {
     expect_parked(CENTRE_X, CENTRE_Y);
 }
 
-TEST_F(Poll, HeldFlagsDescribeThePollThatSetThem) {
+TEST_F(InputPoll, HeldFlagsDescribeThePollThatSetThem) {
     host_set_shift_state(SHIFT | CTRL);
     host_set_buttons(1, 0);
     EXPECT_EQ(in_poll(), IN_ENTER);
@@ -311,7 +311,7 @@ struct EscapeCase {
     bool by_key;
 };
 
-TEST_F(Poll, EscapeToTopGivesFiveEscapes) {
+TEST_F(InputPoll, EscapeToTopGivesFiveEscapes) {
     for (const EscapeCase& e : {EscapeCase{"SHIFT ESC", true}, EscapeCase{"SHIFT right button", false}}) {
         SCOPED_TRACE(e.name);
         start(true);
@@ -338,7 +338,7 @@ TEST_F(Poll, EscapeToTopGivesFiveEscapes) {
     }
 }
 
-TEST_F(Poll, FlushDropsTheEscapesLeft) {
+TEST_F(InputPoll, FlushDropsTheEscapesLeft) {
     host_set_shift_state(SHIFT);
     host_push_key(0x001B);
     EXPECT_EQ(in_poll(), IN_NONE);
@@ -350,7 +350,7 @@ TEST_F(Poll, FlushDropsTheEscapesLeft) {
     EXPECT_EQ(in_poll(), IN_NONE);
 }
 
-TEST_F(Poll, QueueHoldsSixtyThreeAndWrapsAround) {
+TEST_F(InputPoll, QueueHoldsSixtyThreeAndWrapsAround) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         for (int i = 0; i < 64; ++i) in_queue_push(static_cast<uint16_t>(100 + i));
@@ -366,7 +366,7 @@ TEST_F(Poll, QueueHoldsSixtyThreeAndWrapsAround) {
 
 // ---- Mouse step, set-up and no mouse ---------------------------------------------
 
-TEST(MouseStep, IsHeldWithinFourToThirtyTwo) {
+TEST(InputMouseStep, IsHeldWithinFourToThirtyTwo) {
     struct Case {
         int16_t n, stored;
     };
@@ -377,7 +377,7 @@ TEST(MouseStep, IsHeldWithinFourToThirtyTwo) {
     }
 }
 
-TEST_F(Poll, InitParksTheMouseAndSetsItsRange) {
+TEST_F(InputPoll, InitParksTheMouseAndSetsItsRange) {
     host_add_mouse_motion(50, -20);
     EXPECT_EQ(in_init_mouse(), 1);
     expect_parked(CENTRE_X, CENTRE_Y);
@@ -387,7 +387,7 @@ TEST_F(Poll, InitParksTheMouseAndSetsItsRange) {
     expect_parked(639, 0);
 }
 
-TEST_F(Poll, WithoutAMouseOnlyTheKeyboardCounts) {
+TEST_F(InputPoll, WithoutAMouseOnlyTheKeyboardCounts) {
     start(false);
     EXPECT_EQ(in_init_mouse(), 0);
     host_add_mouse_motion(100, 100);

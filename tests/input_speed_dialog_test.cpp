@@ -56,7 +56,7 @@ struct FieldCase {
     const char* shown;
 };
 
-TEST(SpeedDialog, DrawsTheBandAndTheWorkingValue) {
+TEST(InputSpeedDialog, DrawsTheBandAndTheWorkingValue) {
     const FieldCase cases[] = {
         {"the mouse step on opening", "", "8"},
         {"two digits", "down; down", "10"},
@@ -94,7 +94,7 @@ struct StepCase {
     int step;
 };
 
-TEST(SpeedDialog, StoresOnEnterOnly) {
+TEST(InputSpeedDialog, StoresOnEnterOnly) {
     const StepCase cases[] = {
         {"down twice, Return", OPEN + "; down; down; return; esc", 10},
         {"through the pull-down", "\"o\"; return; return; down; return; esc", 9},
