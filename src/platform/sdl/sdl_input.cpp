@@ -1,0 +1,211 @@
+// Host events into the shared host state. The program polls in a busy loop and
+// reads the shift state and the mouse before it senses the keyboard, so each
+// sense takes host events only until one of them changes the keys, the shift
+// state or a button: the next poll then sees that change, and a SHIFT pressed
+// before Esc is down when the Esc is read. After several polls that found
+// nothing, with the picture on the screen, the sense sleeps in SDL_WaitEvent:
+// nothing in the system changes without input, so an idle editor costs nothing.
+#include "platform/sdl/sdl_input.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_present.h"
+
+namespace {
+
+constexpr int IDLE_SENSES = 8;          // empty senses in a row before sleeping
+constexpr int SOUND_WAIT_MS = 20;       // sleep while a tone is still playing out
+constexpr uint16_t ESC_KEY = 0x001B;
+
+// A close request becomes Esc with SHIFT down (the escape to the top) and then
+// a quit request for the main menu loop.
+enum class Closing { none, shift_down, esc_waiting };
+
+struct Input {
+    uint8_t live_shift = 0;              // from the host's modifier keys
+    int16_t left = 0, right = 0;
+    bool pointer_known = false;          // last pointer place in the window
+    int pointer_x = 0, pointer_y = 0;
+    char text[SDL_TEXTINPUTEVENT_TEXT_SIZE] = {};  // typed text not yet delivered
+    int text_at = 0;
+    Closing closing = Closing::none;
+    bool quit_ready = false;
+    int empty_senses = 0;
+};
+Input input;
+
+void set_shift(uint8_t live) {
+    input.live_shift = live;
+    host_set_shift_state(input.closing == Closing::none ? live
+                                                        : static_cast<uint8_t>(live | SDL_KEYS_SHIFT_BIT));
+}
+
+// Delivers the next character of typed text; false when none is left.
+bool deliver_text() {
+    while (input.text[input.text_at] != '\0') {
+        uint16_t event = 0;
+        char c = input.text[input.text_at++];
+        if (sdl_text_event(c, &event)) {
+            host_push_key(event);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool modifiers(Uint16 mod) {
+    uint8_t state = sdl_shift_state(mod);
+    if (state == input.live_shift) return false;
+    set_shift(state);
+    return true;
+}
+
+bool button(const SDL_MouseButtonEvent& e) {
+    int16_t level = e.state == SDL_PRESSED ? 1 : 0;
+    int16_t left = input.left, right = input.right;
+    if (e.button == SDL_BUTTON_LEFT) left = level;
+    else if (e.button == SDL_BUTTON_RIGHT) right = level;
+    if (left == input.left && right == input.right) return false;
+    input.left = left;
+    input.right = right;
+    host_set_buttons(left, right);
+    return true;
+}
+
+// One count per window pixel, from the pointer's places in the window.
+void motion(const SDL_MouseMotionEvent& e) {
+    if (input.pointer_known) host_add_mouse_motion(e.x - input.pointer_x, e.y - input.pointer_y);
+    input.pointer_known = true;
+    input.pointer_x = e.x;
+    input.pointer_y = e.y;
+}
+
+void begin_closing() {
+    if (input.closing != Closing::none || input.quit_ready) return;
+    host_clear_keys();
+    input.text[0] = '\0';
+    input.text_at = 0;
+    input.closing = Closing::shift_down;
+    set_shift(input.live_shift);
+}
+
+// Handles one event; true when it changed the keys, shift state or buttons.
+bool handle(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        begin_closing();
+        return true;
+    case SDL_KEYDOWN: {
+        bool changed = modifiers(e.key.keysym.mod);
+        if (e.key.keysym.sym == SDLK_F11) {
+            if (!e.key.repeat) sdl_present_toggle_fullscreen();
+            return changed;
+        }
+        uint16_t event = 0;
+        if (sdl_key_event(e.key.keysym, &event)) {
+            host_push_key(event);
+            return true;
+        }
+        return changed;
+    }
+    case SDL_KEYUP:
+        return modifiers(e.key.keysym.mod);
+    case SDL_TEXTINPUT:
+        if (input.live_shift & SDL_KEYS_CTRL_BIT) return false;  // CTRL with a key is a control code
+        std::memcpy(input.text, e.text.text, sizeof input.text);
+        input.text[sizeof input.text - 1] = '\0';
+        input.text_at = 0;
+        return deliver_text();
+    case SDL_MOUSEMOTION:
+        motion(e.motion);
+        return false;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return button(e.button);
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE || e.window.event == SDL_WINDOWEVENT_ENTER)
+            input.pointer_known = false;
+        sdl_present_window_event(e.window);
+        return false;
+    default:
+        return false;
+    }
+}
+
+// Takes host events up to the first change of the input state; true when
+// anything at all arrived.
+bool take_events() {
+    if (deliver_text()) return true;
+    bool any = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        any = true;
+        if (handle(e)) break;
+    }
+    return any;
+}
+
+// The steps of a close request; true while it is under way.
+bool closing_step() {
+    switch (input.closing) {
+    case Closing::none:
+        return false;
+    case Closing::shift_down:  // this poll has read SHIFT down: now the Esc
+        host_push_key(ESC_KEY);
+        input.closing = Closing::esc_waiting;
+        return true;
+    case Closing::esc_waiting:
+        if (host_keys_waiting() > 0) return true;
+        input.closing = Closing::none;
+        input.quit_ready = true;
+        set_shift(input.live_shift);
+        return false;
+    }
+    return false;
+}
+
+void sleep_until_event() {
+    sdl_present_now();
+    while (!sdl_audio_settle())
+        if (SDL_WaitEventTimeout(nullptr, SOUND_WAIT_MS)) return;
+    SDL_WaitEvent(nullptr);
+}
+
+}  // namespace
+
+void sdl_input_sense() {
+    bool active = closing_step();
+    if (!active && host_keys_waiting() == 0) active = take_events();
+    sdl_present_tick();
+    if (active || host_keys_waiting() > 0) {
+        input.empty_senses = 0;
+        return;
+    }
+    if (++input.empty_senses < IDLE_SENSES) return;
+    sleep_until_event();
+    input.empty_senses = 0;
+}
+
+int16_t sdl_input_take_quit_request() {
+    if (!input.quit_ready) return 0;
+    input.quit_ready = false;
+    return 1;
+}
+
+void sdl_input_forget_quit() {
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_QUIT);
+}
+
+void sdl_input_forget_pointer() { input.pointer_known = false; }
+
+void sdl_input_window_events() {
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0) handle(e);
+}

@@ -1,0 +1,21 @@
+// The window host's input: its events feed the shared key buffer, shift
+// state and mouse driver; an idle program sleeps here until the next event;
+// a close of the window becomes an escape to the top and a quit request.
+#pragma once
+
+#include <cstdint>
+
+// The backend's key sense: takes the host's events (at most one change of the
+// keys, shift state or buttons a sense, so each poll sees them in order),
+// presents the planes, and waits for the next event once the program is idle.
+void sdl_input_sense();
+// 1 once after the window was asked to close (or Ctrl+C in the terminal) and
+// the escape to the top has been delivered.
+int16_t sdl_input_take_quit_request();
+// Forgets close requests made while a program ran (its Ctrl+C was its own).
+void sdl_input_forget_quit();
+// Forgets the pointer's last place (the window was hidden or left).
+void sdl_input_forget_pointer();
+// Takes only the window's own events (exposures, resizes), leaving input
+// events queued: used while the program waits in a delay.
+void sdl_input_window_events();

@@ -1,0 +1,222 @@
+// The window's picture: the three planes are compared with a copy of what the
+// window shows, and only the rows that changed are converted (eight pixels a
+// byte through a lookup table) into the window surface and sent to the
+// display. Nothing is converted or sent while nothing changed.
+#include "platform/sdl/sdl_present.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/host.h"
+
+namespace {
+
+constexpr int PICTURE_W = 640;
+constexpr int PICTURE_H = 400;
+constexpr int ROW_BYTES = HOST_PLANE_BYTES / PICTURE_H;
+constexpr int PIXELS_PER_BYTE = 8;
+constexpr int COLOURS = 8;
+constexpr int MAX_DEFAULT_SCALE = 3;
+constexpr int FRAME_ALLOWANCE = 48;         // room kept for the window's title bar and frame
+constexpr Uint64 PRESENT_INTERVAL_MS = 4;   // well inside one display refresh
+constexpr const char* WINDOW_TITLE = "Kalmo";
+
+// SPREAD[b] holds the eight bits of b, leftmost (bit 7) first, one a byte:
+// byte j of the result is 1 when pixel j of the byte is set.
+constexpr std::array<uint64_t, 256> make_spread() {
+    std::array<uint64_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int j = 0; j < PIXELS_PER_BYTE; ++j)
+            if (b & (0x80 >> j)) t[b] |= uint64_t{1} << (8 * j);
+    return t;
+}
+constexpr std::array<uint64_t, 256> SPREAD = make_spread();
+
+struct Present {
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;   // the window's pixels; null until laid out
+    SDL_Surface* staging = nullptr;   // 32-bit picture, only for windows of another depth
+    bool shown = false;
+    bool valid = false;               // shadow is what the window shows
+    int factor = 1, ox = 0, oy = 0;   // whole scale and the picture's top left in the window
+    Uint64 last_present_ms = 0;
+    uint32_t palette[COLOURS] = {};
+    uint8_t shadow[HOST_PLANES][HOST_PLANE_BYTES] = {};
+};
+Present present;
+
+int default_scale() {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    for (int f = MAX_DEFAULT_SCALE; f > 1; --f)
+        if (PICTURE_W * f <= usable.w && PICTURE_H * f + FRAME_ALLOWANCE <= usable.h) return f;
+    return 1;
+}
+
+// Colour bits: blue 1, green 2, red 4, each at full strength.
+void make_palette(const SDL_PixelFormat* format) {
+    for (int c = 0; c < COLOURS; ++c)
+        present.palette[c] = SDL_MapRGB(format, (c & 4) ? 0xFF : 0, (c & 2) ? 0xFF : 0, (c & 1) ? 0xFF : 0);
+}
+
+// Converts picture rows y0..y1 into 32-bit pixels at (ox, oy) of `target`.
+void convert_rows(SDL_Surface* target, int ox, int oy, int y0, int y1) {
+    const int f = present.factor;
+    const uint8_t* p0 = host_plane(0);
+    const uint8_t* p1 = host_plane(1);
+    const uint8_t* p2 = host_plane(2);
+    auto* base = static_cast<uint8_t*>(target->pixels);
+    for (int y = y0; y <= y1; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(base + (oy + y * f) * target->pitch) + ox;
+        uint32_t* d = row;
+        const int at = y * ROW_BYTES;
+        for (int b = at; b < at + ROW_BYTES; ++b) {
+            uint64_t v = SPREAD[p0[b]] | SPREAD[p1[b]] << 1 | SPREAD[p2[b]] << 2;
+            for (int j = 0; j < PIXELS_PER_BYTE; ++j, v >>= 8) {
+                uint32_t c = present.palette[v & 7];
+                for (int r = 0; r < f; ++r) *d++ = c;
+            }
+        }
+        for (int r = 1; r < f; ++r)
+            std::memcpy(base + (oy + y * f + r) * target->pitch + ox * 4, row, PICTURE_W * f * 4);
+    }
+}
+
+// Draws picture rows y0..y1 into the window surface.
+void draw_rows(int y0, int y1) {
+    if (present.staging) {
+        convert_rows(present.staging, 0, 0, y0, y1);
+        SDL_Rect src{0, y0 * present.factor, PICTURE_W * present.factor, (y1 - y0 + 1) * present.factor};
+        SDL_Rect dst{present.ox, present.oy + src.y, src.w, src.h};
+        SDL_BlitSurface(present.staging, &src, present.surface, &dst);
+    } else {
+        convert_rows(present.surface, present.ox, present.oy, y0, y1);
+    }
+    for (int k = 0; k < HOST_PLANES; ++k)
+        std::memcpy(present.shadow[k] + y0 * ROW_BYTES, host_plane(k) + y0 * ROW_BYTES,
+                    (y1 - y0 + 1) * ROW_BYTES);
+}
+
+// Takes the window's (new) surface, picks the largest whole factor that fits,
+// and draws the whole picture centred on black.
+void lay_out() {
+    present.valid = false;
+    SDL_FreeSurface(present.staging);
+    present.staging = nullptr;
+    present.surface = SDL_GetWindowSurface(present.window);
+    if (!present.surface) return;
+    SDL_Surface* s = present.surface;
+    present.factor = std::max(1, std::min(s->w / PICTURE_W, s->h / PICTURE_H));
+    present.ox = std::max(0, (s->w - PICTURE_W * present.factor) / 2);
+    present.oy = std::max(0, (s->h - PICTURE_H * present.factor) / 2);
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    if (s->w < PICTURE_W || s->h < PICTURE_H) {  // no room for the picture at all
+        SDL_UpdateWindowSurface(present.window);
+        return;
+    }
+    if (s->format->BytesPerPixel != 4) {
+        present.staging = SDL_CreateRGBSurfaceWithFormat(0, PICTURE_W * present.factor,
+                                                         PICTURE_H * present.factor, 32,
+                                                         SDL_PIXELFORMAT_XRGB8888);
+        if (!present.staging) return;
+    }
+    make_palette(present.staging ? present.staging->format : s->format);
+    draw_rows(0, PICTURE_H - 1);
+    SDL_UpdateWindowSurface(present.window);
+    present.valid = true;
+    present.last_present_ms = SDL_GetTicks64();
+}
+
+bool row_changed(int y) {
+    for (int k = 0; k < HOST_PLANES; ++k)
+        if (std::memcmp(present.shadow[k] + y * ROW_BYTES, host_plane(k) + y * ROW_BYTES, ROW_BYTES) != 0)
+            return true;
+    return false;
+}
+
+void present_changes() {
+    if (!present.shown) return;
+    if (!present.valid) {
+        lay_out();
+        return;
+    }
+    bool same = true;
+    for (int k = 0; k < HOST_PLANES && same; ++k)
+        same = std::memcmp(present.shadow[k], host_plane(k), HOST_PLANE_BYTES) == 0;
+    if (same) return;
+    int y0 = 0, y1 = PICTURE_H - 1;
+    while (!row_changed(y0)) ++y0;
+    while (!row_changed(y1)) --y1;
+    draw_rows(y0, y1);
+    SDL_Rect rect{present.ox, present.oy + y0 * present.factor, PICTURE_W * present.factor,
+                  (y1 - y0 + 1) * present.factor};
+    SDL_UpdateWindowSurfaceRects(present.window, &rect, 1);
+    present.last_present_ms = SDL_GetTicks64();
+}
+
+}  // namespace
+
+bool sdl_present_open(int scale) {
+    int f = scale > 0 ? scale : default_scale();
+    present.window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      PICTURE_W * f, PICTURE_H * f,
+                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (!present.window) return false;
+    SDL_SetWindowMinimumSize(present.window, PICTURE_W, PICTURE_H);
+    return true;
+}
+
+void sdl_present_close() {
+    SDL_FreeSurface(present.staging);
+    if (present.window) SDL_DestroyWindow(present.window);
+    present = Present{};
+}
+
+SDL_Window* sdl_present_window() { return present.window; }
+
+void sdl_present_show() {
+    if (!present.window) return;
+    SDL_ShowWindow(present.window);
+    SDL_RaiseWindow(present.window);
+    SDL_SetWindowInputFocus(present.window);
+    present.shown = true;
+    lay_out();
+}
+
+void sdl_present_hide() {
+    if (!present.window) return;
+    SDL_HideWindow(present.window);
+    present.shown = false;
+    present.valid = false;
+}
+
+bool sdl_present_shown() { return present.shown; }
+
+void sdl_present_toggle_fullscreen() {
+    if (!present.window) return;
+    bool full = SDL_GetWindowFlags(present.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(present.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void sdl_present_window_event(const SDL_WindowEvent& event) {
+    if (!present.shown) return;
+    switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        lay_out();
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        if (present.valid) SDL_UpdateWindowSurface(present.window);
+        else lay_out();
+        break;
+    default:
+        break;
+    }
+}
+
+void sdl_present_tick() {
+    if (SDL_GetTicks64() - present.last_present_ms >= PRESENT_INTERVAL_MS) present_changes();
+}
+
+void sdl_present_now() { present_changes(); }

@@ -1,0 +1,26 @@
+// The window and what it shows: the planes converted straight into the
+// window's own pixels, scaled by a whole factor with square pixels and
+// centred on black, presented only when they changed.
+#pragma once
+
+#include <SDL.h>
+
+// Creates the hidden window. `scale` 0 picks the largest factor up to 3 whose
+// window fits the desktop, else 1. False when there is no display.
+bool sdl_present_open(int scale);
+void sdl_present_close();
+SDL_Window* sdl_present_window();
+
+// Graphics on: the window is shown with the planes and takes the keyboard.
+void sdl_present_show();
+// Graphics off: the window is hidden.
+void sdl_present_hide();
+bool sdl_present_shown();
+void sdl_present_toggle_fullscreen();
+// Resizes, exposures and focus changes of the window.
+void sdl_present_window_event(const SDL_WindowEvent& event);
+
+// Presents what changed in the planes, at most once a refresh interval.
+void sdl_present_tick();
+// Presents what changed in the planes at once; then the window shows them.
+void sdl_present_now();

@@ -1,0 +1,304 @@
+// The real window under a virtual X server: a session typed and clicked into
+// the window must leave it showing, pixel for pixel, what the headless host
+// shows after the same input; closing asks before anything is lost; without a
+// display the program says so and stops.
+//
+// Xvfb keeps its screen in a file (-fbdir), in the XWD format, so the test
+// reads the window's pixels straight from there. Input goes in through
+// xdotool. Where Xvfb or xdotool can not run the window tests are skipped.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/kalmo_run.h"
+
+namespace {
+
+constexpr int SCREEN_W = 640;
+constexpr int SCREEN_H = 400;
+constexpr auto SETTLE_LIMIT = std::chrono::seconds(10);  // only reached when the test fails
+constexpr auto SETTLE_POLL = std::chrono::milliseconds(20);
+
+// One step of a session: the headless script step and the same input for the window.
+struct Step {
+    const char* script;
+    std::vector<std::string> xdotool;
+};
+
+// Dots set by keys, by typed text and by a click; an Edit operation (Fill over
+// a 3 x 2 rectangle); the main pull-down menu opened, moved in and closed.
+const std::vector<Step> SESSION = {
+    {"\"d\"", {"key", "d"}},
+    {"\"z\"", {"key", "z"}},
+    {"right", {"key", "Right"}},
+    {"\"Z\"", {"type", "Z"}},
+    {"down", {"key", "Down"}},
+    {"move 16 0", {"mousemove_relative", "--", "16", "0"}},
+    {"hold left", {"mousedown", "1"}},
+    {"release left", {"mouseup", "1"}},
+    {"esc", {"key", "Escape"}},
+    {"\"e\"", {"key", "e"}},
+    {"\"f\"", {"key", "f"}},
+    {"right", {"key", "Right"}},
+    {"right", {"key", "Right"}},
+    {"down", {"key", "Down"}},
+    {"return", {"key", "Return"}},
+    {"esc", {"key", "Escape"}},
+    {"return", {"key", "Return"}},
+    {"down", {"key", "Down"}},
+    {"esc", {"key", "Escape"}},
+};
+
+std::string join_script(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += (s.empty() ? "" : "; ") + l;
+    return s;
+}
+
+bool on_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (size_t at = 0; at <= dirs.size();) {
+        size_t end = dirs.find(':', at);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(at, end - at);
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+std::vector<char*> c_args(std::vector<std::string>& args) {
+    std::vector<char*> v;
+    for (auto& a : args) v.push_back(a.data());
+    v.push_back(nullptr);
+    return v;
+}
+
+// Runs a tool to its end with output to `log`; its exit status, or -1.
+int run_tool(std::vector<std::string> args, const std::string& log) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        dup2(out, 1);
+        dup2(out, 2);
+        execvp(args[0].c_str(), c_args(args).data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Colour numbers of the screen's top left 640 x 400 pixels, read from Xvfb's
+// screen file (XWD: a big-endian header, a colour map, then the pixels).
+bool read_xwd(const std::string& path, Screen* screen) {
+    std::string d = read_file(path);
+    constexpr size_t HEADER_WORDS = 25, COLOR_BYTES = 12;
+    if (d.size() < HEADER_WORDS * 4) return false;
+    auto word = [&](size_t i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(d.data()) + 4 * i;
+        return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+    };
+    uint32_t header = word(0), width = word(4), height = word(5), byte_order = word(7);
+    uint32_t bpp = word(11), bytes_per_line = word(12);
+    uint32_t masks[3] = {word(16), word(15), word(14)};  // blue, green, red: colour bits 1, 2, 4
+    size_t pixels = header + word(19) * COLOR_BYTES;
+    if (bpp != 32 || width < SCREEN_W || height < SCREEN_H ||
+        d.size() < pixels + size_t{bytes_per_line} * SCREEN_H)
+        return false;
+    for (int y = 0; y < SCREEN_H; ++y)
+        for (int x = 0; x < SCREEN_W; ++x) {
+            const auto* p = reinterpret_cast<const unsigned char*>(d.data()) + pixels +
+                            size_t{bytes_per_line} * y + 4 * x;
+            uint32_t v = byte_order == 0 ? uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]
+                                         : uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+            int colour = 0;
+            for (int k = 0; k < 3; ++k)
+                if ((v & masks[k]) > masks[k] / 2) colour |= 1 << k;
+            screen->set(x, y, colour);
+        }
+    return true;
+}
+
+class sdl_window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed, so the real window can not be shown";
+        if (!on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed, so the window can not be driven";
+        dir_ = make_temp_dir();
+        log_ = dir_ + "/x.log";
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        xvfb_ = fork();
+        if (xvfb_ == 0) {
+            close(fds[0]);
+            int out = open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            dup2(out, 1);
+            dup2(out, 2);
+            // The screen is exactly the window at scale 1, so the window covers it at (0, 0).
+            std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                          "640x400x24", "-fbdir", dir_, "-nolisten", "tcp"};
+            execvp("Xvfb", c_args(args).data());
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) GTEST_SKIP() << "Xvfb can not run here: " << read_file(log_);
+        display_ = ":" + number;
+        setenv("DISPLAY", display_.c_str(), 1);
+    }
+
+    void TearDown() override {
+        stop(&kalmo_, SIGKILL);
+        stop(&xvfb_, SIGTERM);
+        unsetenv("DISPLAY");
+    }
+
+    static void stop(pid_t* pid, int sig) {
+        if (*pid <= 0) return;
+        kill(*pid, sig);
+        waitpid(*pid, nullptr, 0);
+        *pid = 0;
+    }
+
+    // Starts the window program in a fresh directory, silent, at scale 1,
+    // and waits until its window is on the screen. Skips when this kalmo has
+    // no window host (built without SDL).
+    void start_kalmo() {
+        std::string cwd = make_temp_dir();
+        kalmo_ = fork();
+        if (kalmo_ == 0) {
+            int in = open("/dev/null", O_RDONLY);
+            int out = open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(out, 2);
+            if (chdir(cwd.c_str()) != 0) _exit(126);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            std::vector<std::string> args{KALMO_BIN, "--scale", "1"};
+            execv(KALMO_BIN, c_args(args).data());
+            _exit(127);
+        }
+        auto end = std::chrono::steady_clock::now() + SETTLE_LIMIT;
+        while (run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Kalmo$"}, log_) != 0) {
+            int status = 0;
+            if (waitpid(kalmo_, &status, WNOHANG) == kalmo_) {
+                kalmo_ = 0;
+                std::string log = read_file(log_);
+                if (WIFEXITED(status) && WEXITSTATUS(status) == 2 && log.find("no display") != std::string::npos)
+                    GTEST_SKIP() << "this kalmo was built without the window host: " << log;
+                FAIL() << "kalmo ended before its window appeared: " << log;
+            }
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << "no window appeared: " << read_file(log_);
+            std::this_thread::sleep_for(SETTLE_POLL);
+        }
+    }
+
+    void send(const std::vector<std::string>& xdotool_args) {
+        std::vector<std::string> args{"xdotool"};
+        args.insert(args.end(), xdotool_args.begin(), xdotool_args.end());
+        ASSERT_EQ(run_tool(args, log_), 0) << read_file(log_);
+    }
+
+    // Waits until the window shows `want`; on a timeout reports the differences.
+    void expect_screen(const Screen& want, const std::string& what) {
+        auto end = std::chrono::steady_clock::now() + SETTLE_LIMIT;
+        Screen got;
+        int diffs = -1;
+        std::string first;
+        while (std::chrono::steady_clock::now() < end) {
+            if (read_xwd(dir_ + "/Xvfb_screen0", &got)) {
+                diffs = count_differences(got, want, &first);
+                if (diffs == 0) return;
+            }
+            std::this_thread::sleep_for(SETTLE_POLL);
+        }
+        ADD_FAILURE() << what << ": the window differs from the headless screen in " << diffs
+                      << " pixels, first " << first;
+    }
+
+    // Sends a session step by step, waiting after each until the window shows
+    // what the headless host shows after the same steps.
+    void play(const std::vector<Step>& steps, std::vector<std::string>* script) {
+        for (const Step& s : steps) {
+            send(s.xdotool);
+            script->push_back(s.script);
+            expect_screen(run_and_snap(join_script(*script)), std::string("after ") + s.script);
+            if (HasFailure()) return;
+        }
+    }
+
+    // The exit status once the program ends by itself, -1 on a timeout.
+    int wait_exit() {
+        auto end = std::chrono::steady_clock::now() + SETTLE_LIMIT;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(kalmo_, &status, WNOHANG) == kalmo_) {
+                kalmo_ = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(SETTLE_POLL);
+        }
+        return -1;
+    }
+
+    std::string dir_, log_, display_;
+    pid_t xvfb_ = 0, kalmo_ = 0;
+};
+
+TEST_F(sdl_window, SessionShowsTheHeadlessScreenPixelForPixel) {
+    start_kalmo();
+    if (IsSkipped() || HasFailure()) return;
+    expect_screen(run_and_snap(""), "at start");
+    ASSERT_FALSE(HasFailure());
+    std::vector<std::string> script;
+    play(SESSION, &script);
+}
+
+// Ctrl+C (as closing the window) closes the open mode and asks "Quit OK?";
+// No returns to the main menu loop, Yes ends the program.
+TEST_F(sdl_window, CloseRequestEscapesToTheTopAndAsksToQuit) {
+    start_kalmo();
+    if (IsSkipped() || HasFailure()) return;
+    expect_screen(run_and_snap(""), "at start");
+    std::vector<std::string> script;
+    play({{"\"d\"", {"key", "d"}}, {"\"z\"", {"key", "z"}}}, &script);
+    ASSERT_FALSE(HasFailure());
+
+    kill(kalmo_, SIGINT);
+    expect_screen(run_and_snap(join_script(script) + "; shift+esc; \"f\"; \"q\""), "asking to quit");
+    send({"key", "n"});
+    expect_screen(run_and_snap(join_script(script) + "; shift+esc"), "after No");
+
+    kill(kalmo_, SIGINT);
+    expect_screen(run_and_snap(join_script(script) + "; shift+esc; \"f\"; \"q\""), "asking again");
+    send({"key", "y"});
+    RunResult quit = run_kalmo({"--headless", "--keys", join_script(script) + "; \"f\"; \"q\"; \"y\""});
+    EXPECT_EQ(wait_exit(), quit.status);
+}
+
+TEST(sdl_host, WithoutADisplaySaysSoAndStops) {
+    RunOptions options;
+    options.env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"};
+    RunResult r = run_kalmo({}, options);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("no display: run with --headless"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+}
+
+}  // namespace
