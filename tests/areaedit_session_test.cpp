@@ -153,7 +153,7 @@ const std::string ROW_10000 = join({key("d"), key("z"), "right", key("x"), "righ
 
 // ---- Tests ---------------------------------------------------------------------
 
-TEST(AreaEditSession, FillAndDeleteOneDotWithEveryConfirmation) {
+TEST(areaedit_session, FillAndDeleteOneDotWithEveryConfirmation) {
     const std::vector<std::string> confirmations = {"return", key("e"), key("E"), LEFT_CLICK};
     for (const std::string& confirm : confirmations) {
         SCOPED_TRACE(confirm);
@@ -165,14 +165,14 @@ TEST(AreaEditSession, FillAndDeleteOneDotWithEveryConfirmation) {
                      [](const Dots& d) { return filled(d, Rect{5, 4, 5, 4}, 0); });
 }
 
-TEST(AreaEditSession, FillAndDeleteARectangle) {
+TEST(areaedit_session, FillAndDeleteARectangle) {
     expect_operation(join({key("e"), go(20, 13)}), join({key("e"), go(25, 20), key("F"), go(-5, -7), "return"}),
                      [](const Dots& d) { return filled(d, Rect{20, 13, 25, 20}, 1); });
     expect_operation(join({key("e"), go(30, 30)}), join({key("e"), go(8, 16), key("D"), go(22, 14), "return"}),
                      [](const Dots& d) { return filled(d, Rect{8, 16, 30, 30}, 0); });
 }
 
-TEST(AreaEditSession, PullDownChoiceActsLikeItsLetter) {
+TEST(areaedit_session, PullDownChoiceActsLikeItsLetter) {
     const std::string corner = go(10, 17);
     const Screen by_key = run_and_snap(join({key("e"), corner, key("h"), go(12, 4), "return"}));
     const Screen by_menu = run_and_snap(join({key("e"), corner, "return", "down", "down", "return", go(12, 4), "return"}));
@@ -186,14 +186,14 @@ TEST(AreaEditSession, PullDownChoiceActsLikeItsLetter) {
     EXPECT_NE(before, after) << "the default font should not be symmetric there";
 }
 
-TEST(AreaEditSession, CancelledPullDownLeavesTheBarWorking) {
+TEST(areaedit_session, CancelledPullDownLeavesTheBarWorking) {
     const Screen bar = run_and_snap(join({key("e"), go(3, 3)}));
     expect_same_screen(run_and_snap(join({key("e"), go(3, 3), "return", "esc"})), bar);
     expect_operation(join({key("e"), go(3, 3)}), join({key("e"), go(3, 3), "return", "esc", key("f"), "return"}),
                      [](const Dots& d) { return filled(d, Rect{3, 3, 3, 3}, 1); });
 }
 
-TEST(AreaEditSession, OverlappingCopyAndMoveUseTheSourceAsItWas) {
+TEST(areaedit_session, OverlappingCopyAndMoveUseTheSourceAsItWas) {
     struct Case {
         const char* letter;
         bool move;
@@ -212,7 +212,7 @@ TEST(AreaEditSession, OverlappingCopyAndMoveUseTheSourceAsItWas) {
     }
 }
 
-TEST(AreaEditSession, MirrorsTurnTheRectangleInPlace) {
+TEST(areaedit_session, MirrorsTurnTheRectangleInPlace) {
     struct Case {
         const char* letter;
         int ax, ay, cx, cy;
@@ -233,68 +233,75 @@ TEST(AreaEditSession, MirrorsTurnTheRectangleInPlace) {
     }
 }
 
-TEST(AreaEditSession, PlacementKeepsTheDestinationOnTheCanvas) {
-    // The rectangle (10, 10)-(20, 15), chosen from (10, 10); placement starts at (20, 15).
+TEST(areaedit_session, PlacementKeepsTheDestinationOnTheCanvas) {
+    // The rectangle (10, 10)-(20, 15), chosen from one corner to the other;
+    // the placement starts where the choice ended.
     struct Case {
         const char* name;
         const char* letter;
-        std::string place;  // cursor moves while placing
-        int fx, fy;         // where the cursor ends
+        int ax, ay, cx, cy;  // anchor and the corner where the choice ends
+        std::string place;   // cursor moves while placing
+        int fx, fy;          // where the cursor ends
     };
     const std::vector<Case> cases = {
-        {"stops at x 10 and y 5", "c", go(-15, -15), 10, 5},
-        {"copied to (20,10)-(30,15)", "c", go(10, 0), 30, 15},
-        {"moved to the far corner", "m", go(120, 40), 127, 47},
+        {"stops at x 10 and y 5", "c", 10, 10, 20, 15, go(-15, -15), 10, 5},
+        {"copied to (20,10)-(30,15)", "c", 10, 10, 20, 15, go(10, 0), 30, 15},
+        {"moved to the far corner", "m", 10, 10, 20, 15, go(120, 40), 127, 47},
+        {"chosen up and left, copied to the far corner", "c", 20, 15, 10, 10, go(120, 40), 117, 42},
+        {"chosen up and left, moved to the origin", "m", 20, 15, 10, 10, go(-15, -15), 0, 0},
         // Mouse motion of several dots at once is refused as a whole at the limit.
-        {"mouse steps", "m", "move 8 0; move 0 -16; move -96 0; move -16 0", 19, 13},
+        {"mouse steps", "m", 10, 10, 20, 15, "move 8 0; move 0 -16; move -96 0; move -16 0", 19, 13},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool move = c.letter[0] == 'm';
-        const int dx = c.fx - 20, dy = c.fy - 15;
+        const int dx = c.fx - c.cx, dy = c.fy - c.cy;
+        const Rect r = spanning(c.ax, c.ay, c.cx, c.cy);
         expect_operation(join({key("e"), go(c.fx, c.fy)}),
-                         join({key("e"), go(10, 10), key(c.letter), go(10, 5), "return", c.place, "return"}),
-                         [&](const Dots& d) { return transferred(d, Rect{10, 10, 20, 15}, dx, dy, move); });
+                         join({key("e"), go(c.ax, c.ay), key(c.letter), go(c.cx - c.ax, c.cy - c.ay), "return",
+                               c.place, "return"}),
+                         [&](const Dots& d) { return transferred(d, r, dx, dy, move); });
     }
 }
 
-TEST(AreaEditSession, PlacedWithoutMovingLeavesTheCanvasAlone) {
+// The rectangle (10, 10)-(15, 13) chosen for `letter`, from (10, 10).
+std::string choosing(const std::string& letter) { return join({go(10, 10), key(letter), go(5, 3)}); }
+
+// Walking the cursor far up and left reaches (0, 0) only with the full limits.
+const std::string WALK_HOME = go(-40, -40);
+
+TEST(areaedit_session, PlacedWithoutMovingLeavesTheCanvasAlone) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"c", "return"}, {"m", "return"}, {"m", key("p")}, {"c", LEFT_CLICK}};
     const Screen before = run_and_snap(join({key("e"), go(15, 13)}));
+    const Screen home = run_and_snap(key("e"));
     for (const auto& [letter, place] : cases) {
         SCOPED_TRACE(letter + " " + place);
-        expect_same_screen(run_and_snap(join({key("e"), go(10, 10), key(letter), go(5, 3), "return", place})),
-                           before);
+        const std::string placed = join({key("e"), choosing(letter), "return", place});
+        expect_same_screen(run_and_snap(placed), before);
+        expect_same_screen(run_and_snap(join({placed, WALK_HOME})), home);
     }
 }
 
-TEST(AreaEditSession, CancelLeavesTheCanvasAndTheFullLimits) {
-    // Each run ends by walking the cursor far up and left: with the full
-    // limits again it reaches (0, 0), as in the run that did nothing.
-    const std::string home = go(-40, -40);
-    const std::string choose = join({go(10, 10), "*", go(5, 3)});
+TEST(areaedit_session, CancelLeavesTheCanvasAndTheFullLimits) {
     std::vector<std::string> cancels;
     for (const char* letter : {"c", "m", "h", "v", "f", "d"}) {
-        std::string s = choose;
-        s.replace(s.find('*'), 1, key(letter));
-        cancels.push_back(join({s, "esc"}));
-        cancels.push_back(join({s, RIGHT_CLICK}));
+        cancels.push_back(join({choosing(letter), "esc"}));
+        cancels.push_back(join({choosing(letter), RIGHT_CLICK}));
     }
     for (const char* letter : {"c", "m"}) {
-        std::string s = choose;
-        s.replace(s.find('*'), 1, key(letter));
-        cancels.push_back(join({s, "return", go(3, 2), "esc"}));
-        cancels.push_back(join({s, "return", go(-4, -1), RIGHT_CLICK}));
+        cancels.push_back(join({choosing(letter), "return", "esc"}));
+        cancels.push_back(join({choosing(letter), "return", go(3, 2), "esc"}));
+        cancels.push_back(join({choosing(letter), "return", go(-4, -1), RIGHT_CLICK}));
     }
     const Screen before = run_and_snap(key("e"));
     for (const std::string& cancel : cancels) {
         SCOPED_TRACE(cancel);
-        expect_same_screen(run_and_snap(join({key("e"), cancel, home})), before);
+        expect_same_screen(run_and_snap(join({key("e"), cancel, WALK_HOME})), before);
     }
 }
 
-TEST(AreaEditSession, EscapeToTopReachesTheMainMenu) {
+TEST(areaedit_session, EscapeToTopReachesTheMainMenu) {
     // SHIFT held down with Esc or with a right click; walking home afterwards
     // shows that the full limits are back.
     const std::vector<std::string> escapes = {"hold shift; esc; release shift",
@@ -308,11 +315,11 @@ TEST(AreaEditSession, EscapeToTopReachesTheMainMenu) {
     for (const std::string& escape : escapes)
         for (const std::string& step : steps) {
             SCOPED_TRACE(step + "; " + escape);
-            expect_same_screen(run_and_snap(join({step, escape, go(-40, -40)})), main_menu);
+            expect_same_screen(run_and_snap(join({step, escape, WALK_HOME})), main_menu);
         }
 }
 
-TEST(AreaEditSession, FramesWhileChoosingAndPlacing) {
+TEST(areaedit_session, FramesWhileChoosingAndPlacing) {
     const Screen bar = run_and_snap(join({key("e"), go(6, 6)}));
     std::string first;
 

@@ -45,7 +45,7 @@ void choose(int ax, int ay, int cx, int cy) {
     ae_track();
 }
 
-class AreaSteps : public ::testing::Test {
+class areaedit_steps : public ::testing::Test {
 protected:
     void SetUp() override {
         use_test_host();
@@ -55,7 +55,7 @@ protected:
     }
 };
 
-TEST_F(AreaSteps, TrackSpansAnchorAndCursorInEitherOrder) {
+TEST_F(areaedit_steps, TrackSpansAnchorAndCursorInEitherOrder) {
     choose(20, 15, 10, 10);
     CvRect r = ae_rect();
     EXPECT_EQ((std::vector<int>{r.x1, r.y1, r.x2, r.y2}), (std::vector<int>{10, 10, 20, 15}));
@@ -70,7 +70,7 @@ TEST_F(AreaSteps, TrackSpansAnchorAndCursorInEitherOrder) {
     cv_full_limits();
 }
 
-TEST_F(AreaSteps, PlacementLimitsKeepTheShiftedRectangleOnTheCanvas) {
+TEST_F(areaedit_steps, PlacementLimitsKeepTheShiftedRectangleOnTheCanvas) {
     choose(10, 10, 20, 15);
     ae_limit_placement();
     int16_t l = 0, t = 0, r = 0, b = 0;
@@ -82,7 +82,7 @@ TEST_F(AreaSteps, PlacementLimitsKeepTheShiftedRectangleOnTheCanvas) {
     EXPECT_EQ(cv_allowed(127, 47), 1);
 }
 
-TEST_F(AreaSteps, OneDotOrNoAreaKeepsTheFullLimits) {
+TEST_F(areaedit_steps, OneDotOrNoAreaKeepsTheFullLimits) {
     choose(7, 9, 7, 9);
     ae_limit_placement();
     int16_t l = 0, t = 0, r = 0, b = 0;
@@ -141,7 +141,7 @@ const std::vector<StepCase> STEP_CASES = {
      {{126, 47}}},
 };
 
-TEST_F(AreaSteps, StepsChangeExactlyTheirRectangles) {
+TEST_F(areaedit_steps, StepsChangeExactlyTheirRectangles) {
     for (const StepCase& c : STEP_CASES) {
         SCOPED_TRACE(c.name);
         cv_clear();
@@ -162,7 +162,7 @@ TEST_F(AreaSteps, StepsChangeExactlyTheirRectangles) {
     }
 }
 
-TEST_F(AreaSteps, WholeCanvasHMirrorExchangesGlyphColumns) {
+TEST_F(areaedit_steps, WholeCanvasHMirrorExchangesGlyphColumns) {
     // A different, lopsided picture in every cell.
     for (int y = 0; y < CV_DOTS_Y; ++y)
         for (int x = 0; x < CV_DOTS_X; ++x) dot(x, y) = ((x * 7 + y * 3 + x * y) % 5 == 0) ? 1 : 0;

@@ -2,6 +2,7 @@
 // frame that follows the cursor, the placement of Copy and Move, and the
 // calls of the fill and transfer steps.
 #include "areaedit/areaedit.h"
+#include "gfx/gfx.h"
 #include "input/input.h"
 #include "ui/ui.h"
 
@@ -21,7 +22,7 @@ constexpr const char* FILL_TITLES[] = {"Delete", "Fill"};
 constexpr const char* SELECT_PROMPT = "End (or Enter)";
 constexpr const char* PLACE_PROMPT = "Place (or Enter)";
 constexpr const char* NO_PROMPT = "";
-constexpr int16_t HEADER_COLOUR = 15;
+constexpr int16_t HEADER_COLOUR = GR_WHITE;
 
 constexpr uint8_t KEY_END = 'E';
 constexpr uint8_t KEY_PLACE = 'P';
