@@ -169,9 +169,12 @@ void headless_sense() {
     state.last_sense_ms = now_ms();
     feed_keys();
     if (state.quiet_senses >= IDLE_SENSES) {
+        // The new batch's keys reach the buffer from the next sense on: the
+        // poll that sensed here has already read the shift state and the
+        // mouse, so its keys must come with the batch's SHIFT, CTRL and
+        // buttons in the next poll.
         state.quiet_senses = 0;
         on_idle();
-        feed_keys();
     }
     if (host_keys_waiting() > 0)
         state.quiet_senses = 0;
