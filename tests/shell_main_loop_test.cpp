@@ -40,13 +40,12 @@ TEST(ShellMainLoop, CommandsReachTheirModes) {
         {"\"5\"; \"z\"; bs; \"o\"", &OPTION},
         {"esc", &MAIN},
         // Esc leaves a mode; Shift+Esc leaves every level at once, and the Esc
-        // codes left over do not reach the next command. (SHIFT is held on a
-        // line of its own, so that it is down before the key arrives.)
+        // codes left over do not reach the next command.
         {"\"d\"; esc", &MAIN},
         {"\"o\"; esc", &MAIN},
-        {"\"f\"; \"s\"; hold shift; esc; release shift", &MAIN},
-        {"\"o\"; \"m\"; hold shift; esc; release shift; \"d\"", &DOT},
-        {"\"f\"; \"s\"; hold shift; esc; release shift; \"e\"", &EDIT},
+        {"\"f\"; \"s\"; shift+esc", &MAIN},
+        {"\"o\"; \"m\"; shift+esc; \"d\"", &DOT},
+        {"\"f\"; \"s\"; shift+esc; \"e\"", &EDIT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -55,7 +54,7 @@ TEST(ShellMainLoop, CommandsReachTheirModes) {
 }
 
 TEST(ShellMainLoop, BackAtTheTopTheScreenIsAsAtStartUp) {
-    const char* scripts[] = {"esc", "return; esc", "\"d\"; esc", "\"f\"; \"s\"; hold shift; esc; release shift",
+    const char* scripts[] = {"esc", "return; esc", "\"d\"; esc", "\"f\"; \"s\"; shift+esc",
                              "\"o\"; \"m\"; esc; esc"};
     for (const char* script : scripts) {
         SCOPED_TRACE(script);

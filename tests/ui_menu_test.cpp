@@ -23,9 +23,9 @@ TEST(UiMenu, HighlightFollowsVerticalMotionOnly) {
         {"down", 1},
         {"down; down; down; down; down; down; down; down", 5},
         {"down; down; up; up; up; up", 0},
-        {"hold shift; down; release shift", 4},
-        {"down; down; hold shift; down; release shift", 5},
-        {"hold shift; down; down; up; release shift", 1},
+        {"shift+down", 4},
+        {"down; down; shift+down", 5},
+        {"shift+down; shift+down; shift+up", 1},
         {"move 0 16", 2},
         {"down; move 0 -8", 0},
         {"down; right; left; move 24 0", 1},
@@ -45,7 +45,7 @@ TEST(UiMenu, HighlightFollowsVerticalMotionOnly) {
 TEST(UiMenu, ShiftStepStopsAtTheLastItemOfAShortList) {
     Screen want = start_screen();
     draw_pull_down(want, MAIN_ITEMS, 3);
-    expect_same(run_and_snap("return; hold shift; down; release shift"), want);
+    expect_same(run_and_snap("return; shift+down"), want);
 }
 
 TEST(UiMenu, FileMenuHotKeyChoosesAtOnce) {
