@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/gfx.h"
 #include "support/kalmo_run.h"
 
 namespace {
@@ -95,6 +96,29 @@ int differences_below(const Screen& a, const Screen& b, int top, std::string* fi
 void expect_same_screen(const Screen& got, const Screen& want) {
     std::string first;
     EXPECT_EQ(count_differences(got, want, &first), 0) << "first: " << first;
+}
+
+// The header band (0, 0)-(511, 19) as it should read: the title and the
+// prompt in white on black, in the built-in font.
+Screen header_band(const std::string& title, const std::string& prompt) {
+    Screen s;
+    const std::pair<const std::string*, int> lines[] = {{&title, 0}, {&prompt, 10}};
+    for (const auto& [text, y] : lines)
+        for (size_t i = 0; i < text->size(); ++i) {
+            const uint8_t* glyph = gr_glyph(static_cast<uint8_t>((*text)[i]));
+            for (int row = 0; row < 8; ++row)
+                for (int bit = 0; bit < 8; ++bit)
+                    if (glyph[row] & (0x80 >> bit)) s.set(8 * static_cast<int>(i) + bit, y + 1 + row, 7);
+        }
+    return s;
+}
+
+void expect_header(const Screen& got, const std::string& title, const std::string& prompt) {
+    Screen band = got;
+    band.fill(512, 0, 639, 399, 0);
+    band.fill(0, 20, 511, 399, 0);
+    std::string first;
+    EXPECT_EQ(count_differences(band, header_band(title, prompt), &first), 0) << "first: " << first;
 }
 
 // ---- What the operations should do -------------------------------------------
@@ -317,6 +341,30 @@ TEST(areaedit_session, EscapeToTopReachesTheMainMenu) {
             SCOPED_TRACE(step + "; " + escape);
             expect_same_screen(run_and_snap(join({step, escape, WALK_HOME})), main_menu);
         }
+}
+
+TEST(areaedit_session, HeaderShowsTheOperationAndItsStep) {
+    struct Case {
+        std::string script, title, prompt;
+    };
+    const std::string end = "End (or Enter)", place = "Place (or Enter)";
+    const std::vector<Case> cases = {
+        {key("e"), "Edit", "Copy  Move  H_mirror  V_mirror  Fill  Delete"},
+        {join({key("e"), key("c")}), "Copy", end},
+        {join({key("e"), key("c"), "right", "return"}), "Copy", place},
+        {join({key("e"), key("M")}), "Move", end},
+        {join({key("e"), key("m"), "down", "return"}), "Move", place},
+        {join({key("e"), key("h")}), "H mirror", end},
+        {join({key("e"), key("v")}), "V mirror", end},
+        {join({key("e"), key("f")}), "Fill", end},
+        {join({key("e"), key("d")}), "Delete", end},
+        {join({key("e"), "return", "down", "down", "down", "return"}), "V mirror", end},
+        {join({key("e"), key("v"), "right", "return"}), "Edit", "Copy  Move  H_mirror  V_mirror  Fill  Delete"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        expect_header(run_and_snap(c.script), c.title, c.prompt);
+    }
 }
 
 TEST(areaedit_session, FramesWhileChoosingAndPlacing) {

@@ -15,9 +15,10 @@ constexpr const char* EDIT_ITEMS[EDIT_ITEM_COUNT] = {"Copy",     "Move", "H mirr
                                                      "V mirror", "Fill", "Delete"};
 constexpr const char* EDIT_HOT_KEYS = "CMHVFD";
 
-// Titles by area operation code, and by fill value.
-constexpr const char* TRANSFER_TITLES[] = {"Copy", "Move", "H mirror", "V mirror"};
-constexpr const char* FILL_TITLES[] = {"Delete", "Fill"};
+// The items name the operations on the title line too: the first four are
+// in the order of the area operation codes.
+constexpr int16_t FILL_ITEM = 4;
+constexpr int16_t DELETE_ITEM = 5;
 
 constexpr const char* SELECT_PROMPT = "End (or Enter)";
 constexpr const char* PLACE_PROMPT = "Place (or Enter)";
@@ -84,7 +85,7 @@ int16_t ae_select() {
 
 void ae_fill_delete(int16_t op) {
     const int16_t value = op == AE_DELETE ? AE_DELETE : AE_FILL;
-    ui_header(FILL_TITLES[value], NO_PROMPT, HEADER_COLOUR);
+    ui_header(EDIT_ITEMS[value == AE_FILL ? FILL_ITEM : DELETE_ITEM], NO_PROMPT, HEADER_COLOUR);
     if (!ae_select()) return;
     ptr_hide();
     ae_fill_area(value);
@@ -93,7 +94,7 @@ void ae_fill_delete(int16_t op) {
 }
 
 void ae_transfer(int16_t op) {
-    ui_header(TRANSFER_TITLES[op], NO_PROMPT, HEADER_COLOUR);
+    ui_header(EDIT_ITEMS[op], NO_PROMPT, HEADER_COLOUR);
     if (!ae_select()) return;
     const bool placed = op == AE_COPY || op == AE_MOVE;
     if (placed) {
