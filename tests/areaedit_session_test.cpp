@@ -328,7 +328,7 @@ TEST(areaedit_session, CancelLeavesTheCanvasAndTheFullLimits) {
 TEST(areaedit_session, EscapeToTopReachesTheMainMenu) {
     // SHIFT held down with Esc or with a right click; walking home afterwards
     // shows that the full limits are back.
-    const std::vector<std::string> escapes = {"hold shift; esc; release shift",
+    const std::vector<std::string> escapes = {"shift+esc", "hold shift; esc; release shift",
                                               "hold shift; hold right; release right; release shift"};
     const std::vector<std::string> steps = {
         join({key("e"), go(10, 10), key("c"), go(4, 4)}),
