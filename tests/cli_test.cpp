@@ -1,0 +1,103 @@
+// The host's command line through the real program: --help, --version, the
+// errors (one line, status 2, nothing run) and the system's own arguments.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/options.h"
+#include "support/kalmo_run.h"
+
+namespace {
+
+TEST(Cli, HelpListsEveryOptionAndExits) {
+    RunResult r = run_kalmo({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, host_usage());
+    EXPECT_EQ(r.err, "");
+    for (const char* option :
+         {"--headless", "--script FILE", "--keys TEXT", "--no-mouse", "--log FILE", "--scale N", "--help", "--version"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    // --help is answered even beside options that would need --headless.
+    EXPECT_EQ(run_kalmo({"--keys", "esc", "--help"}).status, 0);
+}
+
+TEST(Cli, VersionNamesTheProgram) {
+    RunResult r = run_kalmo({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "kalmo 0.50\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Cli, AnErrorIsOneLineAndStatusTwoBeforeAnythingRuns) {
+    std::string dir = make_temp_dir();
+    std::string script = dir + "/ok.kms";
+    write_file(script, "esc\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option --bogus (see kalmo --help)"},
+        {{"--headless", "--script=x"}, "unknown option --script=x (see kalmo --help)"},
+        {{"--headless", "--script"}, "option --script needs a value"},
+        {{"--headless", "--keys"}, "option --keys needs a value"},
+        {{"--headless", "--log"}, "option --log needs a value"},
+        {{"--headless", "--log", ""}, "option --log needs a file name"},
+        {{"--scale"}, "option --scale needs a value"},
+        {{"--scale", "0"}, "--scale 0: not a whole number from 1 to 8"},
+        {{"--scale", "9"}, "--scale 9: not a whole number from 1 to 8"},
+        {{"--scale", "-1"}, "--scale -1: not a whole number from 1 to 8"},
+        {{"--scale", "2x"}, "--scale 2x: not a whole number from 1 to 8"},
+        {{"--headless", "--script", dir + "/none.kms"}, "--script " + dir + "/none.kms: No such file or directory"},
+        {{"--keys", "esc"}, "--keys needs --headless"},
+        {{"--script", script}, "--script needs --headless"},
+        {{"--no-mouse"}, "--no-mouse needs --headless"},
+        {{"--log", dir + "/x.log"}, "--log needs --headless"},
+        {{"--headless", "--log", dir + "/no/x.log"}, "--log " + dir + "/no/x.log: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        RunResult r = run_kalmo(c.args);
+        EXPECT_EQ(r.status, 2) << shown;
+        EXPECT_EQ(r.err, "kalmo: " + c.message + "\n") << shown;
+        EXPECT_EQ(r.out, "") << shown;
+    }
+    EXPECT_FALSE(file_exists(dir + "/x.log"));
+}
+
+TEST(Cli, TheSystemsArgumentsComeAfterTheOptionsOrAfterDashDash) {
+    std::string font = read_file(test_data("fonts/Lat7-VGA8.fnt"));
+    ASSERT_EQ(font.size(), 752u);
+    auto screen_of = [&](const std::vector<std::string>& args) {
+        std::string dir = make_temp_dir();
+        write_file(dir + "/plain.fnt", font);
+        write_file(dir + "/--odd.fnt", font);
+        RunOptions options;
+        options.cwd = dir;
+        RunResult r = run_kalmo(args, options);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return read_file(dir + "/s.bin");
+    };
+    std::string loaded = screen_of({"--headless", "--keys", "snap s.bin", "plain.fnt"});
+    std::string blank = screen_of({"--headless", "--keys", "snap s.bin"});
+    ASSERT_EQ(loaded.size(), 96000u);
+    ASSERT_EQ(blank.size(), 96000u);
+    EXPECT_NE(loaded, blank) << "the font did not load";
+    // An argument that looks like an option is the system's after "--".
+    EXPECT_EQ(screen_of({"--headless", "--keys", "snap s.bin", "--", "--odd.fnt"}), loaded);
+    // Options may follow the argument.
+    EXPECT_EQ(screen_of({"--headless", "plain.fnt", "--keys", "snap s.bin"}), loaded);
+    // Two arguments: neither is loaded.
+    EXPECT_EQ(screen_of({"--headless", "--keys", "snap s.bin", "--", "plain.fnt", "plain.fnt"}), blank);
+}
+
+TEST(Cli, ScaleIsAcceptedWithTheHeadlessHost) {
+    for (const char* scale : {"1", "3", "8"}) {
+        RunResult r = run_kalmo({"--headless", "--scale", scale, "--no-mouse", "--keys", "esc"});
+        EXPECT_EQ(r.status, 0) << scale << ": " << r.err;
+    }
+}
+
+}  // namespace
