@@ -182,7 +182,7 @@ void sdl_present_show() {
     SDL_RaiseWindow(present.window);
     SDL_SetWindowInputFocus(present.window);
     present.shown = true;
-    lay_out();
+    present.valid = false;  // laid out and drawn by the next present, with whatever is drawn by then
 }
 
 void sdl_present_hide() {
