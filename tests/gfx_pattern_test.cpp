@@ -86,6 +86,18 @@ TEST_F(GfxPattern, ShiftRowMovesTheBytesRightIntoOneMore) {
     }
 }
 
+TEST_F(GfxPattern, LongRowsShiftAsOneStringOfBits) {
+    uint8_t source[19];
+    for (int i = 0; i < 19; ++i) source[i] = static_cast<uint8_t>(0x9D * (i + 1) ^ (i << 3));
+    auto source_bit = [&](int b) { return b >= 0 && b < 8 * 19 && (source[b / 8] & (0x80 >> (b % 8))); };
+    for (int16_t s = 0; s < 8; ++s) {
+        uint8_t destination[20];
+        gr_shift_row(source, destination, 19, s);
+        for (int b = 0; b < 8 * 20; ++b)
+            ASSERT_EQ(bool(destination[b / 8] & (0x80 >> (b % 8))), source_bit(b - s)) << "s " << s << " bit " << b;
+    }
+}
+
 TEST_F(GfxPattern, PatternsDrawTheirSetBitsClippedAtTheScreenEdges) {
     const Pattern patterns[] = {make_pattern(16, 16), make_pattern(3, 3), make_pattern(13, 5),
                                 make_pattern(2040, 2)};

@@ -15,6 +15,7 @@ constexpr int CLEAR_ORDER[GR_PLANES] = {0, 2, 1};  // blue, red, green
 struct DisplayState {
     int16_t state = TEXT_STATE;  // the value last given to gr_set_display
     int16_t saved = TEXT_STATE;  // the state gr_open found, for gr_close
+    uint8_t* planes[GR_PLANES] = {nullptr, nullptr, nullptr};
 };
 DisplayState display;
 
@@ -23,13 +24,20 @@ DisplayState display;
 static_assert(GR_PLANES == HOST_PLANES && GR_PLANE_BYTES == HOST_PLANE_BYTES);
 static_assert(GR_PLANE_BYTES == GR_ROW_BYTES * (GR_MAX_Y + 1));
 
-uint8_t* gr_plane(int k) { return (k >= 0 && k < GR_PLANES) ? host_plane(k) : nullptr; }
+uint8_t* const* gr_planes() {
+    if (display.planes[0] == nullptr)
+        for (int k = 0; k < GR_PLANES; ++k) display.planes[k] = host_plane(k);
+    return display.planes;
+}
+
+uint8_t* gr_plane(int k) { return (k >= 0 && k < GR_PLANES) ? gr_planes()[k] : nullptr; }
 
 void gr_clear_rows(int first_row) {
     if (first_row < 0) first_row = 0;
     if (first_row > GR_MAX_Y) return;
     int offset = first_row * GR_ROW_BYTES;
-    for (int k : CLEAR_ORDER) std::memset(gr_plane(k) + offset, 0, GR_PLANE_BYTES - offset);
+    uint8_t* const* planes = gr_planes();
+    for (int k : CLEAR_ORDER) std::memset(planes[k] + offset, 0, GR_PLANE_BYTES - offset);
 }
 
 void gr_clear() { gr_clear_rows(0); }

@@ -28,28 +28,46 @@ DrawState draw;
 
 bool colour_bit(int16_t colour, int k) { return (colour >> k) & 1; }
 
-// Combines mask into one plane byte as the draw mode says for colour bit c.
-// An unknown mode leaves the byte alone.
-void apply_mask(uint8_t& byte, uint8_t mask, bool c, int16_t mode) {
-    switch (mode) {
-    case GR_REPLACE: byte = c ? (byte | mask) : (byte & ~mask); break;
-    case GR_AND: if (!c) byte &= ~mask; break;
-    case GR_OR: if (c) byte |= mask; break;
-    case GR_XOR: if (c) byte ^= mask; break;
-    default: break;
+constexpr int WORD_BYTES = sizeof(uint64_t);
+
+// p[i] = op(p[i], masks[i]) for count bytes, eight at a time where it can.
+template <class Op>
+void combine_bytes(uint8_t* p, const uint8_t* masks, int count, Op op) {
+    int i = 0;
+    for (; i + WORD_BYTES <= count; i += WORD_BYTES) {
+        uint64_t word, mask;
+        std::memcpy(&word, p + i, WORD_BYTES);
+        std::memcpy(&mask, masks + i, WORD_BYTES);
+        word = op(word, mask);
+        std::memcpy(p + i, &word, WORD_BYTES);
     }
+    for (; i < count; ++i) p[i] = static_cast<uint8_t>(op(p[i], masks[i]));
 }
 
-// The same for count whole bytes (mask 0xFF) of one plane, a run at a time.
+constexpr auto SET_BITS = [](uint64_t byte, uint64_t mask) { return byte | mask; };
+constexpr auto CLEAR_BITS = [](uint64_t byte, uint64_t mask) { return byte & ~mask; };
+constexpr auto INVERT_BITS = [](uint64_t byte, uint64_t mask) { return byte ^ mask; };
+
+// Inverts count bytes, eight at a time where it can.
+void invert_bytes(uint8_t* p, int count) {
+    int i = 0;
+    for (; i + WORD_BYTES <= count; i += WORD_BYTES) {
+        uint64_t word;
+        std::memcpy(&word, p + i, WORD_BYTES);
+        word = ~word;
+        std::memcpy(p + i, &word, WORD_BYTES);
+    }
+    for (; i < count; ++i) p[i] ^= ALL_BITS;
+}
+
+// Combines count whole bytes (mask 0xFF) of one plane as the draw mode says
+// for colour bit c, a run at a time. An unknown mode leaves them alone.
 void apply_full_bytes(uint8_t* first, int count, bool c, int16_t mode) {
     switch (mode) {
     case GR_REPLACE: std::memset(first, c ? ALL_BITS : 0, count); break;
     case GR_AND: if (!c) std::memset(first, 0, count); break;
     case GR_OR: if (c) std::memset(first, ALL_BITS, count); break;
-    case GR_XOR:
-        if (c)
-            for (int i = 0; i < count; ++i) first[i] ^= ALL_BITS;
-        break;
+    case GR_XOR: if (c) invert_bytes(first, count); break;
     default: break;
     }
 }
@@ -57,10 +75,11 @@ void apply_full_bytes(uint8_t* first, int count, bool c, int16_t mode) {
 // Sets (xor 0) or inverts (xor non-zero) bit in count bytes starting at
 // offset and stepping one row, in every plane as the colour bits say.
 void write_column(int offset, uint8_t bit, int count, int16_t colour, int16_t xor_flag) {
+    uint8_t* const* planes = gr_planes();
     for (int k = 0; k < GR_PLANES; ++k) {
         bool c = colour_bit(colour, k);
         if (xor_flag != 0 && !c) continue;
-        uint8_t* p = gr_plane(k) + offset;
+        uint8_t* p = planes[k] + offset;
         for (int i = 0; i < count; ++i, p += GR_ROW_BYTES) {
             if (xor_flag != 0)
                 *p ^= bit;
@@ -99,14 +118,41 @@ void gr_write_run(int offset, const uint8_t* masks, int count) {
         offset = 0;
     }
     if (count > GR_PLANE_BYTES - offset) count = GR_PLANE_BYTES - offset;
+    if (count <= 0) return;
+    uint8_t* const* planes = gr_planes();
     for (int k = 0; k < GR_PLANES; ++k) {
         bool c = colour_bit(draw.write_colour, k);
-        uint8_t* p = gr_plane(k) + offset;
-        for (int i = 0; i < count; ++i) apply_mask(p[i], masks[i], c, draw.write_mode);
+        uint8_t* p = planes[k] + offset;
+        switch (draw.write_mode) {
+        case GR_REPLACE:
+            if (c)
+                combine_bytes(p, masks, count, SET_BITS);
+            else
+                combine_bytes(p, masks, count, CLEAR_BITS);
+            break;
+        case GR_AND: if (!c) combine_bytes(p, masks, count, CLEAR_BITS); break;
+        case GR_OR: if (c) combine_bytes(p, masks, count, SET_BITS); break;
+        case GR_XOR: if (c) combine_bytes(p, masks, count, INVERT_BITS); break;
+        default: break;  // an unknown mode changes nothing
+        }
     }
 }
 
-void gr_write_byte(int16_t offset, uint8_t mask) { gr_write_run(offset, &mask, 1); }
+void gr_write_byte(int16_t offset, uint8_t mask) {
+    if (offset < 0 || offset >= GR_PLANE_BYTES) return;
+    uint8_t* const* planes = gr_planes();
+    for (int k = 0; k < GR_PLANES; ++k) {
+        bool c = colour_bit(draw.write_colour, k);
+        uint8_t& byte = planes[k][offset];
+        switch (draw.write_mode) {
+        case GR_REPLACE: byte = c ? (byte | mask) : (byte & ~mask); break;
+        case GR_AND: if (!c) byte &= ~mask; break;
+        case GR_OR: if (c) byte |= mask; break;
+        case GR_XOR: if (c) byte ^= mask; break;
+        default: break;  // an unknown mode changes nothing
+        }
+    }
+}
 
 int16_t gr_hline(int16_t x1, int16_t x2, int16_t y, int16_t colour, int16_t mode) {
     if (x1 > x2) std::swap(x1, x2);
@@ -126,8 +172,9 @@ int16_t gr_hline(int16_t x1, int16_t x2, int16_t y, int16_t colour, int16_t mode
         return 1;
     }
     gr_write_byte(static_cast<int16_t>(row + b1), left_mask);
+    uint8_t* const* planes = gr_planes();
     for (int k = 0; k < GR_PLANES; ++k)
-        apply_full_bytes(gr_plane(k) + row + b1 + 1, b2 - b1 - 1, colour_bit(draw.write_colour, k), mode);
+        apply_full_bytes(planes[k] + row + b1 + 1, b2 - b1 - 1, colour_bit(draw.write_colour, k), mode);
     gr_write_byte(static_cast<int16_t>(row + b2), right_mask);
     return 1;
 }
@@ -162,15 +209,21 @@ void gr_fill_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour,
     }
     int b1 = x1 / PIXELS_PER_BYTE;
     int n = x2 / PIXELS_PER_BYTE - b1 + 1;
+    int rows = y2 - y1 + 1;
+    if (n == GR_ROW_BYTES) {  // full-width rows lie end to end: one run
+        n *= rows;
+        rows = 1;
+    }
+    uint8_t* const* planes = gr_planes();
     for (int k = 0; k < GR_PLANES; ++k) {
         bool c = colour_bit(colour, k);
         if (xor_flag != 0 && !c) continue;
-        uint8_t* p = gr_plane(k) + GR_ROW_BYTES * y1 + b1;
-        for (int y = y1; y <= y2; ++y, p += GR_ROW_BYTES) {
+        uint8_t* p = planes[k] + GR_ROW_BYTES * y1 + b1;
+        for (int r = 0; r < rows; ++r, p += GR_ROW_BYTES) {
             if (xor_flag == 0)
                 std::memset(p, c ? ALL_BITS : 0, n);
             else
-                for (int i = 0; i < n; ++i) p[i] ^= ALL_BITS;
+                invert_bytes(p, n);
         }
     }
 }

@@ -24,5 +24,8 @@ void gr_set_write(int16_t colour, int16_t mode);
 // the write colour and mode; bytes outside a plane are skipped.
 void gr_write_run(int offset, const uint8_t* masks, int count);
 
+// The plane table (planes 0, 1, 2), fetched once: the plane memory never moves.
+uint8_t* const* gr_planes();
+
 // Sets rows first_row to the last row of the three planes to 0.
 void gr_clear_rows(int first_row);

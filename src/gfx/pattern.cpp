@@ -16,6 +16,9 @@ constexpr int PIXELS_PER_BYTE = 8;
 constexpr int BYTE_SHIFT = 3;          // x >> 3 and x & 7: floored, also for negative x
 constexpr int BIT_MASK = 7;
 constexpr int HIGH_BYTE_SHIFT = 8;
+constexpr int BYTE_BITS = 8;
+constexpr int WORD_BYTES = sizeof(uint64_t);
+constexpr int WORD_BITS = WORD_BYTES * BYTE_BITS;
 
 static_assert(ROW_BUFFER_BYTES == (GR_PATTERN_MAX_WIDTH + PIXELS_PER_BYTE - 1) / PIXELS_PER_BYTE + 1);
 
@@ -31,18 +34,41 @@ void write_le16(uint8_t* p, int value) {
     p[1] = static_cast<uint8_t>(value >> HIGH_BYTE_SHIFT);
 }
 
+// Eight bytes as one word, the first byte highest: bit order across bytes kept.
+uint64_t load_big_endian(const uint8_t* p) {
+    uint64_t word = 0;
+    for (int b = 0; b < WORD_BYTES; ++b) word = word << BYTE_BITS | p[b];
+    return word;
+}
+
+void store_big_endian(uint8_t* p, uint64_t word) {
+    for (int b = WORD_BYTES - 1; b >= 0; --b, word >>= BYTE_BITS) p[b] = static_cast<uint8_t>(word);
+}
+
 int bytes_for(int width) { return (width + PIXELS_PER_BYTE - 1) / PIXELS_PER_BYTE; }
 
 }  // namespace
 
 void gr_shift_row(const uint8_t* source, uint8_t* destination, int16_t n, int16_t s) {
     if (n < 0) return;
-    std::memset(destination, 0, n + 1);
-    for (int i = 0; i < n; ++i) {
-        unsigned v = (static_cast<unsigned>(source[i]) << HIGH_BYTE_SHIFT) >> s;
-        destination[i] |= static_cast<uint8_t>(v >> HIGH_BYTE_SHIFT);
-        destination[i + 1] |= static_cast<uint8_t>(v);
+    s &= BIT_MASK;  // a shift is 0 to 7 bits
+    // Eight bytes at a time as one big-endian word, the bits shifted out of
+    // each word carried into the next; then byte by byte, each source byte
+    // moved right by s as a 16-bit value whose low byte spills into the next.
+    int i = 0;
+    uint64_t carry = 0;
+    for (; i + WORD_BYTES <= n; i += WORD_BYTES) {
+        uint64_t word = load_big_endian(source + i);
+        store_big_endian(destination + i, (word >> s) | carry);
+        carry = (s == 0) ? 0 : word << (WORD_BITS - s);
     }
+    uint8_t spill = static_cast<uint8_t>(carry >> (WORD_BITS - BYTE_BITS));
+    for (; i < n; ++i) {
+        unsigned v = (static_cast<unsigned>(source[i]) << HIGH_BYTE_SHIFT) >> s;
+        destination[i] = static_cast<uint8_t>(spill | (v >> HIGH_BYTE_SHIFT));
+        spill = static_cast<uint8_t>(v);
+    }
+    destination[n] = spill;
 }
 
 void gr_put_pattern(int16_t x, int16_t y, const uint8_t* pattern_data, int16_t colour, int16_t mode) {
@@ -88,8 +114,14 @@ void gr_get_image(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffe
     buffer[IMAGE_PLANE_COUNT_AT] = GR_PLANES;
     buffer[IMAGE_PLANE_COUNT_AT + 1] = 0;
     uint8_t* out = buffer + GR_IMAGE_HEADER;
+    uint8_t* const* planes = gr_planes();
     for (int k = 0; k < GR_PLANES; ++k) {
-        const uint8_t* p = gr_plane(k) + GR_ROW_BYTES * y1 + b1;
+        const uint8_t* p = planes[k] + GR_ROW_BYTES * y1 + b1;
+        if (n == GR_ROW_BYTES) {  // full-width rows lie end to end
+            std::memcpy(out, p, n * h);
+            out += n * h;
+            continue;
+        }
         for (int r = 0; r < h; ++r, p += GR_ROW_BYTES, out += n) std::memcpy(out, p, n);
     }
 }
@@ -99,13 +131,19 @@ void gr_put_image(int16_t x, int16_t y, const uint8_t* image) {
     int w = read_le16(image);
     int h = read_le16(image + 2);
     // Planes beyond the three the screen has are not read.
-    int planes = std::min<int>(image[IMAGE_PLANE_COUNT_AT], GR_PLANES);
+    int count = std::min<int>(image[IMAGE_PLANE_COUNT_AT], GR_PLANES);
     if (x < 0 || x + w - 1 > GR_MAX_X || y < 0 || y + h - 1 > GR_MAX_Y) return;
     int n = bytes_for(w);
     if (n < 1 || h < 1) return;
     const uint8_t* in = image + GR_IMAGE_HEADER;
-    for (int k = 0; k < planes; ++k) {
-        uint8_t* p = gr_plane(k) + GR_ROW_BYTES * y + x / PIXELS_PER_BYTE;
+    uint8_t* const* planes = gr_planes();
+    for (int k = 0; k < count; ++k) {
+        uint8_t* p = planes[k] + GR_ROW_BYTES * y + x / PIXELS_PER_BYTE;
+        if (n == GR_ROW_BYTES) {  // full-width rows lie end to end
+            std::memcpy(p, in, n * h);
+            in += n * h;
+            continue;
+        }
         for (int r = 0; r < h; ++r, p += GR_ROW_BYTES, in += n) std::memcpy(p, in, n);
     }
 }

@@ -35,10 +35,11 @@ void gr_char(int16_t x, int16_t y, int16_t code, int16_t xor_flag) {
 
     int offset = GR_ROW_BYTES * y + x / PIXELS_PER_BYTE;
     int16_t colour = gr_text_colour();
+    uint8_t* const* planes = gr_planes();
     for (int k = 0; k < GR_PLANES; ++k) {
         bool c = (colour >> k) & 1;
         if (xor_flag != 0 && !c) continue;
-        uint8_t* p = gr_plane(k) + offset;
+        uint8_t* p = planes[k] + offset;
         for (int r = 0; r < CELL_ROWS; ++r, p += GR_ROW_BYTES) {
             if (xor_flag != 0) {
                 p[0] ^= left[r];
