@@ -7,6 +7,7 @@
 // reads the window's pixels straight from there. Input goes in through
 // xdotool. Where Xvfb or xdotool can not run the window tests are skipped.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -178,7 +179,7 @@ protected:
     // Starts the window program in a fresh directory, silent, at scale 1,
     // and waits until its window is on the screen. Skips when this kalmo has
     // no window host (built without SDL).
-    void start_kalmo() {
+    void start_kalmo(const std::vector<std::string>& env = {}) {
         std::string cwd = make_temp_dir();
         kalmo_ = fork();
         if (kalmo_ == 0) {
@@ -190,6 +191,7 @@ protected:
             if (chdir(cwd.c_str()) != 0) _exit(126);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
+            for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
             std::vector<std::string> args{KALMO_BIN, "--scale", "1"};
             execv(KALMO_BIN, c_args(args).data());
             _exit(127);
@@ -290,6 +292,33 @@ TEST_F(sdl_window, CloseRequestEscapesToTheTopAndAsksToQuit) {
     send({"key", "y"});
     RunResult quit = run_kalmo({"--headless", "--keys", join_script(script) + "; \"f\"; \"q\"; \"y\""});
     EXPECT_EQ(wait_exit(), quit.status);
+}
+
+// Started without a terminal (as from a desktop launcher), the shell runs in
+// the desktop's terminal program while the window is hidden; then the window
+// comes back as the headless host shows it.
+TEST_F(sdl_window, ShellRunsInATerminalWindowWhileTheWindowIsHidden) {
+    std::string bin = make_temp_dir(), record = dir_ + "/terminal.txt";
+    std::string terminal = bin + "/x-terminal-emulator";
+    write_file(terminal, "#!/bin/sh\n"
+                         "printf '%s\\n' \"$@\" > '" + record + "'\n"
+                         "if xdotool search --onlyvisible --name '^Kalmo$' >/dev/null; then state=shown; else state=hidden; fi\n"
+                         "echo \"window $state\" >> '" + record + "'\n");
+    chmod(terminal.c_str(), 0700);
+    std::string path = "PATH=" + bin + ":" + std::getenv("PATH");
+    start_kalmo({path, "SHELL=/bin/sh"});
+    if (IsSkipped() || HasFailure()) return;
+    expect_screen(run_and_snap(""), "at start");
+    std::vector<std::string> script;
+    play({{"\"f\"", {"key", "f"}}}, &script);
+    send({"key", "m"});
+    auto end = std::chrono::steady_clock::now() + SETTLE_LIMIT;
+    while (read_file(record).find("window") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(SETTLE_POLL);
+    EXPECT_EQ(read_file(record), "-e\n/bin/sh\nwindow hidden\n");
+    expect_screen(run_and_snap("\"f\"; \"m\""), "back from the shell");
+    send({"key", "Escape"});
+    expect_screen(run_and_snap("\"f\"; \"m\"; esc"), "the keyboard back in the window");
 }
 
 TEST(sdl_host, WithoutADisplaySaysSoAndStops) {

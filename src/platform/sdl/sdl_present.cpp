@@ -179,8 +179,7 @@ SDL_Window* sdl_present_window() { return present.window; }
 void sdl_present_show() {
     if (!present.window) return;
     SDL_ShowWindow(present.window);
-    SDL_RaiseWindow(present.window);
-    SDL_SetWindowInputFocus(present.window);
+    SDL_RaiseWindow(present.window);  // asks the window manager to give it the keyboard again
     present.shown = true;
     present.valid = false;  // laid out and drawn by the next present, with whatever is drawn by then
 }
