@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,6 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* WRITE_LIMIT = "KALMO_TEST_WRITE_LIMIT";
+constexpr const char* SKIP = "SKIP ";
+constexpr uid_t NOBODY = 65534;
 
 // The whole contents of an open handle, or "<no file>" when it did not open.
 std::string read_through_host(const std::string& name) {
@@ -190,21 +194,6 @@ TEST_F(HostFiles, ADirectoryThatDoesNotExistIsAnOpenError) {
     EXPECT_TRUE(names_in(dir).empty());
 }
 
-TEST_F(HostFiles, AnUnwritableDirectoryOrFileIsAnOpenError) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not stop writes";
-    fs::create_directory("locked");
-    write_file("locked/font.dat", "old");
-    ASSERT_EQ(chmod("locked", 0555), 0);
-    EXPECT_EQ(save_text("LOCKED/FONT.DAT", font_bytes('x')), HOST_SAVE_OPEN_ERROR);
-    EXPECT_EQ(save_text("LOCKED/NEW.DAT", font_bytes('x')), HOST_SAVE_OPEN_ERROR);
-    chmod("locked", 0755);
-    EXPECT_EQ(read_file("locked/font.dat"), "old");
-    write_file("readonly.dat", "old");
-    ASSERT_EQ(chmod("readonly.dat", 0444), 0);
-    EXPECT_EQ(save_text("READONLY.DAT", font_bytes('x')), HOST_SAVE_OPEN_ERROR);
-    EXPECT_EQ(read_file("readonly.dat"), "old");
-}
-
 TEST_F(HostFiles, AFailedWriteLeavesTheOldFileByteForByte) {
     std::string old = read_file(test_data("fonts/Lat7-VGA8.fnt"));
     ASSERT_FALSE(old.empty());
@@ -225,41 +214,19 @@ TEST_F(HostFiles, AFailedWriteLeavesTheOldFileByteForByte) {
     EXPECT_EQ(read_file("font.dat"), font_bytes('w'));
 }
 
-// A real full disk: a small tmpfs, mounted in a private mount namespace of a
-// child process. Skipped where the system does not allow that.
-TEST_F(HostFiles, AFullDiskLeavesTheOldFileByteForByte) {
+// Runs `body` in a child process. It returns "" when all went well, a text
+// starting with SKIP when the check can not be made here, or what failed.
+void check_in_child(const std::function<std::string()>& body) {
     int report[2];
     ASSERT_EQ(pipe(report), 0);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         close(report[0]);
-        auto say = [&](const std::string& text, int status) {
-            ssize_t ignored = write(report[1], text.data(), text.size());
-            (void)ignored;
-            _exit(status);
-        };
-        int flags = CLONE_NEWNS | (geteuid() == 0 ? 0 : CLONE_NEWUSER);
-        if (unshare(flags) != 0) say(std::string("no mount namespace: ") + strerror(errno), 77);
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            say(std::string("can not make mounts private: ") + strerror(errno), 77);
-        std::string mnt = dir + "/mnt";
-        mkdir(mnt.c_str(), 0755);
-        if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") != 0)
-            say(std::string("can not mount a tmpfs: ") + strerror(errno), 77);
-        std::string target = mnt + "/FONT.DAT", old = font_bytes('o');
-        write_file(target, old);
-        // Fill the rest of the disk.
-        int fill = open((mnt + "/fill").c_str(), O_WRONLY | O_CREAT, 0600);
-        char block[4096] = {};
-        while (write(fill, block, sizeof block) > 0) {
-        }
-        close(fill);
-        int16_t result = save_text(target, font_bytes('n'));
-        if (result != HOST_SAVE_WRITE_ERROR) say("save gave " + std::to_string(result), 1);
-        if (read_file(target) != old) say("the old file changed", 1);
-        if (names_in(mnt) != std::vector<std::string>{"FONT.DAT", "fill"}) say("a temporary file was left", 1);
-        say("", 0);
+        std::string text = body();
+        ssize_t ignored = write(report[1], text.data(), text.size());
+        (void)ignored;
+        _exit(0);
     }
     close(report[1]);
     std::string text;
@@ -269,9 +236,67 @@ TEST_F(HostFiles, AFullDiskLeavesTheOldFileByteForByte) {
     close(report[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << text;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not finish: " << text;
+    if (text.rfind(SKIP, 0) == 0) GTEST_SKIP() << text.substr(std::strlen(SKIP));
+    EXPECT_EQ(text, "");
+}
+
+std::string because(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+TEST_F(HostFiles, AnUnwritableDirectoryOrFileIsAnOpenError) {
+    // Permissions do not stop root: then the check runs as the user nobody.
+    check_in_child([]() -> std::string {
+        if (geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
+            return SKIP + because("can not become the user nobody");
+        char pattern[] = "/tmp/kalmo-unwritable-XXXXXX";
+        if (!mkdtemp(pattern)) return SKIP + because("no directory of our own");
+        std::string own = pattern;
+        std::string failures;
+        auto expect = [&](bool ok, const std::string& what) {
+            if (!ok) failures += what + "; ";
+        };
+        fs::create_directory(own + "/locked");
+        write_file(own + "/locked/font.dat", "old");
+        chmod((own + "/locked").c_str(), 0555);
+        expect(save_text(own + "/LOCKED/FONT.DAT", font_bytes('x')) == HOST_SAVE_OPEN_ERROR, "locked directory, old file");
+        expect(save_text(own + "/LOCKED/NEW.DAT", font_bytes('x')) == HOST_SAVE_OPEN_ERROR, "locked directory, new file");
+        chmod((own + "/locked").c_str(), 0755);
+        expect(read_file(own + "/locked/font.dat") == "old", "the file in the locked directory changed");
+        write_file(own + "/readonly.dat", "old");
+        chmod((own + "/readonly.dat").c_str(), 0444);
+        expect(save_text(own + "/READONLY.DAT", font_bytes('x')) == HOST_SAVE_OPEN_ERROR, "read-only file");
+        expect(read_file(own + "/readonly.dat") == "old", "the read-only file changed");
+        std::error_code ec;
+        fs::remove_all(own, ec);
+        return failures;
+    });
+}
+
+// A real full disk: a small tmpfs, mounted in a private mount namespace of a
+// child process. Skipped where the system does not allow that.
+TEST_F(HostFiles, AFullDiskLeavesTheOldFileByteForByte) {
+    std::string mnt = dir + "/mnt";
+    check_in_child([&]() -> std::string {
+        int flags = CLONE_NEWNS | (geteuid() == 0 ? 0 : CLONE_NEWUSER);
+        if (unshare(flags) != 0) return SKIP + because("no mount namespace");
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return SKIP + because("can not make the mounts private");
+        mkdir(mnt.c_str(), 0755);
+        if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") != 0) return SKIP + because("can not mount a tmpfs");
+        std::string target = mnt + "/FONT.DAT", old = font_bytes('o');
+        write_file(target, old);
+        // Fill the rest of the disk.
+        int fill = open((mnt + "/fill").c_str(), O_WRONLY | O_CREAT, 0600);
+        char block[4096] = {};
+        while (write(fill, block, sizeof block) > 0) {
+        }
+        close(fill);
+        int16_t result = save_text(target, font_bytes('n'));
+        if (result != HOST_SAVE_WRITE_ERROR) return "save gave " + std::to_string(result);
+        if (read_file(target) != old) return "the old file changed";
+        if (names_in(mnt) != std::vector<std::string>{"FONT.DAT", "fill"}) return "a temporary file was left";
+        return "";
+    });
 }
 
 }  // namespace
