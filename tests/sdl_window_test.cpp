@@ -132,7 +132,7 @@ bool read_xwd(const std::string& path, Screen* screen) {
     return true;
 }
 
-class sdl_window : public ::testing::Test {
+class SdlWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed, so the real window can not be shown";
@@ -263,7 +263,7 @@ protected:
     pid_t xvfb_ = 0, kalmo_ = 0;
 };
 
-TEST_F(sdl_window, SessionShowsTheHeadlessScreenPixelForPixel) {
+TEST_F(SdlWindow, SessionShowsTheHeadlessScreenPixelForPixel) {
     start_kalmo();
     if (IsSkipped() || HasFailure()) return;
     expect_screen(run_and_snap(""), "at start");
@@ -274,7 +274,7 @@ TEST_F(sdl_window, SessionShowsTheHeadlessScreenPixelForPixel) {
 
 // Ctrl+C (as closing the window) closes the open mode and asks "Quit OK?";
 // No returns to the main menu loop, Yes ends the program.
-TEST_F(sdl_window, CloseRequestEscapesToTheTopAndAsksToQuit) {
+TEST_F(SdlWindow, CloseRequestEscapesToTheTopAndAsksToQuit) {
     start_kalmo();
     if (IsSkipped() || HasFailure()) return;
     expect_screen(run_and_snap(""), "at start");
@@ -297,7 +297,7 @@ TEST_F(sdl_window, CloseRequestEscapesToTheTopAndAsksToQuit) {
 // Started without a terminal (as from a desktop launcher), the shell runs in
 // the desktop's terminal program while the window is hidden; then the window
 // comes back as the headless host shows it.
-TEST_F(sdl_window, ShellRunsInATerminalWindowWhileTheWindowIsHidden) {
+TEST_F(SdlWindow, ShellRunsInATerminalWindowWhileTheWindowIsHidden) {
     std::string bin = make_temp_dir(), record = dir_ + "/terminal.txt";
     std::string terminal = bin + "/x-terminal-emulator";
     write_file(terminal, "#!/bin/sh\n"
@@ -321,7 +321,7 @@ TEST_F(sdl_window, ShellRunsInATerminalWindowWhileTheWindowIsHidden) {
     expect_screen(run_and_snap("\"f\"; \"m\"; esc"), "the keyboard back in the window");
 }
 
-TEST(sdl_host, WithoutADisplaySaysSoAndStops) {
+TEST(SdlHost, WithoutADisplaySaysSoAndStops) {
     RunOptions options;
     options.env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"};
     RunResult r = run_kalmo({}, options);
