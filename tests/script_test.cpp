@@ -76,7 +76,7 @@ TEST(ScriptSteps, EveryStepRunsToTheEnd) {
         "\"a;b#c\"; esc",  // ";" and "#" inside quotes are keys
         "snap s.bin; png s.png",
         "  esc  ;;  ; esc  ",
-        "d; \"z\"; right; \"z\"; esc; snap s.bin",
+        "\"d\"; \"z\"; right; \"z\"; esc; snap s.bin",
     };
     for (const char* script : scripts) {
         Logged r = run_logged({"--keys", script});
@@ -218,6 +218,7 @@ TEST(ScriptErrors, EachErrorNamesItsLine) {
     const Case cases[] = {
         {"esc; foo", "--keys line 2: unknown step \"foo\""},
         {"Return", "--keys line 1: unknown step \"Return\""},
+        {"d", "--keys line 1: unknown step \"d\""},
         {"dd", "--keys line 1: unknown step \"dd\""},
         {"1", "--keys line 1: unknown step \"1\""},
         {";;; bogus", "--keys line 4: unknown step \"bogus\""},
@@ -370,7 +371,6 @@ TEST(ScriptRun, KeyEventsHaveTheirCodes) {
         uint8_t character;
     };
     const Case cases[] = {
-        {"d", ANY_SCAN, 'd'},          {"Q", ANY_SCAN, 'Q'},
         {"\"A\"", ANY_SCAN, 'A'},      {"\"z\"", ANY_SCAN, 'z'},      {"\" \"", ANY_SCAN, ' '},
         {"\"~\"", ANY_SCAN, '~'},      {"\"\\\"\"", ANY_SCAN, '"'},   {"\"\\\\\"", ANY_SCAN, '\\'},
         {"return", ANY_SCAN, 0x0D},    {"esc", ANY_SCAN, 0x1B},       {"bs", ANY_SCAN, 0x08},

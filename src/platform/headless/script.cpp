@@ -227,8 +227,6 @@ void parse_line(const RawLine& raw, ScriptLine* line, std::string* message) {
         ScriptStep step;
         if (const NamedKey* named = find_named_key(word)) {
             step.key_event = named->event;
-        } else if (word.size() == 1 && is_letter(word[0])) {
-            step.key_event = key_event(0, static_cast<unsigned char>(word[0]));  // as typed
         } else if (parse_modified_key(word, &step, message)) {
             // step filled in (or message set)
         } else if (word == "hold" || word == "release") {
