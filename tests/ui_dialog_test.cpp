@@ -161,6 +161,31 @@ TEST(UiInputLine, AFullNameIsAcceptedWithoutEditing) {
     expect_same(got, want, 0, 10, 639, 19);
 }
 
+TEST(UiHeaderBand, LongTextsLeaveNothingBehindPastTheBand) {
+    // A name field of 63 characters at x 80, a message or a question holding
+    // a long name all run on past x 511; the next band clears them away.
+    // Back at the top, rows 0 to 19 show the main band and nothing beside it.
+    RunOptions options;
+    options.cwd = make_temp_dir();
+    const std::string name(40, 'n');
+    write_file(options.cwd + "/" + name, read_file(test_data("fonts/clI8x8.fnt")));
+    struct Case {
+        const char* what;
+        std::string script;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"the Save field", "\"f\"; \"s\"; \"" + std::string(63, 'x') + "\"; esc; esc", {}},
+        {"a failed Load's message", "return", {std::string(40, 'm')}},
+        {"the overwrite question", "\"f\"; \"s\"; return; \"n\"; esc", {name}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen got = run_and_snap(c.script, c.args, options);
+        expect_same(got, start_screen(), 0, 0, 639, 19);
+    }
+}
+
 namespace {
 
 class UiDialogInProcess : public ::testing::Test {

@@ -13,11 +13,26 @@ namespace {
 // Five blocks, the name and version, five blocks.
 constexpr char TITLE[] = "\x7F\x7F\x7F\x7F\x7F  Kalmo  Version 0.50  \x7F\x7F\x7F\x7F\x7F";
 static_assert(sizeof TITLE - 1 == 33);
-constexpr const char* PROMPT = "File  Dot  Edit  Option";
 constexpr const char* ITEMS[] = {"File", "Dot", "Edit", "Option"};
-constexpr int16_t ITEM_COUNT = sizeof ITEMS / sizeof ITEMS[0];
-constexpr const char* HOT_KEYS = "FDEO";
+constexpr UiBar BAR = {TITLE, "File  Dot  Edit  Option", GR_YELLOW, sizeof ITEMS / sizeof ITEMS[0], ITEMS, "FDEO"};
+constexpr uint8_t KEY_FILE = 'F';
+constexpr uint8_t KEY_DOT = 'D';
+constexpr uint8_t KEY_EDIT = 'E';
+constexpr uint8_t KEY_OPTION = 'O';
 constexpr const char* CLOSE_QUESTION = "Quit OK?";
+
+// Runs the command of the upper-cased code c. False when c is no command,
+// which leaves the screen as it is; the quit flag takes the File menu's result.
+bool run_command(uint16_t c, int16_t* quit) {
+    switch (c) {
+        case KEY_FILE: *quit = file_menu(); return true;
+        case KEY_DOT: dot_edit(); return true;
+        case KEY_EDIT: edit_menu(); return true;
+        case KEY_OPTION: option_menu(); return true;
+        case IN_ESC: return true;
+        default: return false;  // a cancelled pull-down has restored the screen already
+    }
+}
 
 }  // namespace
 
@@ -31,27 +46,18 @@ void main_menu_loop() {
             redraw = true;
         }
         if (redraw) {
-            ui_header(TITLE, PROMPT, GR_YELLOW);
+            ui_bar_draw(BAR);
             redraw = false;
         }
-        uint16_t c = in_poll();
+        uint16_t c = ui_bar_poll(BAR);
         if (in_is_motion(c)) {
             int16_t dx = 0, dy = 0;
             in_motion(c, &dx, &dy);
             cv_move_cursor_by(dx, dy);
-            continue;
+        } else if (run_command(c, &quit)) {
+            // Drop any Esc codes left over from an escape to the top.
+            in_flush();
+            redraw = true;
         }
-        if (c == IN_ENTER) c = ui_bar_menu(ITEM_COUNT, ITEMS, HOT_KEYS);
-        switch (in_upper(c)) {
-            case 'F': quit = file_menu(); break;
-            case 'D': dot_edit(); break;
-            case 'E': edit_menu(); break;
-            case 'O': option_menu(); break;
-            case IN_ESC: break;
-            default: continue;  // the pull-down has restored the screen already
-        }
-        // Drop any Esc codes left over from an escape to the top.
-        in_flush();
-        redraw = true;
     }
 }

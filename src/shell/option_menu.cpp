@@ -6,11 +6,9 @@
 
 namespace {
 
-constexpr const char* TITLE = "Option";
-constexpr const char* PROMPT = "Mouse_speed";
 constexpr const char* ITEMS[] = {"Mouse speed"};
-constexpr int16_t ITEM_COUNT = sizeof ITEMS / sizeof ITEMS[0];
-constexpr const char* HOT_KEYS = "M";
+constexpr UiBar BAR = {"Option", "Mouse_speed", GR_WHITE, sizeof ITEMS / sizeof ITEMS[0], ITEMS, "M"};
+constexpr uint8_t KEY_MOUSE_SPEED = 'M';
 
 }  // namespace
 
@@ -19,14 +17,12 @@ int16_t option_menu() {
     bool done = false;
     while (!done) {
         if (redraw) {
-            ui_header(TITLE, PROMPT, GR_WHITE);
+            ui_bar_draw(BAR);
             redraw = false;
         }
-        uint16_t c = in_poll();
-        if (in_is_motion(c)) continue;  // the editor cursor stays put here
-        if (c == IN_ENTER) c = ui_bar_menu(ITEM_COUNT, ITEMS, HOT_KEYS);
-        switch (in_upper(c)) {
-            case 'M':
+        // Motion codes are no command: the editor cursor stays put here.
+        switch (ui_bar_poll(BAR)) {
+            case KEY_MOUSE_SPEED:
                 in_mouse_speed_dialog();
                 redraw = true;
                 break;

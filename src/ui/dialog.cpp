@@ -16,7 +16,6 @@ struct DialogState {
 DialogState dialog;
 
 constexpr int16_t BEEP_MS = 50;
-constexpr int16_t CHAR_WIDTH = 8;
 constexpr int16_t HIT_GAP = 20;  // pixels between a message and its acknowledgement
 constexpr const char* HIT_ENTER = "Hit [Enter].";
 
@@ -24,6 +23,8 @@ constexpr const char* ANSWERS = "No  Yes";
 constexpr const char* ANSWER_ITEMS[] = {"No", "Yes"};
 constexpr int16_t ANSWER_COUNT = sizeof ANSWER_ITEMS / sizeof ANSWER_ITEMS[0];
 constexpr const char* ANSWER_KEYS = "NY";
+constexpr uint8_t KEY_NO = 'N';
+constexpr uint8_t KEY_YES = 'Y';
 
 constexpr int16_t INPUT_MAX = 63;
 
@@ -44,7 +45,7 @@ void ui_beep() {
 // ---- Message and question -------------------------------------------------------
 
 uint16_t ui_message(const char* text) {
-    int16_t x = static_cast<int16_t>(CHAR_WIDTH * static_cast<int>(std::strlen(text)) + HIT_GAP);
+    int16_t x = static_cast<int16_t>(UI_CHAR_WIDTH * static_cast<int>(std::strlen(text)) + HIT_GAP);
     ui_prompt(text);
     gr_full_view();
     gr_text(x, UI_PROMPT_Y, HIT_ENTER, 0);
@@ -57,13 +58,12 @@ uint16_t ui_message(const char* text) {
 }
 
 int16_t ui_confirm(const char* question) {
-    ui_header(question, ANSWERS, GR_WHITE);
+    const UiBar answers = {question, ANSWERS, GR_WHITE, ANSWER_COUNT, ANSWER_ITEMS, ANSWER_KEYS};
+    ui_bar_draw(answers);
     for (;;) {
-        uint16_t c = in_poll();
-        if (c == IN_ENTER) c = ui_bar_menu(ANSWER_COUNT, ANSWER_ITEMS, ANSWER_KEYS);
-        uint8_t u = in_upper(c);
-        if (u == 'N' || u == IN_ESC) return 0;
-        if (u == 'Y') return 1;
+        uint16_t c = ui_bar_poll(answers);
+        if (c == KEY_NO || c == IN_ESC) return 0;
+        if (c == KEY_YES) return 1;
     }
 }
 
@@ -82,7 +82,7 @@ int16_t ui_input_line(int16_t x, int16_t y, int16_t max, char* text) {
     std::memcpy(saved, text, static_cast<size_t>(entry_length) + 1);
 
     gr_text(x, y, text, 0);
-    int16_t cx = static_cast<int16_t>(x + CHAR_WIDTH * n);
+    int16_t cx = static_cast<int16_t>(x + UI_CHAR_WIDTH * n);
     ui_input_cursor(cx, y);  // n < max here
     for (;;) {
         uint16_t c = in_poll();
@@ -91,7 +91,7 @@ int16_t ui_input_line(int16_t x, int16_t y, int16_t max, char* text) {
             if (n == 0) continue;
             --n;
             gr_erase_cell(cx, y);
-            cx = static_cast<int16_t>(cx - CHAR_WIDTH);
+            cx = static_cast<int16_t>(cx - UI_CHAR_WIDTH);
             ui_input_cursor(cx, y);
         } else if (c == IN_ENTER) {
             text[n] = '\0';
@@ -105,7 +105,7 @@ int16_t ui_input_line(int16_t x, int16_t y, int16_t max, char* text) {
             gr_erase_cell(cx, y);
             gr_char(cx, y, static_cast<int16_t>(c), 0);
             ++n;
-            cx = static_cast<int16_t>(cx + CHAR_WIDTH);
+            cx = static_cast<int16_t>(cx + UI_CHAR_WIDTH);
             if (n < max) ui_input_cursor(cx, y);
         }
     }

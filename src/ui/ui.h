@@ -6,12 +6,15 @@
 #include <cstdint>
 
 // ---- Header band -------------------------------------------------------------
-// Rows 0 to 19, x 0 to 511: the title line at (0, 0), the prompt line at (0, 10).
-constexpr int16_t UI_BAND_RIGHT = 511;
+// Rows 0 to 19: the title line at (0, 0), the prompt line at (0, 10). The
+// band's own texts fit in x 0 to 511, but a long file name or a message
+// holding one runs on towards the screen's edge, so the band is always
+// cleared across the whole width and nothing of an earlier text stays behind.
 constexpr int16_t UI_BAND_BOTTOM = 19;
 constexpr int16_t UI_TITLE_Y = 0;
 constexpr int16_t UI_PROMPT_Y = 10;
 constexpr int16_t UI_MENU_Y = 20;  // pull-downs open just below the band
+constexpr int16_t UI_CHAR_WIDTH = 8;  // every character of the interface font
 
 // Clears the whole band and draws the title (in title_colour) and the prompt
 // (in colour 15), inside gr_full_view / gr_restore_view; leaves colour 15.
@@ -29,6 +32,25 @@ void ui_menu_frame(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // The command bar's pull-down: opens ui_menu at (0, 20) with all items in the
 // save-under buffer and returns the hot-key character chosen, or 0.
 uint16_t ui_bar_menu(int16_t count, const char* const items[], const char* hot_keys);
+
+// ---- Command bar ----------------------------------------------------------------
+// What a mode offers: its header band, and its commands as pull-down items
+// with one hot key each.
+struct UiBar {
+    const char* title;
+    const char* prompt;
+    int16_t title_colour;
+    int16_t count;
+    const char* const* items;
+    const char* hot_keys;
+};
+// Draws the bar's header band.
+void ui_bar_draw(const UiBar& bar);
+// One poll of a command bar. A motion code comes back as it is. Return opens
+// the pull-down and gives the chosen item's hot key (0 when it was
+// cancelled); that or any other code comes back as its low byte with a to z
+// made A to Z, ready to compare with the command letters.
+uint16_t ui_bar_poll(const UiBar& bar);
 
 // ---- Dialogs and buzzer ------------------------------------------------------
 void ui_beep();

@@ -1,0 +1,19 @@
+// The command bar every mode offers: its header band, and its commands taken
+// as single keys or chosen from its pull-down under the band.
+#include "canvas/canvas.h"
+#include "input/input.h"
+#include "ui/ui.h"
+
+uint16_t ui_bar_menu(int16_t count, const char* const items[], const char* hot_keys) {
+    int16_t r = ui_menu(count, items, count, 0, UI_MENU_Y, cv_save_under(), hot_keys);
+    return r < 0 ? IN_NONE : static_cast<uint8_t>(hot_keys[r]);
+}
+
+void ui_bar_draw(const UiBar& bar) { ui_header(bar.title, bar.prompt, bar.title_colour); }
+
+uint16_t ui_bar_poll(const UiBar& bar) {
+    uint16_t c = in_poll();
+    if (in_is_motion(c)) return c;
+    if (c == IN_ENTER) c = ui_bar_menu(bar.count, bar.items, bar.hot_keys);
+    return in_upper(c);
+}
