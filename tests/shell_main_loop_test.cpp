@@ -54,8 +54,8 @@ TEST(ShellMainLoop, CommandsReachTheirModes) {
 }
 
 TEST(ShellMainLoop, BackAtTheTopTheScreenIsAsAtStartUp) {
-    const char* scripts[] = {"esc", "return; esc", "\"d\"; esc", "\"f\"; \"s\"; shift+esc",
-                             "\"o\"; \"m\"; esc; esc"};
+    const char* scripts[] = {"esc", "return; esc", "return; down; hold right; release right", "\"d\"; esc",
+                             "\"f\"; \"s\"; shift+esc", "\"o\"; \"m\"; esc; esc"};
     for (const char* script : scripts) {
         SCOPED_TRACE(script);
         expect_same(run_and_snap(script), start_screen());

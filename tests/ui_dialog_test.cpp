@@ -148,6 +148,20 @@ TEST(UiInputLine, ANameFromTheCommandLineIsOffered) {
     expect_same(got, want, 0, 0, 639, 19);
 }
 
+TEST(UiInputLine, EscGivesBackTheNameOfEntryAndReturnKeepsIt) {
+    // The name from the command line stands in the field; edits are undone by Esc.
+    Screen got = run_and_snap("return; \"f\"; \"s\"; bs; bs; \"xyz\"; esc; \"s\"", {"abc.fnt"});
+    Screen want;
+    draw_band(want, "Save", "filename? ABC.FNT\x7F");
+    expect_same(got, want, 0, 0, 639, 19);
+
+    // Return at once accepts the name unchanged.
+    RunOptions options;
+    options.cwd = make_temp_dir();
+    run_and_snap("return; \"f\"; \"s\"; return", {"abc.fnt"}, options);
+    EXPECT_TRUE(file_exists(options.cwd + "/ABC.FNT"));
+}
+
 TEST(UiInputLine, AFullNameIsAcceptedWithoutEditing) {
     // 63 characters from the command line: Save asks nothing and goes on to
     // the overwrite question at once.
