@@ -2,6 +2,8 @@
 // change the canvas: the fill step and the transfer step.
 #include "areaedit/areaedit.h"
 
+#include <algorithm>
+
 namespace {
 
 CvRect area_rect{0, 0, 0, 0};  // inclusive, x1 <= x2 and y1 <= y2, on the canvas
@@ -21,10 +23,8 @@ void ae_begin() {
 void ae_track() {
     const int16_t cx = cv_cursor_x();
     const int16_t cy = cv_cursor_y();
-    area_rect.x1 = cx < anchor_x ? cx : anchor_x;
-    area_rect.x2 = cx < anchor_x ? anchor_x : cx;
-    area_rect.y1 = cy < anchor_y ? cy : anchor_y;
-    area_rect.y2 = cy < anchor_y ? anchor_y : cy;
+    area_rect = CvRect{std::min(cx, anchor_x), std::min(cy, anchor_y), std::max(cx, anchor_x),
+                       std::max(cy, anchor_y)};
 }
 
 int16_t ae_has_area() {

@@ -8,23 +8,22 @@
 
 namespace {
 
-constexpr const char* EDIT_TITLE = "Edit";
-constexpr const char* EDIT_PROMPT = "Copy  Move  H_mirror  V_mirror  Fill  Delete";
+constexpr int16_t HEADER_COLOUR = GR_WHITE;
 constexpr int16_t EDIT_ITEM_COUNT = 6;
 constexpr const char* EDIT_ITEMS[EDIT_ITEM_COUNT] = {"Copy",     "Move", "H mirror",
                                                      "V mirror", "Fill", "Delete"};
-constexpr const char* EDIT_HOT_KEYS = "CMHVFD";
+constexpr UiBar EDIT_BAR = {"Edit", "Copy  Move  H_mirror  V_mirror  Fill  Delete", HEADER_COLOUR,
+                            EDIT_ITEM_COUNT, EDIT_ITEMS, "CMHVFD"};
 
 // The items name the operations on the title line too: the first four are
 // in the order of the area operation codes.
 constexpr int16_t FILL_ITEM = 4;
 constexpr int16_t DELETE_ITEM = 5;
+static_assert(AE_COPY == 0 && AE_MOVE == 1 && AE_H_MIRROR == 2 && AE_V_MIRROR == 3);
 
 constexpr const char* SELECT_PROMPT = "End (or Enter)";
 constexpr const char* PLACE_PROMPT = "Place (or Enter)";
 constexpr const char* NO_PROMPT = "";
-constexpr int16_t HEADER_COLOUR = GR_WHITE;
-
 constexpr uint8_t KEY_END = 'E';
 constexpr uint8_t KEY_PLACE = 'P';
 
@@ -39,6 +38,22 @@ void draw_frame_hidden(int16_t dx, int16_t dy) {
     ptr_hide();
     ae_xor_frame_at(dx, dy);
     ptr_show();
+}
+
+// The menu item whose hot key is the upper-cased code, or -1.
+int16_t item_of(uint16_t key) {
+    for (int16_t i = 0; i < EDIT_ITEM_COUNT; ++i)
+        if (static_cast<uint8_t>(EDIT_BAR.hot_keys[i]) == key) return i;
+    return -1;
+}
+
+void run_item(int16_t item) {
+    if (item == FILL_ITEM)
+        ae_fill_delete(AE_FILL);
+    else if (item == DELETE_ITEM)
+        ae_fill_delete(AE_DELETE);
+    else
+        ae_transfer(item);
 }
 
 }  // namespace
@@ -62,11 +77,8 @@ int16_t ae_select() {
     for (;;) {
         const uint16_t c = in_poll();
         if (in_is_motion(c)) {
-            int16_t dx = 0;
-            int16_t dy = 0;
             draw_frame_hidden(0, 0);
-            in_motion(c, &dx, &dy);
-            cv_move_cursor_by(dx, dy);
+            cv_move_cursor_by_motion(c);
             ae_track();
             draw_frame_hidden(0, 0);
             continue;
@@ -113,11 +125,8 @@ void ae_transfer(int16_t op) {
         // A mirror is made at once, where the rectangle lies.
         const uint16_t c = placed ? in_poll() : KEY_PLACE;
         if (in_is_motion(c)) {
-            int16_t mx = 0;
-            int16_t my = 0;
             draw_frame_hidden(dx, dy);
-            in_motion(c, &mx, &my);
-            cv_move_cursor_by(mx, my);
+            cv_move_cursor_by_motion(c);  // refused when the shifted rectangle would leave the canvas
             dx = static_cast<int16_t>(cv_cursor_x() - origin_x);
             dy = static_cast<int16_t>(cv_cursor_y() - origin_y);
             draw_frame_hidden(dx, dy);
@@ -139,33 +148,26 @@ void ae_transfer(int16_t op) {
     cv_set_limits(WIDE_LEFT, WIDE_TOP, WIDE_RIGHT, WIDE_BOTTOM);
 }
 
+// The letters start their operations straight from the bar; the band is
+// drawn again after every operation, finished or cancelled, and not after a
+// cancelled pull-down, which has put the screen back itself.
 void edit_menu() {
     bool redraw = true;
-    bool done = false;
-    while (!done) {
+    for (;;) {
         if (redraw) {
-            ui_header(EDIT_TITLE, EDIT_PROMPT, HEADER_COLOUR);
+            ui_bar_draw(EDIT_BAR);
             redraw = false;
         }
-        uint16_t c = in_poll();
+        const uint16_t c = ui_bar_poll(EDIT_BAR);
         if (in_is_motion(c)) {
-            int16_t dx = 0;
-            int16_t dy = 0;
-            in_motion(c, &dx, &dy);
-            cv_move_cursor_by(dx, dy);
+            // The cursor is placed here before an operation: it becomes the first corner.
+            cv_move_cursor_by_motion(c);
             continue;
         }
-        if (c == IN_ENTER) c = ui_bar_menu(EDIT_ITEM_COUNT, EDIT_ITEMS, EDIT_HOT_KEYS);
+        if (c == IN_ESC) return;
+        const int16_t item = item_of(c);
+        if (item < 0) continue;
+        run_item(item);
         redraw = true;
-        switch (in_upper(c)) {
-            case 'C': ae_transfer(AE_COPY); break;
-            case 'M': ae_transfer(AE_MOVE); break;
-            case 'H': ae_transfer(AE_H_MIRROR); break;
-            case 'V': ae_transfer(AE_V_MIRROR); break;
-            case 'F': ae_fill_delete(AE_FILL); break;
-            case 'D': ae_fill_delete(AE_DELETE); break;
-            case IN_ESC: done = true; break;
-            default: redraw = false; break;
-        }
     }
 }

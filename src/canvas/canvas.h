@@ -49,6 +49,9 @@ void cv_clear_dot(int16_t x, int16_t y);
 // All or nothing: an allowed target becomes the cursor and gets the mark.
 void cv_move_cursor_to(int16_t x, int16_t y);
 void cv_move_cursor_by(int16_t dx, int16_t dy);
+// cv_move_cursor_by with the dx, dy of a motion code: what every mode does
+// with the motion codes it polls.
+void cv_move_cursor_by_motion(uint16_t code);
 void cv_paint_on(int16_t x, int16_t y);
 void cv_paint_off(int16_t x, int16_t y);
 void cv_paint_all();

@@ -84,6 +84,12 @@ void cv_move_cursor_by(int16_t dx, int16_t dy) {
     cv_move_cursor_to(static_cast<int16_t>(cv_cursor_x() + dx), static_cast<int16_t>(cv_cursor_y() + dy));
 }
 
+void cv_move_cursor_by_motion(uint16_t code) {
+    int16_t dx = 0, dy = 0;
+    in_motion(code, &dx, &dy);
+    cv_move_cursor_by(dx, dy);
+}
+
 void cv_paint_on(int16_t x, int16_t y) { paint_dot(x, y, SET_COLOUR); }
 void cv_paint_off(int16_t x, int16_t y) { paint_dot(x, y, CLEAR_COLOUR); }
 

@@ -73,11 +73,9 @@ void dot_edit() {
     mark_painted(&drag);
     bool done = false;
     while (!done) {
-        uint16_t c = in_poll();
+        const uint16_t c = in_poll();
         if (in_is_motion(c)) {
-            int16_t dx = 0, dy = 0;
-            in_motion(c, &dx, &dy);
-            cv_move_cursor_by(dx, dy);
+            cv_move_cursor_by_motion(c);  // nothing is painted in this pass
             continue;
         }
         switch (in_upper(c)) {

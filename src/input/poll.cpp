@@ -11,6 +11,11 @@ namespace {
 constexpr int QUEUE_SIZE = 64;  // ring of codes: holds at most 63
 constexpr int ESCAPE_DEPTH = 5;  // Esc codes queued by the escape to top
 
+// A key event and a motion code both hold two bytes: scan code and character
+// code, or dx and dy.
+constexpr uint16_t LOW_BYTE = 0xFF;
+constexpr int HIGH_BYTE_SHIFT = 8;
+
 constexpr uint8_t SHIFT_BIT = 0x01;
 constexpr uint8_t CTRL_BIT = 0x10;
 
@@ -63,8 +68,8 @@ void escape_to_top() {
 
 // A key event to its input code; every key read is consumed, whatever it gives.
 uint16_t translate_key(uint16_t event) {
-    const uint8_t c = static_cast<uint8_t>(event & 0xFF);
-    const uint8_t scan = static_cast<uint8_t>(event >> 8);
+    const uint8_t c = static_cast<uint8_t>(event & LOW_BYTE);
+    const uint8_t scan = static_cast<uint8_t>(event >> HIGH_BYTE_SHIFT);
     if (c == 0) {
         for (const CursorKey& key : CURSOR_KEYS)
             if (key.scan == scan) return key.code;
@@ -96,7 +101,7 @@ uint16_t mouse_motion(int16_t x, int16_t y) {
     if (qx == 0 && qy == 0) return IN_NONE;  // small motion adds up over polls
     ms_set_position(static_cast<int16_t>(MOUSE_CENTRE_X + cx - qx * step),
                     static_cast<int16_t>(MOUSE_CENTRE_Y + cy - qy * step));
-    return static_cast<uint16_t>(IN_MOTION | ((qx & MOTION_FIELD) << 8) | (qy & MOTION_FIELD));
+    return static_cast<uint16_t>(IN_MOTION | ((qx & MOTION_FIELD) << HIGH_BYTE_SHIFT) | (qy & MOTION_FIELD));
 }
 
 // One signed axis of a motion code from its byte.
@@ -150,8 +155,8 @@ uint16_t in_poll() {
 }
 
 void in_motion(uint16_t code, int16_t* dx, int16_t* dy) {
-    *dx = motion_axis(static_cast<uint16_t>(code >> 8));
-    *dy = motion_axis(static_cast<uint16_t>(code & 0xFF));
+    *dx = motion_axis(static_cast<uint16_t>(code >> HIGH_BYTE_SHIFT));
+    *dy = motion_axis(static_cast<uint16_t>(code & LOW_BYTE));
 }
 
 int16_t in_shift_held() { return input.shift_held; }
