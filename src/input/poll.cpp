@@ -85,6 +85,27 @@ uint16_t translate_key(uint16_t event) {
     return IN_NONE;
 }
 
+// Compares the button levels with those of the last button test and keeps
+// them. True when a button went down: its code is Enter for the left, Esc for
+// the right, or nothing when SHIFT with the right starts the escape to top.
+// A press counts only while the other button is up; both at once give nothing.
+bool take_press(int16_t left, int16_t right, uint16_t* code) {
+    bool pressed = false;
+    if (!right && !input.previous_left && left) {
+        pressed = true;
+        *code = IN_ENTER;
+    } else if (!left && !input.previous_right && right) {
+        pressed = true;
+        if (input.shift_held)
+            escape_to_top();
+        else
+            *code = IN_ESC;
+    }
+    input.previous_left = left;
+    input.previous_right = right;
+    return pressed;
+}
+
 // Whole steps of one axis, held to what a motion code carries; what is not
 // reported stays in the driver position for a later poll.
 int whole_steps(int offset, int step) {
@@ -134,23 +155,8 @@ uint16_t in_poll() {
     if (kb_ready()) return translate_key(kb_read());
     if (!input.mouse_present) return IN_NONE;
 
-    // A press counts only while the other button is up; both at once give nothing.
     uint16_t press = IN_NONE;
-    bool escaped = false;
-    if (!right && !input.previous_left && left) {
-        press = IN_ENTER;
-    } else if (!left && !input.previous_right && right) {
-        if (input.shift_held) {
-            escape_to_top();
-            escaped = true;
-        } else {
-            press = IN_ESC;
-        }
-    }
-    input.previous_left = left;
-    input.previous_right = right;
-    if (press != IN_NONE || escaped) return press;  // motion waits for the next poll
-
+    if (take_press(left, right, &press)) return press;  // the motion waits for the next poll
     return mouse_motion(x, y);
 }
 
