@@ -51,9 +51,7 @@ void main_menu_loop() {
         }
         uint16_t c = ui_bar_poll(BAR);
         if (in_is_motion(c)) {
-            int16_t dx = 0, dy = 0;
-            in_motion(c, &dx, &dy);
-            cv_move_cursor_by(dx, dy);
+            cv_move_cursor_by_motion(c);
         } else if (run_command(c, &quit)) {
             // Drop any Esc codes left over from an escape to the top.
             in_flush();
