@@ -142,6 +142,8 @@ TEST_F(GfxDraw, FillBoxCoversWholeBytesOfItsRows) {
         {0, 20, 639, 399, GR_BLACK, 0},           // the black clear of the lower screen
         {0, 20, 639, 398, GR_BLACK, 0},           // the same stopping a row short
         {0, 0, 639, 399, GR_WHITE, GR_XOR},       // inverts every pixel
+        {5, 50, 634, 60, GR_CYAN, GR_XOR},        // full-width rows inverted, rows above and below kept
+        {639, 398, 0, 397, 0x7FF9, 0},            // full width in a colour with high bits
         {0, 20, 639, 399, GR_YELLOW, 0},          // full width in a colour
         {632, 399, 639, 399, GR_CYAN, 0},         // the last byte of the screen
         {100, 100, 100, 100, 0x0F0E, GR_XOR},     // colour bits above 2 do nothing

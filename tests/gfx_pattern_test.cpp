@@ -121,6 +121,31 @@ TEST_F(GfxPattern, PatternsDrawTheirSetBitsClippedAtTheScreenEdges) {
             }
 }
 
+// Rows drawn a word at a time must give what byte by byte gives: widths
+// around the eight-byte word, at every bit position, cut by either screen
+// edge, in every draw mode and with colour bits above the three planes.
+TEST_F(GfxPattern, EveryWidthAtEveryAlignmentMatchesTheModel) {
+    const int widths[] = {1, 7, 9, 57, 64, 65, 72, 73, 130};
+    const int16_t xs[] = {-70, -9, -8, -1, 0, 1, 5, 7, 300, 571, 583, 600, 631, 639};
+    struct Ink {
+        int16_t colour, mode;
+    };
+    const Ink inks[] = {{GR_WHITE, GR_REPLACE}, {0x7FF2, GR_REPLACE}, {GR_CYAN, GR_AND},
+                        {GR_RED, GR_OR},        {0x0F0D, GR_XOR},     {GR_WHITE, 0x1801}};
+    paint_busy();
+    const Planes busy = snapshot();
+    int n = 0;
+    for (int width : widths)
+        for (int16_t x : xs) {
+            const Pattern p = make_pattern(width, 3);
+            const Ink& ink = inks[n++ % std::size(inks)];
+            load(busy);
+            gr_put_pattern(x, 200, p.bytes.data(), ink.colour, ink.mode);
+            ASSERT_TRUE(screen_is(drawn(busy, p, x, 200, ink.colour, ink.mode)))
+                << width << " wide at x " << x << " colour " << ink.colour << " mode " << ink.mode;
+        }
+}
+
 TEST_F(GfxPattern, ShiftedRowsLandInTheirByteColumns) {
     const Pattern p = solid_pattern(16, 16);
     gr_put_pattern(100, 50, p.bytes.data(), GR_WHITE, GR_REPLACE);  // s = 4: columns 12, 13, 14
@@ -204,6 +229,7 @@ TEST_F(GfxPattern, PutImageCopiesBackAtTheByteColumnAtOrLeftOfX) {
         {0, 10, 15, 19, 5, 10, 0},       // x = 5 puts it at 0
         {3, 0, 12, 3, 631, 396, 624},    // the last place a 16-wide image fits
         {0, 0, 639, 399, 0, 0, 0},       // the whole screen
+        {0, 100, 639, 150, 3, 200, 0},   // full-width rows, moved down
     };
     for (const Case& c : cases) {
         paint_busy();
