@@ -4,6 +4,7 @@
 #include "gfx/gfx_internal.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -12,9 +13,14 @@ namespace {
 constexpr GrRect FULL_SCREEN = {0, 0, GR_MAX_X, GR_MAX_Y};
 constexpr int16_t TEXT_COLOUR_MASK = 0xFF;
 constexpr int16_t LINE_COLOUR_MASK = 0x0F;
-constexpr int PIXELS_PER_BYTE = 8;
 constexpr uint8_t ALL_BITS = 0xFF;
 constexpr uint8_t LEFTMOST_BIT = 0x80;
+// The masks of the whole bytes between a line's two ends.
+constexpr std::array<uint8_t, GR_ROW_BYTES> FULL_MASKS = [] {
+    std::array<uint8_t, GR_ROW_BYTES> masks{};
+    masks.fill(ALL_BITS);
+    return masks;
+}();
 
 struct DrawState {
     GrRect view = FULL_SCREEN;
@@ -28,18 +34,16 @@ DrawState draw;
 
 bool colour_bit(int16_t colour, int k) { return (colour >> k) & 1; }
 
-constexpr int WORD_BYTES = sizeof(uint64_t);
-
 // p[i] = op(p[i], masks[i]) for count bytes, eight at a time where it can.
 template <class Op>
 void combine_bytes(uint8_t* p, const uint8_t* masks, int count, Op op) {
     int i = 0;
-    for (; i + WORD_BYTES <= count; i += WORD_BYTES) {
+    for (; i + GR_WORD_BYTES <= count; i += GR_WORD_BYTES) {
         uint64_t word, mask;
-        std::memcpy(&word, p + i, WORD_BYTES);
-        std::memcpy(&mask, masks + i, WORD_BYTES);
+        std::memcpy(&word, p + i, GR_WORD_BYTES);
+        std::memcpy(&mask, masks + i, GR_WORD_BYTES);
         word = op(word, mask);
-        std::memcpy(p + i, &word, WORD_BYTES);
+        std::memcpy(p + i, &word, GR_WORD_BYTES);
     }
     for (; i < count; ++i) p[i] = static_cast<uint8_t>(op(p[i], masks[i]));
 }
@@ -51,25 +55,22 @@ constexpr auto INVERT_BITS = [](uint64_t byte, uint64_t mask) { return byte ^ ma
 // Inverts count bytes, eight at a time where it can.
 void invert_bytes(uint8_t* p, int count) {
     int i = 0;
-    for (; i + WORD_BYTES <= count; i += WORD_BYTES) {
+    for (; i + GR_WORD_BYTES <= count; i += GR_WORD_BYTES) {
         uint64_t word;
-        std::memcpy(&word, p + i, WORD_BYTES);
+        std::memcpy(&word, p + i, GR_WORD_BYTES);
         word = ~word;
-        std::memcpy(p + i, &word, WORD_BYTES);
+        std::memcpy(p + i, &word, GR_WORD_BYTES);
     }
     for (; i < count; ++i) p[i] ^= ALL_BITS;
 }
 
-// Combines count whole bytes (mask 0xFF) of one plane as the draw mode says
-// for colour bit c, a run at a time. An unknown mode leaves them alone.
-void apply_full_bytes(uint8_t* first, int count, bool c, int16_t mode) {
-    switch (mode) {
-    case GR_REPLACE: std::memset(first, c ? ALL_BITS : 0, count); break;
-    case GR_AND: if (!c) std::memset(first, 0, count); break;
-    case GR_OR: if (c) std::memset(first, ALL_BITS, count); break;
-    case GR_XOR: if (c) invert_bytes(first, count); break;
-    default: break;
-    }
+// Orders a1, a2 and clips them to lo..hi: false when the span misses it.
+bool clip_span(int16_t a1, int16_t a2, int16_t lo, int16_t hi, int* first, int* last) {
+    if (a1 > a2) std::swap(a1, a2);
+    if (a1 > hi || a2 < lo) return false;
+    *first = std::max(a1, lo);
+    *last = std::min(a2, hi);
+    return true;
 }
 
 // Sets (xor 0) or inverts (xor non-zero) bit in count bytes starting at
@@ -138,65 +139,41 @@ void gr_write_run(int offset, const uint8_t* masks, int count) {
     }
 }
 
-void gr_write_byte(int16_t offset, uint8_t mask) {
-    if (offset < 0 || offset >= GR_PLANE_BYTES) return;
-    uint8_t* const* planes = gr_planes();
-    for (int k = 0; k < GR_PLANES; ++k) {
-        bool c = colour_bit(draw.write_colour, k);
-        uint8_t& byte = planes[k][offset];
-        switch (draw.write_mode) {
-        case GR_REPLACE: byte = c ? (byte | mask) : (byte & ~mask); break;
-        case GR_AND: if (!c) byte &= ~mask; break;
-        case GR_OR: if (c) byte |= mask; break;
-        case GR_XOR: if (c) byte ^= mask; break;
-        default: break;  // an unknown mode changes nothing
-        }
-    }
-}
+void gr_write_byte(int16_t offset, uint8_t mask) { gr_write_run(offset, &mask, 1); }
 
 int16_t gr_hline(int16_t x1, int16_t x2, int16_t y, int16_t colour, int16_t mode) {
-    if (x1 > x2) std::swap(x1, x2);
     const GrRect& v = draw.view;
-    if (x1 > v.right || x2 < v.left || y < v.top || y > v.bottom) return 0;
-    int left = std::max(x1, v.left);
-    int right = std::min(x2, v.right);
+    int left = 0, right = 0;
+    if (y < v.top || y > v.bottom || !clip_span(x1, x2, v.left, v.right, &left, &right)) return 0;
     gr_set_write(colour & LINE_COLOUR_MASK, mode);
 
-    int b1 = left / PIXELS_PER_BYTE;
-    int b2 = right / PIXELS_PER_BYTE;
+    // Partial masks at the two ends only, whole bytes between them.
+    int b1 = left / GR_BYTE_PIXELS;
+    int b2 = right / GR_BYTE_PIXELS;
     int row = GR_ROW_BYTES * y;
-    uint8_t left_mask = ALL_BITS >> (left % PIXELS_PER_BYTE);
-    uint8_t right_mask = static_cast<uint8_t>(ALL_BITS << (PIXELS_PER_BYTE - 1 - right % PIXELS_PER_BYTE));
+    uint8_t left_mask = ALL_BITS >> (left % GR_BYTE_PIXELS);
+    uint8_t right_mask = static_cast<uint8_t>(ALL_BITS << (GR_BYTE_PIXELS - 1 - right % GR_BYTE_PIXELS));
     if (b1 == b2) {
-        gr_write_byte(static_cast<int16_t>(row + b1), left_mask & right_mask);
+        uint8_t mask = left_mask & right_mask;
+        gr_write_run(row + b1, &mask, 1);
         return 1;
     }
-    gr_write_byte(static_cast<int16_t>(row + b1), left_mask);
-    uint8_t* const* planes = gr_planes();
-    for (int k = 0; k < GR_PLANES; ++k)
-        apply_full_bytes(planes[k] + row + b1 + 1, b2 - b1 - 1, colour_bit(draw.write_colour, k), mode);
-    gr_write_byte(static_cast<int16_t>(row + b2), right_mask);
+    gr_write_run(row + b1, &left_mask, 1);
+    gr_write_run(row + b1 + 1, FULL_MASKS.data(), b2 - b1 - 1);
+    gr_write_run(row + b2, &right_mask, 1);
     return 1;
 }
 
 int16_t gr_vline(int16_t x, int16_t y1, int16_t y2, int16_t colour, int16_t xor_flag) {
-    if (y1 > y2) std::swap(y1, y2);
     const GrRect& v = draw.view;
-    if (y1 > v.bottom || y2 < v.top || x < v.left || x > v.right) return 0;
-    int top = std::max(y1, v.top);
-    int bottom = std::min(y2, v.bottom);
-    write_column(GR_ROW_BYTES * top + x / PIXELS_PER_BYTE, LEFTMOST_BIT >> (x % PIXELS_PER_BYTE),
+    int top = 0, bottom = 0;
+    if (x < v.left || x > v.right || !clip_span(y1, y2, v.top, v.bottom, &top, &bottom)) return 0;
+    write_column(GR_ROW_BYTES * top + x / GR_BYTE_PIXELS, LEFTMOST_BIT >> (x % GR_BYTE_PIXELS),
                  bottom - top + 1, colour, xor_flag);
     return 1;
 }
 
-int16_t gr_pset(int16_t x, int16_t y, int16_t colour, int16_t xor_flag) {
-    const GrRect& v = draw.view;
-    if (y > v.bottom || y < v.top || x < v.left || x > v.right) return 0;
-    write_column(GR_ROW_BYTES * y + x / PIXELS_PER_BYTE, LEFTMOST_BIT >> (x % PIXELS_PER_BYTE), 1, colour,
-                 xor_flag);
-    return 1;
-}
+int16_t gr_pset(int16_t x, int16_t y, int16_t colour, int16_t xor_flag) { return gr_vline(x, y, y, colour, xor_flag); }
 
 void gr_fill_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour, int16_t xor_flag) {
     if (y1 > y2) std::swap(y1, y2);
@@ -207,8 +184,8 @@ void gr_fill_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour,
         gr_clear_rows(y1);
         return;
     }
-    int b1 = x1 / PIXELS_PER_BYTE;
-    int n = x2 / PIXELS_PER_BYTE - b1 + 1;
+    int b1 = x1 / GR_BYTE_PIXELS;
+    int n = x2 / GR_BYTE_PIXELS - b1 + 1;
     int rows = y2 - y1 + 1;
     if (n == GR_ROW_BYTES) {  // full-width rows lie end to end: one run
         n *= rows;

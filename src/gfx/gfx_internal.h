@@ -4,6 +4,14 @@
 
 #include <cstdint>
 
+// Pixels of one plane byte; bit 7 is the leftmost.
+constexpr int GR_BYTE_PIXELS = 8;
+// A glyph or pattern byte moved into the high byte of a 16-bit row value, so
+// that a right shift spills its low pixels into the low byte.
+constexpr int GR_HIGH_BYTE_SHIFT = 8;
+// Runs of plane bytes are worked a machine word (eight bytes) at a time.
+constexpr int GR_WORD_BYTES = sizeof(uint64_t);
+
 // A rectangle of screen pixels, all four edges inclusive.
 struct GrRect {
     int16_t left;

@@ -8,11 +8,9 @@ namespace {
 constexpr int CELL_ROWS = 9;             // the bar row, then the glyph rows
 constexpr int CELL_WIDTH = 8;            // also the step from one character to the next
 constexpr int CELL_HEIGHT_LIMIT = 9;     // a cell is drawn for y up to bottom - 9
-constexpr int PIXELS_PER_BYTE = 8;
 constexpr int16_t CODE_BYTE = 0xFF;      // only the low byte of a code counts
 constexpr int16_t BAR_BIT = 0x80;        // draws the bar row above the glyph
 constexpr uint16_t BAR_ROW = 0xFF00;
-constexpr int HIGH_BYTE_SHIFT = 8;
 
 }  // namespace
 
@@ -23,17 +21,17 @@ void gr_char(int16_t x, int16_t y, int16_t code, int16_t xor_flag) {
     // The nine rows, moved right to the pixel: left byte column, then the spill to its right.
     code &= CODE_BYTE;
     const uint8_t* glyph = gr_glyph(static_cast<uint8_t>(code));
-    int shift = x % PIXELS_PER_BYTE;
+    int shift = x % GR_BYTE_PIXELS;
     uint8_t left[CELL_ROWS];
     uint8_t right[CELL_ROWS];
     for (int r = 0; r < CELL_ROWS; ++r) {
-        uint16_t row = (r == 0) ? ((code & BAR_BIT) ? BAR_ROW : 0) : glyph[r - 1] << HIGH_BYTE_SHIFT;
+        uint16_t row = (r == 0) ? ((code & BAR_BIT) ? BAR_ROW : 0) : glyph[r - 1] << GR_HIGH_BYTE_SHIFT;
         row >>= shift;
-        left[r] = static_cast<uint8_t>(row >> HIGH_BYTE_SHIFT);
+        left[r] = static_cast<uint8_t>(row >> GR_HIGH_BYTE_SHIFT);
         right[r] = static_cast<uint8_t>(row);
     }
 
-    int offset = GR_ROW_BYTES * y + x / PIXELS_PER_BYTE;
+    int offset = GR_ROW_BYTES * y + x / GR_BYTE_PIXELS;
     int16_t colour = gr_text_colour();
     uint8_t* const* planes = gr_planes();
     for (int k = 0; k < GR_PLANES; ++k) {
