@@ -1,0 +1,276 @@
+// Drawing and the input poll on the in-process test host. Each drawing
+// benchmark has a reference beside it, named after it with "/ref": memset or
+// memcpy of the plane bytes the drawing touches, so the ratio says how close
+// the byte-wise drawing comes to memory speed.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "canvas/canvas.h"
+#include "fontfile/fontfile.h"
+#include "gfx/gfx.h"
+#include "input/input.h"
+#include "platform/backend.h"
+#include "platform/host.h"
+#include "test_host.h"
+#include "ui/ui.h"
+
+namespace {
+
+// Screen areas the benchmarks touch (pixels, both corners included).
+struct Area {
+    int x1, y1, x2, y2;
+};
+constexpr Area BELOW_BAND = {0, UI_MENU_Y, GR_MAX_X, GR_MAX_Y};  // what cv_redraw clears
+constexpr Area GRID = {20, 150, 532, 342};                        // the magnified grid
+constexpr Area PREVIEW = {20, 30, 20 + CV_DOTS_X - 1, 30 + CV_DOTS_Y + 4 * (CV_CELLS_Y - 1) - 1};
+constexpr Area BAND = {0, 0, GR_MAX_X, UI_BAND_BOTTOM};  // cleared across the whole width
+constexpr int SPRITE_ROWS = 16;       // the pointer's bit pattern: 16 x 16
+constexpr int SPRITE_ROW_BYTES = 3;   // 16 pixels at any x span three bytes
+constexpr int SPRITE_BYTES = SPRITE_ROWS * SPRITE_ROW_BYTES * GR_PLANES;
+constexpr int PULL_DOWN_ROW = 10;     // pixels a pull-down row is high
+constexpr int CHAR_W = 8;
+
+constexpr const char* DOT_TITLE = "Dot";
+constexpr const char* DOT_PROMPT = "on:[Enter] or [Z]   off:[Shift]+[Enter] or [X]";
+constexpr const char* const MAIN_ITEMS[] = {"File", "Dot", "Edit", "Option"};
+constexpr const char* MAIN_KEYS = "FDEO";
+constexpr const char* const EDIT_ITEMS[] = {"Copy", "Move", "H mirror", "V mirror", "Fill", "Delete"};
+constexpr const char* EDIT_KEYS = "CMHVFD";
+constexpr uint16_t ESC_EVENT = 0x001B;
+
+// Bytes of the three planes that cover an area.
+int area_bytes(const Area& a) { return (a.x2 / CHAR_W - a.x1 / CHAR_W + 1) * (a.y2 - a.y1 + 1) * GR_PLANES; }
+
+// The bytes of a pull-down's screen image (without its header).
+int pull_down_bytes(int longest, int rows) {
+    return (longest + 3) * (rows + 1) * PULL_DOWN_ROW * GR_PLANES;
+}
+
+// Sets an area of the three planes the way memset would if the drawing
+// were nothing but filling bytes.
+void fill_area(const Area& a, uint8_t value) {
+    const int x = a.x1 / CHAR_W;
+    const int n = a.x2 / CHAR_W - x + 1;
+    for (int k = 0; k < GR_PLANES; ++k)
+        for (int y = a.y1; y <= a.y2; ++y) std::memset(host_plane(k) + y * GR_ROW_BYTES + x, value, n);
+}
+
+// The program's state after start-up: default font on the canvas, the
+// canvas display drawn, the pointer on the cursor, the mouse parked.
+void start_up() {
+    static bool allocated = false;
+    use_test_host();
+    if (!allocated) allocated = cv_alloc() != 0;
+    in_reset();
+    gr_open();
+    in_init_mouse();
+    cv_home();
+    ff_default();
+    ff_to_canvas();
+    ptr_hide();
+    cv_redraw();
+    ptr_show();
+}
+
+void tear_down() { gr_close(); }
+
+// ---- Canvas display ---------------------------------------------------------
+
+void cv_redraw_default(benchmark::State& state) {
+    start_up();
+    for (auto _ : state) {
+        ptr_hide();
+        cv_redraw();
+        ptr_show();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * area_bytes(BELOW_BAND));
+    tear_down();
+}
+BENCHMARK(cv_redraw_default)->Name("cv_redraw");
+
+void cv_redraw_ref(benchmark::State& state) {
+    start_up();
+    for (auto _ : state) {
+        fill_area(BELOW_BAND, 0);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * area_bytes(BELOW_BAND));
+    state.SetLabel("memset of rows 20-399");
+    tear_down();
+}
+BENCHMARK(cv_redraw_ref)->Name("cv_redraw/ref");
+
+void cv_paint_all_full(benchmark::State& state) {
+    start_up();
+    std::memset(cv_canvas(), 1, CV_DOTS_X * CV_DOTS_Y);
+    ptr_hide();
+    for (auto _ : state) {
+        cv_paint_all();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * (area_bytes(GRID) + area_bytes(PREVIEW)));
+    tear_down();
+}
+BENCHMARK(cv_paint_all_full)->Name("cv_paint_all");
+
+void cv_paint_all_ref(benchmark::State& state) {
+    start_up();
+    for (auto _ : state) {
+        fill_area(GRID, 0xFF);
+        fill_area(PREVIEW, 0xFF);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * (area_bytes(GRID) + area_bytes(PREVIEW)));
+    state.SetLabel("memset of the grid and the preview");
+    tear_down();
+}
+BENCHMARK(cv_paint_all_ref)->Name("cv_paint_all/ref");
+
+// ---- Header band ------------------------------------------------------------
+
+void header_band(benchmark::State& state) {
+    start_up();
+    for (auto _ : state) {
+        ui_header(DOT_TITLE, DOT_PROMPT, GR_WHITE);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * area_bytes(BAND));
+    tear_down();
+}
+BENCHMARK(header_band)->Name("header_band");
+
+void header_band_ref(benchmark::State& state) {
+    start_up();
+    for (auto _ : state) {
+        fill_area(BAND, 0);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * area_bytes(BAND));
+    state.SetLabel("memset of rows 0-19");
+    tear_down();
+}
+BENCHMARK(header_band_ref)->Name("header_band/ref");
+
+// ---- Pointer moved one dot ----------------------------------------------------
+// One iteration is one move: right and left by turns, so the cursor stays.
+
+void pointer_one_dot(benchmark::State& state) {
+    start_up();
+    int16_t dx = 1;
+    for (auto _ : state) {
+        cv_move_cursor_by(dx, 0);
+        dx = static_cast<int16_t>(-dx);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * 2 * SPRITE_BYTES);
+    tear_down();
+}
+BENCHMARK(pointer_one_dot)->Name("pointer_one_dot");
+
+// The sprite off at the old place and on at the new one: 2 x 144 bytes read
+// and written.
+void pointer_one_dot_ref(benchmark::State& state) {
+    start_up();
+    std::vector<uint8_t> sprite_bytes(2 * SPRITE_BYTES, 0x55);
+    uint8_t* screen = host_plane(0) + GRID.y1 * GR_ROW_BYTES;
+    for (auto _ : state) {
+        std::memcpy(screen, sprite_bytes.data(), sprite_bytes.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * 2 * SPRITE_BYTES);
+    state.SetLabel("memcpy of 2 x 144 bytes");
+    tear_down();
+}
+BENCHMARK(pointer_one_dot_ref)->Name("pointer_one_dot/ref");
+
+// ---- Pull-down opened and closed -----------------------------------------------
+// An Esc waits in the key buffer, so the menu saves the screen under it, draws
+// itself, polls once and restores the screen.
+
+template <size_t N>
+void pull_down(benchmark::State& state, const char* const (&items)[N], const char* keys) {
+    start_up();
+    const int16_t n = static_cast<int16_t>(N);
+    for (auto _ : state) {
+        host_push_key(ESC_EVENT);
+        int16_t r = ui_menu(n, items, n, 0, UI_MENU_Y, cv_save_under(), keys);
+        benchmark::DoNotOptimize(r);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * pull_down_bytes(ui_longest(n, items), n));
+    tear_down();
+}
+
+// Save-under and restore are two copies of the image; clearing the box one
+// fill of it.
+template <size_t N>
+void pull_down_ref(benchmark::State& state, const char* const (&items)[N]) {
+    start_up();
+    const int16_t n = static_cast<int16_t>(N);
+    const int longest = ui_longest(n, items);
+    const int row_bytes = longest + 3;
+    const int rows = (n + 1) * PULL_DOWN_ROW;
+    std::vector<uint8_t> under(static_cast<size_t>(pull_down_bytes(longest, n)));
+    for (auto _ : state) {
+        uint8_t* saved = under.data();
+        for (int k = 0; k < GR_PLANES; ++k)
+            for (int y = 0; y < rows; ++y, saved += row_bytes)
+                std::memcpy(saved, host_plane(k) + (UI_MENU_Y + y) * GR_ROW_BYTES, row_bytes);
+        for (int k = 0; k < GR_PLANES; ++k)
+            for (int y = 0; y < rows; ++y)
+                std::memset(host_plane(k) + (UI_MENU_Y + y) * GR_ROW_BYTES, 0, row_bytes);
+        saved = under.data();
+        for (int k = 0; k < GR_PLANES; ++k)
+            for (int y = 0; y < rows; ++y, saved += row_bytes)
+                std::memcpy(host_plane(k) + (UI_MENU_Y + y) * GR_ROW_BYTES, saved, row_bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(under.size()));
+    state.SetLabel("memcpy out, memset, memcpy back, row by row");
+    tear_down();
+}
+
+void main_pull_down(benchmark::State& state) { pull_down(state, MAIN_ITEMS, MAIN_KEYS); }
+void main_pull_down_ref(benchmark::State& state) { pull_down_ref(state, MAIN_ITEMS); }
+void edit_pull_down(benchmark::State& state) { pull_down(state, EDIT_ITEMS, EDIT_KEYS); }
+void edit_pull_down_ref(benchmark::State& state) { pull_down_ref(state, EDIT_ITEMS); }
+BENCHMARK(main_pull_down)->Name("pull_down_main");
+BENCHMARK(main_pull_down_ref)->Name("pull_down_main/ref");
+BENCHMARK(edit_pull_down)->Name("pull_down_edit");
+BENCHMARK(edit_pull_down_ref)->Name("pull_down_edit/ref");
+
+// ---- Input poll -------------------------------------------------------------------
+// Nothing waits: no key, no button, the mouse at rest. The reference is one
+// copy of the 96000 plane bytes.
+
+void poll_nothing(benchmark::State& state) {
+    start_up();
+    for (auto _ : state) {
+        uint16_t c = in_poll();
+        benchmark::DoNotOptimize(c);
+    }
+    tear_down();
+}
+BENCHMARK(poll_nothing)->Name("poll_test_host");
+
+void poll_nothing_ref(benchmark::State& state) {
+    start_up();
+    std::vector<uint8_t> copy(static_cast<size_t>(GR_PLANES) * GR_PLANE_BYTES);
+    for (auto _ : state) {
+        for (int k = 0; k < GR_PLANES; ++k)
+            std::memcpy(copy.data() + k * GR_PLANE_BYTES, host_plane(k), GR_PLANE_BYTES);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(copy.size()));
+    state.SetLabel("memcpy of the 96000 plane bytes");
+    tear_down();
+}
+BENCHMARK(poll_nothing_ref)->Name("poll_test_host/ref");
+
+}  // namespace
+
+BENCHMARK_MAIN();
