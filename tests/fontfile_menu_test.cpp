@@ -138,4 +138,31 @@ TEST(FontFileMenu, CommandInterpreterAndBack) {
     EXPECT_EQ(count_differences(missing.snap("after"), missing.snap("before"), &first), 0) << first;
 }
 
+// The command interpreter is looked for in PATH alone: one of the same name
+// in the working directory is never run.
+TEST(FontFileMenu, TheShellIsFoundThroughPathOnly) {
+    auto install = [](const std::string& path, const std::string& mark) {
+        write_file(path, "#!/bin/sh\necho " + mark + " > " + mark + "\n");
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    };
+    struct Case {
+        const char* what;
+        bool on_path;
+    };
+    const Case cases[] = {{"a directory of PATH holds it", true}, {"only the working directory holds it", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        const std::string bin = s.snaps + "/bin";
+        std::filesystem::create_directory(bin);
+        install(s.path("kalmo-test-shell"), "ran-here");
+        if (c.on_path) install(bin + "/kalmo-test-shell", "ran-from-path");
+        s.run("\"f\"; \"m\"; " + s.shot("after"), {}, {"SHELL=kalmo-test-shell", "PATH=" + bin + ":/usr/bin:/bin"});
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_FALSE(file_exists(s.path("ran-here")));
+        EXPECT_EQ(file_exists(s.path("ran-from-path")), c.on_path);
+        EXPECT_TRUE(band_is(s.snap("after"), file_band()));
+    }
+}
+
 }  // namespace

@@ -182,11 +182,9 @@ TEST(FontFileSave, SixtyThreeCharacterName) {
           "; \"y\"");
     ASSERT_EQ(s.result.status, 0) << s.result.err;
     EXPECT_TRUE(band_is(s.snap("full"), name_band("Save", name)));
-    // The typed name ran on past the band's right edge and is still there on
-    // the prompt line; the whole title line shows the question.
-    const Screen question = band("File \"" + upper(name) + "\" exists : Overwrite OK?", "No  Yes");
-    EXPECT_TRUE(region_is(s.snap("question"), question, 0, 0, 639, 9));
-    EXPECT_TRUE(region_is(s.snap("question"), question, 0, 10, 511, 19));
+    // The question runs on past x 511; nothing of the long name typed before
+    // stays beside "No  Yes".
+    EXPECT_TRUE(band_is(s.snap("question"), band("File \"" + upper(name) + "\" exists : Overwrite OK?", "No  Yes")));
     EXPECT_EQ(entries(s.dir), std::vector<std::string>{upper(name)});
     EXPECT_EQ(read_file(s.path(upper(name))), default_font());
 }

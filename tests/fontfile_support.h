@@ -74,8 +74,8 @@ inline ::testing::AssertionResult region_is(const Screen& got, const Screen& wan
     return ::testing::AssertionFailure() << differ << " pixels differ, first " << first;
 }
 
-// Rows 0 to 19 across the whole width: a long message runs on past x 511,
-// where the band is never cleared, so the tests keep that part fresh.
+// Rows 0 to 19 across the whole width: a long name or message runs on past
+// x 511, and what it leaves there must go with the next band.
 inline ::testing::AssertionResult band_is(const Screen& got, const Screen& want) {
     return region_is(got, want, 0, 0, SCREEN_W - 1, BAND_ROWS - 1);
 }

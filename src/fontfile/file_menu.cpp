@@ -9,11 +9,9 @@
 
 namespace {
 
-constexpr const char* FILE_TITLE = "File";
-constexpr const char* FILE_PROMPT = "Load  Save  Ms-dos  Quit  Initialize";
 constexpr const char* FILE_ITEMS[] = {"Load", "Save", "Ms-dos", "Quit", "Initialize"};
-constexpr int16_t FILE_ITEM_COUNT = sizeof FILE_ITEMS / sizeof FILE_ITEMS[0];
-constexpr const char* FILE_HOT_KEYS = "LSMQI";
+constexpr UiBar FILE_BAR = {"File", "Load  Save  Ms-dos  Quit  Initialize", GR_WHITE,
+                            sizeof FILE_ITEMS / sizeof FILE_ITEMS[0], FILE_ITEMS, "LSMQI"};
 constexpr const char* QUIT_QUESTION = "Quit OK?";
 constexpr const char* INITIALIZE_QUESTION = "Data initialize OK?";
 
@@ -40,19 +38,17 @@ int16_t file_menu() {
     int16_t quit = 0;
     while (!done) {
         if (redraw) {
-            ui_header(FILE_TITLE, FILE_PROMPT, GR_WHITE);
+            ui_bar_draw(FILE_BAR);
             redraw = false;
         }
-        uint16_t code = in_poll();
+        // The editor cursor moves while the menu is open; the band stays.
+        uint16_t code = ui_bar_poll(FILE_BAR);
         if (in_is_motion(code)) {
-            int16_t dx = 0, dy = 0;
-            in_motion(code, &dx, &dy);
-            cv_move_cursor_by(dx, dy);
+            cv_move_cursor_by_motion(code);
             continue;
         }
-        if (code == IN_ENTER) code = ui_bar_menu(FILE_ITEM_COUNT, FILE_ITEMS, FILE_HOT_KEYS);
         redraw = true;
-        switch (in_upper(code)) {
+        switch (code) {
             case IN_ESC:
                 done = true;
                 break;
