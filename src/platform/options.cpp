@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -14,7 +16,6 @@ constexpr std::string_view OPTION_PREFIX = "--";
 constexpr std::string_view END_OF_OPTIONS = "--";
 constexpr std::string_view STDIN_NAME = "-";
 constexpr const char* STDIN_SOURCE = "stdin";
-constexpr const char* KEYS_SOURCE = "--keys";
 constexpr int SCALE_MIN = 1;
 constexpr int SCALE_MAX = 8;
 
@@ -77,6 +78,57 @@ bool parse_scale(const std::string& text, int* scale) {
     return true;
 }
 
+enum class Option { headless, script, keys, no_mouse, log, scale, help, version };
+
+struct OptionSpec {
+    std::string_view name;
+    Option option;
+    bool takes_value;     // the value is the next argument, whatever it is
+    bool needs_headless;  // only the headless host has scripts and a log
+};
+constexpr OptionSpec OPTIONS[] = {
+    {"--headless", Option::headless, false, false}, {"--script", Option::script, true, true},
+    {"--keys", Option::keys, true, true},           {"--no-mouse", Option::no_mouse, false, true},
+    {"--log", Option::log, true, true},             {"--scale", Option::scale, true, false},
+    {"--help", Option::help, false, false},         {"--version", Option::version, false, false},
+};
+
+const OptionSpec* find_option(const std::string& arg) {
+    for (const OptionSpec& spec : OPTIONS)
+        if (spec.name == arg) return &spec;
+    return nullptr;
+}
+
+// Records one option with its value; false with `error` set when the value
+// can not be used.
+bool apply_option(const OptionSpec& spec, const std::string& value, HostOptions* options, std::string* error) {
+    switch (spec.option) {
+        case Option::headless: options->headless = true; return true;
+        case Option::no_mouse: options->no_mouse = true; return true;
+        case Option::help: options->help = true; return true;
+        case Option::version: options->version = true; return true;
+        case Option::keys: options->scripts.push_back({std::string(spec.name), value, true}); return true;
+        case Option::script: {
+            HostOptions::Source source;
+            if (!read_script(value, &source, error)) return false;
+            options->scripts.push_back(std::move(source));
+            return true;
+        }
+        case Option::log:
+            if (value.empty()) {
+                *error = "kalmo: option --log needs a file name";
+                return false;
+            }
+            options->log_path = value;
+            return true;
+        case Option::scale:
+            if (parse_scale(value, &options->scale)) return true;
+            *error = "kalmo: --scale " + value + ": not a whole number from 1 to 8";
+            return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool host_parse_options(int argc, const char* const argv[], HostOptions* options, std::string* error) {
@@ -84,7 +136,7 @@ bool host_parse_options(int argc, const char* const argv[], HostOptions* options
     error->clear();
     options->system_args.push_back(argc > 0 && argv[0] ? argv[0] : "kalmo");
 
-    const char* headless_only = nullptr;  // the first option that needs --headless
+    const OptionSpec* headless_only = nullptr;  // the first option that needs --headless
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -96,52 +148,24 @@ bool host_parse_options(int argc, const char* const argv[], HostOptions* options
             options_ended = true;
             continue;
         }
-        // Options that take a value: the value is the next argument, whatever it is.
-        bool takes_value = arg == "--script" || arg == "--keys" || arg == "--log" || arg == "--scale";
+        const OptionSpec* spec = find_option(arg);
+        if (!spec) {
+            *error = "kalmo: unknown option " + arg + " (see kalmo --help)";
+            return false;
+        }
         std::string value;
-        if (takes_value) {
+        if (spec->takes_value) {
             if (i + 1 >= argc) {
                 *error = "kalmo: option " + arg + " needs a value";
                 return false;
             }
             value = argv[++i];
         }
-        if (arg == "--headless") {
-            options->headless = true;
-        } else if (arg == "--script") {
-            HostOptions::Source source;
-            if (!read_script(value, &source, error)) return false;
-            options->scripts.push_back(std::move(source));
-            if (!headless_only) headless_only = "--script";
-        } else if (arg == "--keys") {
-            options->scripts.push_back({KEYS_SOURCE, value, true});
-            if (!headless_only) headless_only = "--keys";
-        } else if (arg == "--no-mouse") {
-            options->no_mouse = true;
-            if (!headless_only) headless_only = "--no-mouse";
-        } else if (arg == "--log") {
-            if (value.empty()) {
-                *error = "kalmo: option --log needs a file name";
-                return false;
-            }
-            options->log_path = value;
-            if (!headless_only) headless_only = "--log";
-        } else if (arg == "--scale") {
-            if (!parse_scale(value, &options->scale)) {
-                *error = "kalmo: --scale " + value + ": not a whole number from 1 to 8";
-                return false;
-            }
-        } else if (arg == "--help") {
-            options->help = true;
-        } else if (arg == "--version") {
-            options->version = true;
-        } else {
-            *error = "kalmo: unknown option " + arg + " (see kalmo --help)";
-            return false;
-        }
+        if (!apply_option(*spec, value, options, error)) return false;
+        if (spec->needs_headless && !headless_only) headless_only = spec;
     }
     if (headless_only && !options->headless && !options->help && !options->version) {
-        *error = std::string("kalmo: ") + headless_only + " needs --headless";
+        *error = "kalmo: " + std::string(headless_only->name) + " needs --headless";
         return false;
     }
     return true;

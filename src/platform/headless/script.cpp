@@ -77,6 +77,40 @@ std::string line_error(const std::string& source, int number, const std::string&
     return "kalmo: " + source + " line " + std::to_string(number) + ": " + message;
 }
 
+// Reads the quoted token that starts at text[*i], moving *i past its closing
+// quote; false with `message` set when it is not closed on its line or holds
+// what can not be typed.
+bool read_quoted(const std::string& text, size_t* i, Token* token, std::string* message) {
+    const size_t n = text.size();
+    token->quoted = true;
+    for (size_t at = *i + 1; at < n && text[at] != '\n'; ++at) {
+        char q = text[at];
+        if (q == QUOTE) {
+            *i = at + 1;
+            return true;
+        }
+        if (q == ESCAPE) {
+            char next = at + 1 < n ? text[at + 1] : '\n';
+            if (next == QUOTE || next == ESCAPE) {
+                token->text += next;
+                ++at;
+                continue;
+            }
+            *message = next == '\n' ? std::string("unterminated quote")
+                                     : std::string("unknown escape \"\\") + next +
+                                           "\" in quotes (only \\\" and \\\\)";
+            return false;
+        }
+        if (q < FIRST_TYPED || q > LAST_TYPED) {
+            *message = "character " + describe_char(q) + " in quotes can not be typed (only 0x20..0x7E)";
+            return false;
+        }
+        token->text += q;
+    }
+    *message = "unterminated quote";
+    return false;
+}
+
 // Splits the text into lines of tokens, dropping comments and blank lines.
 bool tokenize(const std::string& source, const std::string& text, bool keys, std::vector<RawLine>* lines,
               std::string* error) {
@@ -87,62 +121,30 @@ bool tokenize(const std::string& source, const std::string& text, bool keys, std
         if (!line.tokens.empty()) lines->push_back(std::move(line));
         line = RawLine{};
     };
+    auto ends_line = [keys](char c) { return c == '\n' || (keys && c == KEYS_LINE_END); };
     int number = 1;
     line.number = number;
     while (i < n) {
         char c = text[i];
-        if (c == '\n' || (keys && c == KEYS_LINE_END)) {
+        if (ends_line(c)) {
             end_line();
             line.number = ++number;
             ++i;
         } else if (is_blank(c)) {
             ++i;
         } else if (c == COMMENT) {
-            while (i < n && text[i] != '\n' && !(keys && text[i] == KEYS_LINE_END)) ++i;
+            while (i < n && !ends_line(text[i])) ++i;
         } else if (c == QUOTE) {
             Token token;
-            token.quoted = true;
-            ++i;
-            bool closed = false;
-            while (i < n && text[i] != '\n') {
-                char q = text[i];
-                if (q == QUOTE) {
-                    closed = true;
-                    ++i;
-                    break;
-                }
-                if (q == ESCAPE) {
-                    if (i + 1 < n && (text[i + 1] == QUOTE || text[i + 1] == ESCAPE)) {
-                        token.text += text[i + 1];
-                        i += 2;
-                        continue;
-                    }
-                    if (i + 1 < n && text[i + 1] != '\n') {
-                        *error = line_error(source, number,
-                                            std::string("unknown escape \"\\") + text[i + 1] +
-                                                "\" in quotes (only \\\" and \\\\)");
-                    } else {
-                        *error = line_error(source, number, "unterminated quote");
-                    }
-                    return false;
-                }
-                if (q < FIRST_TYPED || q > LAST_TYPED) {
-                    *error = line_error(source, number, "character " + describe_char(q) +
-                                                            " in quotes can not be typed (only 0x20..0x7E)");
-                    return false;
-                }
-                token.text += q;
-                ++i;
-            }
-            if (!closed) {
-                *error = line_error(source, number, "unterminated quote");
+            std::string message;
+            if (!read_quoted(text, &i, &token, &message)) {
+                *error = line_error(source, number, message);
                 return false;
             }
             line.tokens.push_back(std::move(token));
         } else {
             Token token;
-            while (i < n && !is_blank(text[i]) && text[i] != '\n' && text[i] != QUOTE && text[i] != COMMENT &&
-                   !(keys && text[i] == KEYS_LINE_END)) {
+            while (i < n && !is_blank(text[i]) && !ends_line(text[i]) && text[i] != QUOTE && text[i] != COMMENT) {
                 token.text += text[i];
                 ++i;
             }
@@ -168,25 +170,27 @@ const HoldName* find_hold_name(std::string_view name) {
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// shift+KEY or ctrl+KEY; false when `word` is not of that form.
-bool parse_modified_key(const std::string& word, ScriptStep* step, std::string* message) {
-    for (const Modifier& m : MODIFIERS) {
-        if (word.compare(0, m.prefix.size(), m.prefix) != 0) continue;
-        std::string_view key = std::string_view(word).substr(m.prefix.size());
-        step->kind = StepKind::key;
-        step->modifiers = m.bit;
-        if (const NamedKey* named = find_named_key(key)) {
-            step->key_event = named->event;
-        } else if (key.size() == 1 && is_letter(key[0])) {
-            char letter = upper(key[0]);
-            int character = m.bit == SCRIPT_CTRL ? letter - 'A' + CTRL_FIRST : letter;
-            step->key_event = key_event(0, character);
-        } else {
-            *message = std::string(m.prefix) + " takes a named key or one letter, not \"" + std::string(key) + "\"";
-        }
-        return true;
+// The modifier whose prefix `word` starts with (shift+, ctrl+), if any.
+const Modifier* find_modifier(const std::string& word) {
+    for (const Modifier& m : MODIFIERS)
+        if (word.compare(0, m.prefix.size(), m.prefix) == 0) return &m;
+    return nullptr;
+}
+
+// shift+KEY or ctrl+KEY: the key, with its modifier down until idle.
+void parse_modified_key(const Modifier& m, const std::string& word, ScriptStep* step, std::string* message) {
+    std::string_view key = std::string_view(word).substr(m.prefix.size());
+    step->kind = StepKind::key;
+    step->modifiers = m.bit;
+    if (const NamedKey* named = find_named_key(key)) {
+        step->key_event = named->event;
+    } else if (key.size() == 1 && is_letter(key[0])) {
+        char letter = upper(key[0]);
+        int character = m.bit == SCRIPT_CTRL ? letter - 'A' + CTRL_FIRST : letter;
+        step->key_event = key_event(0, character);
+    } else {
+        *message = std::string(m.prefix) + " takes a named key or one letter, not \"" + std::string(key) + "\"";
     }
-    return false;
 }
 
 bool parse_int(const std::string& text, int limit, bool allow_sign, int* value) {
@@ -204,63 +208,95 @@ bool parse_int(const std::string& text, int limit, bool allow_sign, int* value) 
     return true;
 }
 
+// The tokens of one line and the next one to be read.
+struct Cursor {
+    const std::vector<Token>& tokens;
+    size_t next = 0;
+
+    bool more() const { return next < tokens.size(); }
+    // The next token when it is not quoted (a word), moving past it.
+    bool take_word(std::string* word) {
+        if (!more() || tokens[next].quoted) return false;
+        *word = tokens[next++].text;
+        return true;
+    }
+};
+
+// One key event for each character typed between the quotes.
+void add_typed(const Token& token, ScriptLine* line) {
+    for (char c : token.text) {
+        ScriptStep step;
+        step.key_event = key_event(0, static_cast<unsigned char>(c));
+        line->steps.push_back(step);
+    }
+}
+
+// hold or release: every name that follows goes down or up.
+void parse_hold(const std::string& word, Cursor& in, ScriptStep* step, std::string* message) {
+    step->kind = word == "hold" ? StepKind::hold : StepKind::release;
+    while (in.more() && !in.tokens[in.next].quoted) {
+        const HoldName* h = find_hold_name(in.tokens[in.next].text);
+        if (!h) break;
+        ++in.next;
+        step->modifiers |= h->shift_bits;
+        step->buttons |= h->buttons;
+    }
+    if (!step->modifiers && !step->buttons) *message = word + " needs shift, ctrl, left or right";
+}
+
+void parse_move(Cursor& in, ScriptStep* step, std::string* message) {
+    step->kind = StepKind::move;
+    std::string x, y;
+    if (!in.take_word(&x) || !in.take_word(&y)) {
+        *message = "move needs two numbers DX DY";
+    } else if (!parse_int(x, MAX_MOVE, true, &step->dx) || !parse_int(y, MAX_MOVE, true, &step->dy)) {
+        *message = "move " + x + " " + y + ": DX and DY must be whole numbers from -" + std::to_string(MAX_MOVE) +
+                   " to " + std::to_string(MAX_MOVE);
+    }
+}
+
+void parse_idle(Cursor& in, ScriptStep* step, std::string* message) {
+    step->kind = StepKind::idle;
+    std::string n;
+    if (!in.take_word(&n)) {
+        *message = "idle needs a number";
+    } else if (!parse_int(n, MAX_IDLE, false, &step->count)) {
+        *message = "idle " + n + ": not a whole number from 0 to " + std::to_string(MAX_IDLE);
+    }
+}
+
+// snap or png with its file name, which may be quoted.
+void parse_screen_file(const std::string& word, Cursor& in, ScriptStep* step, std::string* message) {
+    step->kind = word == "snap" ? StepKind::snap : StepKind::png;
+    if (in.more() && !in.tokens[in.next].text.empty())
+        step->file = in.tokens[in.next++].text;
+    else
+        *message = word + " needs a file name";
+}
+
 // Turns one line of tokens into steps; sets `message` on an error.
 void parse_line(const RawLine& raw, ScriptLine* line, std::string* message) {
-    const std::vector<Token>& t = raw.tokens;
-    size_t i = 0;
-    auto take_word = [&](std::string* word) {
-        if (i >= t.size() || t[i].quoted) return false;
-        *word = t[i++].text;
-        return true;
-    };
-    while (i < t.size() && message->empty()) {
-        const Token& token = t[i++];
+    Cursor in{raw.tokens};
+    while (in.more() && message->empty()) {
+        const Token& token = in.tokens[in.next++];
         if (token.quoted) {
-            for (char c : token.text) {
-                ScriptStep step;
-                step.key_event = key_event(0, static_cast<unsigned char>(c));
-                line->steps.push_back(step);
-            }
+            add_typed(token, line);
             continue;
         }
         const std::string& word = token.text;
         ScriptStep step;
         if (const NamedKey* named = find_named_key(word)) {
             step.key_event = named->event;
-        } else if (parse_modified_key(word, &step, message)) {
-            // step filled in (or message set)
+        } else if (const Modifier* modifier = find_modifier(word)) {
+            parse_modified_key(*modifier, word, &step, message);
         } else if (word == "hold" || word == "release") {
-            step.kind = word == "hold" ? StepKind::hold : StepKind::release;
-            while (i < t.size() && !t[i].quoted && find_hold_name(t[i].text)) {
-                const HoldName* h = find_hold_name(t[i++].text);
-                step.modifiers |= h->shift_bits;
-                step.buttons |= h->buttons;
-            }
-            if (!step.modifiers && !step.buttons) *message = word + " needs shift, ctrl, left or right";
+            parse_hold(word, in, &step, message);
         } else if (word == "move") {
-            step.kind = StepKind::move;
-            std::string x, y;
-            if (!take_word(&x) || !take_word(&y)) {
-                *message = "move needs two numbers DX DY";
-            } else if (!parse_int(x, MAX_MOVE, true, &step.dx) || !parse_int(y, MAX_MOVE, true, &step.dy)) {
-                *message = "move " + x + " " + y + ": DX and DY must be whole numbers from -" +
-                           std::to_string(MAX_MOVE) + " to " + std::to_string(MAX_MOVE);
-            }
+            parse_move(in, &step, message);
         } else if (word == "idle") {
-            step.kind = StepKind::idle;
-            std::string n;
-            if (!take_word(&n)) {
-                *message = "idle needs a number";
-            } else if (!parse_int(n, MAX_IDLE, false, &step.count)) {
-                *message = "idle " + n + ": not a whole number from 0 to " + std::to_string(MAX_IDLE);
-            }
+            parse_idle(in, &step, message);
         } else if (word == "snap" || word == "png") {
-            step.kind = word == "snap" ? StepKind::snap : StepKind::png;
-            if (i < t.size() && !t[i].text.empty()) {
-                step.file = t[i++].text;
-            } else {
-                *message = word + " needs a file name";
-            }
+            parse_screen_file(word, in, &step, message);
         } else {
             *message = "unknown step \"" + word + "\"";
         }
