@@ -74,7 +74,8 @@ std::string find_ignoring_case(const std::string& dir, const std::string& compon
     return best;
 }
 
-Lookup look_up(const std::string& name) {
+// The parts of a name between its separators, empty ones included.
+std::vector<std::string> components_of(const std::string& name) {
     std::vector<std::string> components;
     size_t start = 0;
     while (start <= name.size()) {
@@ -83,6 +84,13 @@ Lookup look_up(const std::string& name) {
         components.push_back(name.substr(start, end - start));
         start = end + 1;
     }
+    return components;
+}
+
+// Follows the name one component at a time: the component as given when it
+// exists, else the entry that matches it without regard to case.
+Lookup look_up(const std::string& name) {
+    const std::vector<std::string> components = components_of(name);
     Lookup result;
     bool absolute = !name.empty() && name[0] == SEPARATOR;
     result.path = absolute ? std::string(1, SEPARATOR) : std::string();
@@ -162,6 +170,42 @@ void sync_directory(const std::string& dir) {
     close(fd);
 }
 
+// The file a save replaces or creates.
+struct SaveTarget {
+    std::string path;     // where the new file is renamed to: a link's own target
+    bool exists = false;  // an existing regular file is replaced
+    struct stat old {};   // its owner and permission bits, when it exists
+};
+
+// Where a save of `where` goes; false when what the name leads to must not
+// be replaced: a directory, device or FIFO, a read-only file, a broken link.
+bool save_target(const Lookup& where, SaveTarget* target) {
+    target->path = where.path;
+    if (!where.found) return true;  // a new file, under the name as given
+    if (stat(where.path.c_str(), &target->old) != 0 || !S_ISREG(target->old.st_mode) ||
+        access(where.path.c_str(), W_OK) != 0)
+        return false;
+    target->exists = true;
+    struct stat link {};
+    if (lstat(where.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        // A link stays a link: the file it leads to is replaced.
+        char* real = realpath(where.path.c_str(), nullptr);
+        if (!real) return false;
+        target->path = real;
+        std::free(real);
+    }
+    return true;
+}
+
+// The new file gets the old one's owner where we may give it, and its
+// permission bits; not being the owner leaves the new file ours.
+void take_over_owner_and_mode(int fd, const struct stat& old) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Not allowed to give it away: it stays ours, with the old bits.
+    }
+    fchmod(fd, old.st_mode & PERMISSION_BITS);
+}
+
 }  // namespace
 
 int16_t host_file_open(const char* name) {
@@ -206,42 +250,20 @@ int16_t host_file_save(const char* name, const uint8_t* data, int32_t size) {
     if (!name || !*name || size < 0) return HOST_SAVE_OPEN_ERROR;
     Lookup where = look_up(name);
     if (!where.parent_found) return HOST_SAVE_OPEN_ERROR;
-
-    std::string target = where.path;
-    struct stat old {};
-    bool exists = false;
-    if (where.found) {
-        // What the name leads to must be a regular file we may write: a
-        // directory, device or FIFO is never replaced, nor is a read-only file.
-        if (stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || access(target.c_str(), W_OK) != 0)
-            return HOST_SAVE_OPEN_ERROR;
-        exists = true;
-        struct stat link {};
-        if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-            // A link stays a link: the file it leads to is replaced.
-            char* real = realpath(target.c_str(), nullptr);
-            if (!real) return HOST_SAVE_OPEN_ERROR;
-            target = real;
-            std::free(real);
-        }
-    }
+    SaveTarget target;
+    if (!save_target(where, &target)) return HOST_SAVE_OPEN_ERROR;
 
     std::string temp;
-    int fd = create_temp(directory_of(target), exists ? TEMP_MODE : NEW_FILE_MODE, &temp);
+    int fd = create_temp(directory_of(target.path), target.exists ? TEMP_MODE : NEW_FILE_MODE, &temp);
     if (fd < 0) return HOST_SAVE_OPEN_ERROR;
-    if (exists) {
-        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Not the owner: the new file stays ours, with the old permission bits.
-        }
-        fchmod(fd, old.st_mode & PERMISSION_BITS);
-    }
+    if (target.exists) take_over_owner_and_mode(fd, target.old);
     bool ok = write_all(fd, data, size) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+    ok = ok && rename(temp.c_str(), target.path.c_str()) == 0;
     if (!ok) {
         unlink(temp.c_str());
         return HOST_SAVE_WRITE_ERROR;
     }
-    sync_directory(directory_of(target));
+    sync_directory(directory_of(target.path));
     return HOST_SAVE_OK;
 }
