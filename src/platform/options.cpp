@@ -4,6 +4,7 @@
 #include "platform/options.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -67,13 +68,10 @@ bool read_script(const std::string& path, HostOptions::Source* source, std::stri
 }
 
 bool parse_scale(const std::string& text, int* scale) {
-    if (text.empty() || text.size() > 2) return false;
     int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    if (value < SCALE_MIN || value > SCALE_MAX) return false;
+    const char* end = text.data() + text.size();
+    auto [stop, failure] = std::from_chars(text.data(), end, value);
+    if (failure != std::errc() || stop != end || value < SCALE_MIN || value > SCALE_MAX) return false;
     *scale = value;
     return true;
 }

@@ -3,6 +3,7 @@
 // end of the line; with the --keys form `;` outside quotes also ends a line.
 #include "platform/headless/script.h"
 
+#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -68,9 +69,9 @@ struct RawLine {
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::string describe_char(char c) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    auto u = static_cast<unsigned char>(c);
-    return std::string("0x") + HEX[u >> 4] + HEX[u & 15];
+    char text[sizeof "0xFF"];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned char>(c));
+    return text;
 }
 
 std::string line_error(const std::string& source, int number, const std::string& message) {
