@@ -16,18 +16,6 @@ protected:
     void SetUp() override { use_test_host(); }
 };
 
-// What a pixel becomes when a set mask bit meets it.
-int combine(int old, int colour, int16_t mode) {
-    colour &= 7;
-    switch (mode) {
-    case GR_REPLACE: return colour;
-    case GR_AND: return old & colour;
-    case GR_OR: return old | colour;
-    case GR_XOR: return old ^ colour;
-    default: return old;
-    }
-}
-
 int16_t flag_mode(int16_t xor_flag) { return xor_flag != 0 ? GR_XOR : GR_REPLACE; }
 
 const int16_t MODES[] = {GR_REPLACE, GR_AND, GR_OR, GR_XOR, 0x0400};

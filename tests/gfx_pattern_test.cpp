@@ -48,17 +48,6 @@ Pattern solid_pattern(int width, int height) {
     return p;
 }
 
-int combine(int old, int colour, int16_t mode) {
-    colour &= 7;
-    switch (mode) {
-    case GR_REPLACE: return colour;
-    case GR_AND: return old & colour;
-    case GR_OR: return old | colour;
-    case GR_XOR: return old ^ colour;
-    default: return old;
-    }
-}
-
 Planes drawn(const Planes& before, const Pattern& p, int x, int y, int colour, int16_t mode) {
     Planes e = before;
     for (int j = 0; j < p.height; ++j)

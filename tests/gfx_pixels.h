@@ -73,6 +73,19 @@ inline void put(Planes& planes, int x, int y, int colour) {
     }
 }
 
+// What a pixel becomes when a set mask bit meets it in a draw mode (only
+// the colour's low three bits show; an unknown mode changes nothing).
+inline int combine(int old, int colour, int16_t mode) {
+    colour &= 7;
+    switch (mode) {
+    case GR_REPLACE: return colour;
+    case GR_AND: return old & colour;
+    case GR_OR: return old | colour;
+    case GR_XOR: return old ^ colour;
+    default: return old;
+    }
+}
+
 inline bool on_screen(int x, int y) { return x >= 0 && x <= GR_MAX_X && y >= 0 && y <= GR_MAX_Y; }
 
 // The screen now against `expected`, pixel by pixel.
