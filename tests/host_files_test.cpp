@@ -300,3 +300,47 @@ TEST_F(HostFiles, AFullDiskLeavesTheOldFileByteForByte) {
 }
 
 }  // namespace
+
+// A file we may write but not read still exists: Save asks before replacing it.
+TEST_F(HostFiles, AWriteOnlyFileExists) {
+    check_in_child([]() -> std::string {
+        if (geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
+            return SKIP + because("can not become the user nobody");
+        char pattern[] = "/tmp/kalmo-write-only-XXXXXX";
+        if (!mkdtemp(pattern)) return SKIP + because("no directory of our own");
+        std::string own = pattern;
+        write_file(own + "/font.dat", "old");
+        chmod((own + "/font.dat").c_str(), 0200);
+        std::string failures;
+        if (host_file_open((own + "/FONT.DAT").c_str()) != HOST_NO_FILE) failures += "it could be read; ";
+        if (host_file_exists((own + "/FONT.DAT").c_str()) != 1) failures += "it was not found; ";
+        if (host_file_exists((own + "/OTHER.DAT").c_str()) != 0) failures += "a missing file was found; ";
+        if (host_file_exists(own.c_str()) != 0) failures += "a directory counted as a file; ";
+        std::error_code ec;
+        fs::remove_all(own, ec);
+        return failures;
+    });
+}
+
+// Replacing a set-user-ID file of another owner: the new file is ours, and so
+// it must not keep the other owner's set-user-ID and set-group-ID bits.
+TEST_F(HostFiles, ANewOwnerDropsSetIdBits) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another owner";
+    char pattern[] = "/tmp/kalmo-setid-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    std::string own = pattern;
+    ASSERT_EQ(chown(own.c_str(), NOBODY, NOBODY), 0);
+    write_file(own + "/tool.dat", "old");
+    ASSERT_EQ(chmod((own + "/tool.dat").c_str(), 06777), 0);
+    check_in_child([own]() -> std::string {
+        if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) return SKIP + because("can not become the user nobody");
+        if (save_text(own + "/TOOL.DAT", font_bytes('x')) != HOST_SAVE_OK) return "the save failed";
+        struct stat st {};
+        if (stat((own + "/tool.dat").c_str(), &st) != 0) return because("stat");
+        if (st.st_uid != NOBODY) return "the new file is not ours";
+        if ((st.st_mode & 07777) != 0777) return "mode " + std::to_string(st.st_mode & 07777) + ", want 0777 (511)";
+        return "";
+    });
+    std::error_code ec;
+    fs::remove_all(own, ec);
+}

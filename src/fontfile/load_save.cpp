@@ -105,9 +105,8 @@ int16_t ff_save() {
     if (ask_file_name(SAVE_TITLE) < 0) return 0;
     upper_case_name();
 
-    int16_t handle = host_file_open(current_file_name);
-    if (handle != HOST_NO_FILE) {
-        host_file_close(handle);
+    // Asked for every existing file, also one we may write but not read.
+    if (host_file_exists(current_file_name)) {
         char question[MESSAGE_BYTES];
         format_with_name(question, SAVE_EXISTS);
         if (!ui_confirm(question)) return 0;

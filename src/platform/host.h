@@ -77,6 +77,10 @@ int16_t host_file_open(const char* name);
 int32_t host_file_read(int16_t handle, uint8_t* buffer, int32_t size);
 void host_file_close(int16_t handle);
 
+// 1 when the name leads to an existing regular file, whether or not it may be
+// read: Save asks before replacing it.
+int16_t host_file_exists(const char* name);
+
 // Results of host_file_save.
 constexpr int16_t HOST_SAVE_OK = 0;
 constexpr int16_t HOST_SAVE_OPEN_ERROR = 1;   // could not be created or is no regular file

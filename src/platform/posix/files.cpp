@@ -198,12 +198,12 @@ bool save_target(const Lookup& where, SaveTarget* target) {
 }
 
 // The new file gets the old one's owner where we may give it, and its
-// permission bits; not being the owner leaves the new file ours.
+// permission bits. When it can not be given away it stays ours, and then
+// without set-user-ID and set-group-ID: those bits were the old owner's.
 void take_over_owner_and_mode(int fd, const struct stat& old) {
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // Not allowed to give it away: it stays ours, with the old bits.
-    }
-    fchmod(fd, old.st_mode & PERMISSION_BITS);
+    mode_t mode = old.st_mode & PERMISSION_BITS;
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    fchmod(fd, mode);
 }
 
 }  // namespace
@@ -227,6 +227,13 @@ int16_t host_file_open(const char* name) {
         return HOST_NO_FILE;
     }
     return static_cast<int16_t>(fd);
+}
+
+int16_t host_file_exists(const char* name) {
+    if (!name) return 0;
+    Lookup where = look_up(name);
+    struct stat st {};
+    return where.found && stat(where.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
 }
 
 int32_t host_file_read(int16_t handle, uint8_t* buffer, int32_t size) {
