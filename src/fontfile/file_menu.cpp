@@ -66,7 +66,7 @@ int16_t file_menu() {
                 run_shell();
                 break;
             case 'Q':
-                if (ui_confirm(QUIT_QUESTION)) quit = 1;
+                if (file_confirm_quit()) quit = 1;
                 done = true;
                 break;
             case 'I':
@@ -92,3 +92,5 @@ int16_t run_shell() {
     redraw_canvas();
     return 1;
 }
+
+int16_t file_confirm_quit() { return ui_confirm(QUIT_QUESTION); }

@@ -32,4 +32,6 @@ int16_t ff_save();
 // ---- File menu ---------------------------------------------------------------
 // 1 when Quit was confirmed.
 int16_t file_menu();
+// Asks "Quit OK?": 1 for Yes. Also asked when the window is closed.
+int16_t file_confirm_quit();
 int16_t run_shell();

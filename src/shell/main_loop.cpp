@@ -19,7 +19,6 @@ constexpr uint8_t KEY_FILE = 'F';
 constexpr uint8_t KEY_DOT = 'D';
 constexpr uint8_t KEY_EDIT = 'E';
 constexpr uint8_t KEY_OPTION = 'O';
-constexpr const char* CLOSE_QUESTION = "Quit OK?";
 
 // Runs the command of the upper-cased code c. False when c is no command,
 // which leaves the screen as it is; the quit flag takes the File menu's result.
@@ -42,7 +41,7 @@ void main_menu_loop() {
     while (quit == 0) {
         // The user asked the host to close the window: the same question as Quit.
         if (host_take_quit_request() == 1) {
-            if (ui_confirm(CLOSE_QUESTION) == 1) break;
+            if (file_confirm_quit() == 1) break;
             redraw = true;
         }
         if (redraw) {
