@@ -142,6 +142,9 @@ void present_changes() {
         lay_out();
         return;
     }
+    // The planes are compared at most once an interval, whether or not they
+    // changed: a busy poll must not compare the whole screen every time.
+    present.last_present_ms = SDL_GetTicks64();
     bool same = true;
     for (int k = 0; k < HOST_PLANES && same; ++k)
         same = std::memcmp(present.shadow[k], host_plane(k), HOST_PLANE_BYTES) == 0;
@@ -153,7 +156,6 @@ void present_changes() {
     SDL_Rect rect{present.ox, present.oy + y0 * present.factor, PICTURE_W * present.factor,
                   (y1 - y0 + 1) * present.factor};
     SDL_UpdateWindowSurfaceRects(present.window, &rect, 1);
-    present.last_present_ms = SDL_GetTicks64();
 }
 
 }  // namespace
