@@ -68,14 +68,21 @@ void convert_rows(SDL_Surface* target, int ox, int oy, int y0, int y1) {
     const uint8_t* p1 = host_plane(1);
     const uint8_t* p2 = host_plane(2);
     auto* base = static_cast<uint8_t*>(target->pixels);
+    uint32_t palette[COLOURS];  // a local copy: the pixel stores can not alias it
+    std::memcpy(palette, present.palette, sizeof palette);
     for (int y = y0; y <= y1; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(base + (oy + y * f) * target->pitch) + ox;
         uint32_t* d = row;
         const int at = y * ROW_BYTES;
         for (int b = at; b < at + ROW_BYTES; ++b) {
             uint64_t v = SPREAD[p0[b]] | SPREAD[p1[b]] << 1 | SPREAD[p2[b]] << 2;
+            if (f == 1) {  // no inner loop over the factor: eight stores the compiler can schedule
+                for (int j = 0; j < PIXELS_PER_BYTE; ++j) d[j] = palette[(v >> (8 * j)) & 7];
+                d += PIXELS_PER_BYTE;
+                continue;
+            }
             for (int j = 0; j < PIXELS_PER_BYTE; ++j, v >>= 8) {
-                uint32_t c = present.palette[v & 7];
+                uint32_t c = palette[v & 7];
                 for (int r = 0; r < f; ++r) *d++ = c;
             }
         }
