@@ -65,7 +65,7 @@ class Session:
     # ---- Dot edit mode ------------------------------------------------------------
 
     def dot_edit(self):
-        self.emit(self.rng.choice(["d", '"D"']))
+        self.emit(self.rng.choice(['"d"', '"D"']))
         for _ in range(self.rng.randint(10, 40)):
             r = self.rng.random()
             if r < 0.35:
@@ -101,7 +101,7 @@ class Session:
             self.emit("down")
             self.emit("return")
         else:
-            self.emit("e")
+            self.emit('"e"')
         for _ in range(self.rng.randint(2, 6)):
             self.operation(self.rng.choice(self.OPERATIONS))
         self.emit("esc")
@@ -117,7 +117,7 @@ class Session:
             self.emit("return")
             self.emit(f'"{letter.lower()}"')
         else:
-            self.emit(f'"{letter.lower()}"' if self.rng.random() < 0.5 else letter.lower())
+            self.emit(f'"{self.rng.choice([letter, letter.lower()])}"')
         # Choosing: the cursor is the anchor; the rectangle grows with it.
         ax, ay = self.x, self.y
         w, h = self.rng.randint(0, 24), self.rng.randint(0, 16)
@@ -149,9 +149,9 @@ class Session:
         self.emit("esc")
 
     def option_menu(self):
-        self.emit("o")
+        self.emit('"o"')
         if self.rng.random() < 0.5:
-            self.emit("m")
+            self.emit('"m"')
         else:
             self.emit("return")  # the Option pull-down, its one item chosen
             self.emit("return")
@@ -165,20 +165,20 @@ class Session:
         self.emit("esc")
 
     def file_menu(self):
-        self.emit("f")
+        self.emit('"f"')
         r = self.rng.random()
         if r < 0.4:
             self.emit("return")  # the File pull-down, cancelled
             self.emit("down")
             self.emit("esc")
         elif r < 0.8:
-            self.emit("l")       # Load, cancelled at the name: the canvas is drawn again
+            self.emit('"l"')       # Load, cancelled at the name: the canvas is drawn again
             self.emit("esc")
         else:
-            self.emit("i")       # Initialize, answered No, then Yes
-            self.emit("n")
-            self.emit("i")
-            self.emit("y")
+            self.emit('"i"')       # Initialize, answered No, then Yes
+            self.emit('"n"')
+            self.emit('"i"')
+            self.emit('"y"')
         self.emit("esc")
 
     def generate(self, count):
