@@ -325,7 +325,7 @@ def main():
             f"- **No slow line.** The slowest lines of the session are those after which the whole canvas "
             f"is drawn again (Esc at Load's name prompt, or Yes to Initialize): {top:.0f} µs, about one "
             f"`cv_redraw` plus the line's own polls; the median line takes {med:.1f} µs. The real "
-            f"program's wall time also holds its start (loading SDL's libraries) and the parsing of the "
+            f"program's wall time also holds its start and the parsing of the "
             f"whole script before the first line runs: with the ignored lines that is "
             f"{(ew - float(e2e['empty_replay_seconds'])) * 1000:.0f} ms of its {ew * 1000:.0f} ms, which is why "
             f"its ratio differs from the in-process one.")
