@@ -29,6 +29,10 @@ constexpr int SCREEN_W = 640;
 constexpr int SCREEN_H = 400;
 constexpr auto SETTLE_LIMIT = std::chrono::seconds(10);  // only reached when the test fails
 constexpr auto SETTLE_POLL = std::chrono::milliseconds(20);
+constexpr auto XVFB_POLL = std::chrono::milliseconds(10);
+constexpr int FIRST_DISPLAY = 100;  // virtual displays are :100 and up
+constexpr int DISPLAY_SPAN = 400;
+constexpr int DISPLAY_TRIES = 20;
 
 // One step of a session: the headless script step and the same input for the window.
 struct Step {
@@ -139,28 +143,45 @@ protected:
         if (!on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed, so the window can not be driven";
         dir_ = make_temp_dir();
         log_ = dir_ + "/x.log";
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
+        tools_log_ = dir_ + "/tools.log";
+        kalmo_log_ = dir_ + "/kalmo.log";
+        // Display numbers are taken through Xvfb's lock files, starting at a
+        // place of this test program's own, so tests running at once do not meet.
+        const int first = FIRST_DISPLAY + static_cast<int>(getpid()) % DISPLAY_SPAN;
+        for (int n = first; n < first + DISPLAY_TRIES; ++n)
+            if (!file_exists("/tmp/.X" + std::to_string(n) + "-lock") && start_xvfb(n)) return;
+        GTEST_SKIP() << "Xvfb can not run here: " << read_file(log_);
+    }
+
+    // Starts Xvfb on display n; true once a client can connect to it, false
+    // when it ended first (the number was taken, or Xvfb can not run).
+    bool start_xvfb(int n) {
+        display_ = ":" + std::to_string(n);
         xvfb_ = fork();
         if (xvfb_ == 0) {
-            close(fds[0]);
             int out = open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
             dup2(out, 1);
             dup2(out, 2);
-            // The screen is exactly the window at scale 1, so the window covers it at (0, 0).
-            std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                          "640x400x24", "-fbdir", dir_, "-nolisten", "tcp"};
+            // The screen is exactly the window at scale 1, so the window covers it
+            // at (0, 0). No reset when the last client leaves: a client that
+            // connects meanwhile would be turned away.
+            std::vector<std::string> args{"Xvfb", display_, "-screen", "0", "640x400x24", "-fbdir", dir_,
+                                          "-nolisten", "tcp", "-noreset"};
             execvp("Xvfb", c_args(args).data());
             _exit(127);
         }
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) GTEST_SKIP() << "Xvfb can not run here: " << read_file(log_);
-        display_ = ":" + number;
         setenv("DISPLAY", display_.c_str(), 1);
+        auto end = std::chrono::steady_clock::now() + SETTLE_LIMIT;
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(xvfb_, nullptr, WNOHANG) == xvfb_) {
+                xvfb_ = 0;
+                return false;
+            }
+            if (run_tool({"xdotool", "getdisplaygeometry"}, tools_log_) == 0) return true;
+            std::this_thread::sleep_for(XVFB_POLL);
+        }
+        stop(&xvfb_, SIGKILL);
+        return false;
     }
 
     void TearDown() override {
@@ -184,11 +205,12 @@ protected:
         kalmo_ = fork();
         if (kalmo_ == 0) {
             int in = open("/dev/null", O_RDONLY);
-            int out = open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            int out = open(kalmo_log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
             dup2(in, 0);
             dup2(out, 1);
             dup2(out, 2);
             if (chdir(cwd.c_str()) != 0) _exit(126);
+            signal(SIGINT, SIG_DFL);  // as started from a terminal, whatever started the test
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
             for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
@@ -197,16 +219,18 @@ protected:
             _exit(127);
         }
         auto end = std::chrono::steady_clock::now() + SETTLE_LIMIT;
-        while (run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Kalmo$"}, log_) != 0) {
+        while (run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Kalmo$"}, tools_log_) != 0) {
             int status = 0;
             if (waitpid(kalmo_, &status, WNOHANG) == kalmo_) {
                 kalmo_ = 0;
-                std::string log = read_file(log_);
-                if (WIFEXITED(status) && WEXITSTATUS(status) == 2 && log.find("no display") != std::string::npos)
+                std::string log = read_file(kalmo_log_);
+                // Without the window host kalmo says "no display" giving no reason of the window system's.
+                if (WIFEXITED(status) && WEXITSTATUS(status) == 2 && log.find("no display") != std::string::npos &&
+                    log.find("window system said") == std::string::npos)
                     GTEST_SKIP() << "this kalmo was built without the window host: " << log;
                 FAIL() << "kalmo ended before its window appeared: " << log;
             }
-            ASSERT_LT(std::chrono::steady_clock::now(), end) << "no window appeared: " << read_file(log_);
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << "no window appeared: " << read_file(kalmo_log_);
             std::this_thread::sleep_for(SETTLE_POLL);
         }
     }
@@ -214,7 +238,7 @@ protected:
     void send(const std::vector<std::string>& xdotool_args) {
         std::vector<std::string> args{"xdotool"};
         args.insert(args.end(), xdotool_args.begin(), xdotool_args.end());
-        ASSERT_EQ(run_tool(args, log_), 0) << read_file(log_);
+        ASSERT_EQ(run_tool(args, tools_log_), 0) << read_file(tools_log_);
     }
 
     // Waits until the window shows `want`; on a timeout reports the differences.
@@ -259,7 +283,7 @@ protected:
         return -1;
     }
 
-    std::string dir_, log_, display_;
+    std::string dir_, log_, tools_log_, kalmo_log_, display_;  // logs: Xvfb, xdotool, kalmo
     pid_t xvfb_ = 0, kalmo_ = 0;
 };
 
@@ -291,7 +315,7 @@ TEST_F(SdlWindow, CloseRequestEscapesToTheTopAndAsksToQuit) {
     expect_screen(run_and_snap(join_script(script) + "; shift+esc; \"f\"; \"q\""), "asking again");
     send({"key", "y"});
     RunResult quit = run_kalmo({"--headless", "--keys", join_script(script) + "; \"f\"; \"q\"; \"y\""});
-    EXPECT_EQ(wait_exit(), quit.status);
+    EXPECT_EQ(wait_exit(), quit.status) << read_file(kalmo_log_);
 }
 
 // Started without a terminal (as from a desktop launcher), the shell runs in
@@ -323,7 +347,7 @@ TEST_F(SdlWindow, ShellRunsInATerminalWindowWhileTheWindowIsHidden) {
 
 TEST(SdlHost, WithoutADisplaySaysSoAndStops) {
     RunOptions options;
-    options.env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"};
+    options.env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
     RunResult r = run_kalmo({}, options);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("no display: run with --headless"), std::string::npos) << r.err;

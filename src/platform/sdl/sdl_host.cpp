@@ -21,8 +21,19 @@
 namespace {
 
 constexpr int NO_DISPLAY_STATUS = 2;
-constexpr const char* NO_DISPLAY_TEXT =
-    "kalmo: no display: run with --headless (see kalmo --help)\n";
+constexpr const char* NO_DISPLAY_TEXT = "kalmo: no display: run with --headless (see kalmo --help)";
+constexpr const char* NO_DISPLAY_REASON = "; the window system said: ";
+constexpr const char* DRIVER_VARIABLE = "SDL_VIDEODRIVER";
+
+// The desktop's displays, found by their variables, in SDL's own order.
+struct DesktopDriver {
+    const char* variable;
+    const char* driver;
+};
+constexpr DesktopDriver DESKTOP_DRIVERS[] = {{"DISPLAY", "x11"}, {"WAYLAND_DISPLAY", "wayland"}};
+// Drivers that open without a display and show nothing to anyone.
+constexpr const char* INVISIBLE_DRIVERS[] = {"offscreen", "dummy", "evdev"};
+
 constexpr Uint64 DELAY_SLICE_MS = 10;  // the window still redraws itself during a delay
 constexpr const char* TERMINAL = "x-terminal-emulator";
 constexpr const char* TERMINAL_RUN = "-e";
@@ -80,13 +91,45 @@ void run_program(const char* name, const char* const argv[]) {
     if (shown) graphics_on();
 }
 
+bool has_value(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// Opens the desktop's display: through the driver the user chose in
+// SDL_VIDEODRIVER, else the X11 or Wayland display of the session. False,
+// with the reason in SDL_GetError, when there is none to show a window on.
+bool open_display() {
+    if (!has_value(DRIVER_VARIABLE)) {
+        std::string drivers;
+        for (const DesktopDriver& d : DESKTOP_DRIVERS)
+            if (has_value(d.variable)) drivers += (drivers.empty() ? "" : ",") + std::string(d.driver);
+        if (drivers.empty()) {
+            SDL_SetError("neither DISPLAY nor WAYLAND_DISPLAY is set");
+            return false;
+        }
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    for (const char* invisible : INVISIBLE_DRIVERS)
+        if (SDL_strcasecmp(SDL_GetCurrentVideoDriver(), invisible) == 0) {
+            SDL_SetError("the %s video driver shows no window", invisible);
+            return false;
+        }
+    return true;
+}
+
 int16_t mouse_present() { return 1; }
 
+// The window is hidden and left to the end of the process, which closes the
+// display connections. Destroying it here could end the program with an X
+// error: SDL's wakeup message to the window, sent on its second connection
+// while it waited for the last key, may reach the server after the window is
+// gone.
 void finish(int) {
     if (!sdl_host.open) return;
     sdl_audio_close();
-    sdl_present_close();
-    SDL_Quit();
+    sdl_present_hide();
     sdl_host.open = false;
 }
 
@@ -112,9 +155,9 @@ int sdl_host_run(const HostOptions& options, SystemEntry entry) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0 || !sdl_present_open(options.scale)) {
+    if (!open_display() || !sdl_present_open(options.scale)) {
+        std::fprintf(stderr, "%s%s%s\n", NO_DISPLAY_TEXT, NO_DISPLAY_REASON, SDL_GetError());
         SDL_Quit();
-        std::fputs(NO_DISPLAY_TEXT, stderr);
         return NO_DISPLAY_STATUS;
     }
     sdl_host.open = true;
