@@ -177,12 +177,6 @@ bool sdl_present_open(int scale) {
     return true;
 }
 
-void sdl_present_close() {
-    SDL_FreeSurface(present.staging);
-    if (present.window) SDL_DestroyWindow(present.window);
-    present = Present{};
-}
-
 SDL_Window* sdl_present_window() { return present.window; }
 
 void sdl_present_show() {

@@ -8,7 +8,6 @@
 // Creates the hidden window. `scale` 0 picks the largest factor up to 3 whose
 // window fits the desktop, else 1. False when there is no display.
 bool sdl_present_open(int scale);
-void sdl_present_close();
 SDL_Window* sdl_present_window();
 
 // Graphics on: the window is shown with the planes and takes the keyboard.
