@@ -361,6 +361,13 @@ def main():
             "Settings: BENCH_LINES (session length), BENCH_RUNS (timed runs of each replay), BENCH_STARTS,",
             "BENCH_IDLE_S and BENCH_REPEAT_S (desktop figures), BENCH_DESKTOP=0 (leave the desktop out).",
             "Raw results stay in BUILD_DIR/bench/results.", ""]
+    # The fuzzing figures are written by `./dev fuzz`; keep the last ones.
+    if os.path.exists(a.doc):
+        with open(a.doc) as f:
+            old = f.read()
+        m = re.search(r"^## Fuzzing\n", old, re.M)
+        if m:
+            doc += [old[m.start():].rstrip("\n"), ""]
     with open(a.doc, "w") as f:
         f.write("\n".join(doc))
 
