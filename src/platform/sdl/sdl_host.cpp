@@ -4,10 +4,10 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -155,14 +155,18 @@ int sdl_host_run(const HostOptions& options, SystemEntry entry) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (!open_display() || !sdl_present_open(options.scale)) {
+    // Ctrl+C in the terminal arrives as a close request (SDL's own handler);
+    // SIGTERM keeps what it was and ends the program at once.
+    struct sigaction term {};
+    sigaction(SIGTERM, nullptr, &term);
+    bool opened = open_display();
+    sigaction(SIGTERM, &term, nullptr);
+    if (!opened || !sdl_present_open(options.scale)) {
         std::fprintf(stderr, "%s%s%s\n", NO_DISPLAY_TEXT, NO_DISPLAY_REASON, SDL_GetError());
         SDL_Quit();
         return NO_DISPLAY_STATUS;
     }
     sdl_host.open = true;
-    // Ctrl+C in the terminal arrives as a close request; SIGTERM still ends at once.
-    std::signal(SIGTERM, SIG_DFL);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     host_use(&sdl_backend);
