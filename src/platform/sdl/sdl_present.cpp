@@ -177,8 +177,6 @@ bool sdl_present_open(int scale) {
     return true;
 }
 
-SDL_Window* sdl_present_window() { return present.window; }
-
 void sdl_present_show() {
     if (!present.window) return;
     SDL_ShowWindow(present.window);

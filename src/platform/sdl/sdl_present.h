@@ -8,7 +8,6 @@
 // Creates the hidden window. `scale` 0 picks the largest factor up to 3 whose
 // window fits the desktop, else 1. False when there is no display.
 bool sdl_present_open(int scale);
-SDL_Window* sdl_present_window();
 
 // Graphics on: the window is shown with the planes and takes the keyboard.
 void sdl_present_show();
@@ -16,7 +15,7 @@ void sdl_present_show();
 void sdl_present_hide();
 bool sdl_present_shown();
 void sdl_present_toggle_fullscreen();
-// Resizes, exposures and focus changes of the window.
+// Resizes and exposures of the window.
 void sdl_present_window_event(const SDL_WindowEvent& event);
 
 // Presents what changed in the planes, at most once a refresh interval.
