@@ -1,14 +1,16 @@
 // The real window under a virtual X server: a session typed and clicked into
 // the window must leave it showing, pixel for pixel, what the headless host
-// shows after the same input; closing asks before anything is lost; without a
-// display the program says so and stops.
+// shows after the same input; closing asks before anything is lost; the shell
+// runs with the window out of the way; without a display the program says so
+// and stops.
 //
 // Xvfb keeps its screen in a file (-fbdir), in the XWD format, so the test
 // reads the window's pixels straight from there. Input goes in through
-// xdotool. Where Xvfb or xdotool can not run the window tests are skipped.
+// xdotool. Where Xvfb or xdotool can not run (or kalmo was built without the
+// window host) the window tests are skipped.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
