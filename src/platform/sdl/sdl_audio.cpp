@@ -5,8 +5,11 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -47,10 +50,27 @@ void fill(void*, Uint8* stream, int len) {
     }
 }
 
+// Runs `open` with standard error sent nowhere: the sound libraries report a
+// missing device or sound server there, and a missing device is silence.
+template <typename Open>
+auto quietly(Open open) {
+    std::fflush(stderr);
+    int saved = dup(STDERR_FILENO);
+    int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+    auto result = open();
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    if (nowhere >= 0) close(nowhere);
+    return result;
+}
+
 bool open_device() {
     if (audio.device) return true;
     if (audio.unavailable) return false;
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) {
         audio.unavailable = true;
         return false;
     }
@@ -60,7 +80,7 @@ bool open_device() {
     want.channels = 1;
     want.samples = BUFFER_SAMPLES;
     want.callback = fill;
-    audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    audio.device = quietly([&] { return SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE); });
     if (!audio.device) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audio.unavailable = true;
