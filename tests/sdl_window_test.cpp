@@ -32,6 +32,7 @@ constexpr int SCREEN_H = 400;
 constexpr auto SETTLE_LIMIT = std::chrono::seconds(10);  // only reached when the test fails
 constexpr auto SETTLE_POLL = std::chrono::milliseconds(20);
 constexpr auto XVFB_POLL = std::chrono::milliseconds(10);
+constexpr auto STOP_GRACE = std::chrono::seconds(2);
 constexpr int FIRST_DISPLAY = 100;  // virtual displays are :100 and up
 constexpr int DISPLAY_SPAN = 400;
 constexpr int DISPLAY_TRIES = 20;
@@ -192,10 +193,20 @@ protected:
         unsetenv("DISPLAY");
     }
 
+    // Ends a child with `sig`, and with SIGKILL when it has not gone within a
+    // moment (an X server can miss a SIGTERM that comes while it starts up).
     static void stop(pid_t* pid, int sig) {
         if (*pid <= 0) return;
         kill(*pid, sig);
-        waitpid(*pid, nullptr, 0);
+        auto end = std::chrono::steady_clock::now() + STOP_GRACE;
+        while (waitpid(*pid, nullptr, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= end) {
+                kill(*pid, SIGKILL);
+                waitpid(*pid, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(XVFB_POLL);
+        }
         *pid = 0;
     }
 
