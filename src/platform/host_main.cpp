@@ -17,10 +17,7 @@
 
 namespace {
 
-constexpr int STATUS_USAGE = 2;
 constexpr const char* VERSION_TEXT = "kalmo " KALMO_VERSION;
-[[maybe_unused]] constexpr const char* NO_DISPLAY_TEXT =
-    "kalmo: no display: run with --headless (see kalmo --help)";
 
 }  // namespace
 
@@ -29,7 +26,7 @@ int host_main(int argc, char** argv, SystemEntry entry) {
     std::string error;
     if (!host_parse_options(argc, argv, &options, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
-        return STATUS_USAGE;
+        return HOST_STATUS_USAGE;
     }
     if (options.help) {
         std::fputs(host_usage(), stdout);
@@ -43,7 +40,7 @@ int host_main(int argc, char** argv, SystemEntry entry) {
 #ifdef KALMO_HAVE_SDL
     return sdl_host_run(options, entry);
 #else
-    std::fprintf(stderr, "%s\n", NO_DISPLAY_TEXT);
-    return STATUS_USAGE;
+    std::fprintf(stderr, "%s\n", HOST_NO_DISPLAY_TEXT);
+    return HOST_STATUS_USAGE;
 #endif
 }

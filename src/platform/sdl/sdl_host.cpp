@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int NO_DISPLAY_STATUS = 2;
-constexpr const char* NO_DISPLAY_TEXT = "kalmo: no display: run with --headless (see kalmo --help)";
 constexpr const char* NO_DISPLAY_REASON = "; the window system said: ";
 constexpr const char* DRIVER_VARIABLE = "SDL_VIDEODRIVER";
 
@@ -162,9 +160,9 @@ int sdl_host_run(const HostOptions& options, SystemEntry entry) {
     bool opened = open_display();
     sigaction(SIGTERM, &term, nullptr);
     if (!opened || !sdl_present_open(options.scale)) {
-        std::fprintf(stderr, "%s%s%s\n", NO_DISPLAY_TEXT, NO_DISPLAY_REASON, SDL_GetError());
+        std::fprintf(stderr, "%s%s%s\n", HOST_NO_DISPLAY_TEXT, NO_DISPLAY_REASON, SDL_GetError());
         SDL_Quit();
-        return NO_DISPLAY_STATUS;
+        return HOST_STATUS_USAGE;
     }
     sdl_host.open = true;
     SDL_ShowCursor(SDL_DISABLE);
