@@ -78,34 +78,34 @@ bool parse_scale(const std::string& text, int* scale) {
 
 enum class Option { headless, script, keys, no_mouse, log, scale, help, version };
 
-struct OptionSpec {
+struct OptionEntry {
     std::string_view name;
     Option option;
     bool takes_value;     // the value is the next argument, whatever it is
     bool needs_headless;  // only the headless host has scripts and a log
 };
-constexpr OptionSpec OPTIONS[] = {
+constexpr OptionEntry OPTIONS[] = {
     {"--headless", Option::headless, false, false}, {"--script", Option::script, true, true},
     {"--keys", Option::keys, true, true},           {"--no-mouse", Option::no_mouse, false, true},
     {"--log", Option::log, true, true},             {"--scale", Option::scale, true, false},
     {"--help", Option::help, false, false},         {"--version", Option::version, false, false},
 };
 
-const OptionSpec* find_option(const std::string& arg) {
-    for (const OptionSpec& spec : OPTIONS)
-        if (spec.name == arg) return &spec;
+const OptionEntry* find_option(const std::string& arg) {
+    for (const OptionEntry& entry : OPTIONS)
+        if (entry.name == arg) return &entry;
     return nullptr;
 }
 
 // Records one option with its value; false with `error` set when the value
 // can not be used.
-bool apply_option(const OptionSpec& spec, const std::string& value, HostOptions* options, std::string* error) {
-    switch (spec.option) {
+bool apply_option(const OptionEntry& entry, const std::string& value, HostOptions* options, std::string* error) {
+    switch (entry.option) {
         case Option::headless: options->headless = true; return true;
         case Option::no_mouse: options->no_mouse = true; return true;
         case Option::help: options->help = true; return true;
         case Option::version: options->version = true; return true;
-        case Option::keys: options->scripts.push_back({std::string(spec.name), value, true}); return true;
+        case Option::keys: options->scripts.push_back({std::string(entry.name), value, true}); return true;
         case Option::script: {
             HostOptions::Source source;
             if (!read_script(value, &source, error)) return false;
@@ -134,7 +134,7 @@ bool host_parse_options(int argc, const char* const argv[], HostOptions* options
     error->clear();
     options->system_args.push_back(argc > 0 && argv[0] ? argv[0] : "kalmo");
 
-    const OptionSpec* headless_only = nullptr;  // the first option that needs --headless
+    const OptionEntry* headless_only = nullptr;  // the first option that needs --headless
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -146,21 +146,21 @@ bool host_parse_options(int argc, const char* const argv[], HostOptions* options
             options_ended = true;
             continue;
         }
-        const OptionSpec* spec = find_option(arg);
-        if (!spec) {
+        const OptionEntry* entry = find_option(arg);
+        if (!entry) {
             *error = "kalmo: unknown option " + arg + " (see kalmo --help)";
             return false;
         }
         std::string value;
-        if (spec->takes_value) {
+        if (entry->takes_value) {
             if (i + 1 >= argc) {
                 *error = "kalmo: option " + arg + " needs a value";
                 return false;
             }
             value = argv[++i];
         }
-        if (!apply_option(*spec, value, options, error)) return false;
-        if (spec->needs_headless && !headless_only) headless_only = spec;
+        if (!apply_option(*entry, value, options, error)) return false;
+        if (entry->needs_headless && !headless_only) headless_only = entry;
     }
     if (headless_only && !options->headless && !options->help && !options->version) {
         *error = "kalmo: " + std::string(headless_only->name) + " needs --headless";
