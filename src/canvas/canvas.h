@@ -64,6 +64,5 @@ void cv_xor_frame(const CvRect& rect);
 
 // ---- Dot edit mode ----------------------------------------------------------
 void dot_edit();
-// The right-button erase flag (set by the configuration file).
+// Sets the right-button erase flag (the configuration file does).
 void dot_set_right_erase(int16_t on);
-int16_t dot_right_erase();

@@ -111,4 +111,3 @@ void dot_edit() {
 }
 
 void dot_set_right_erase(int16_t on) { dot.right_erase = on ? 1 : 0; }
-int16_t dot_right_erase() { return dot.right_erase; }

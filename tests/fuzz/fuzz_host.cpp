@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -144,4 +146,11 @@ void fuzz_clear_work_dir() {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(fuzz.work_dir, ec))
         std::filesystem::remove_all(entry.path(), ec);
+}
+
+bool fuzz_write_file(const char* name, const uint8_t* data, size_t size) {
+    FILE* f = std::fopen(name, "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
 }

@@ -24,3 +24,6 @@ void fuzz_host_answer_enter(int max_senses);
 // once), emptied before each input, so that saved files stay there.
 void fuzz_enter_work_dir();
 void fuzz_clear_work_dir();
+// Writes the fuzz data as the file `name` in the working directory; false
+// when it can not be written.
+bool fuzz_write_file(const char* name, const uint8_t* data, size_t size);

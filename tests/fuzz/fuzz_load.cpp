@@ -1,7 +1,6 @@
 // Load on arbitrary files: whatever the file holds, the canvas ends with
 // only 0 and 1 in it, and a failed load leaves it as it was.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -13,10 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_enter_work_dir();
-    FILE* f = std::fopen("FONT.FNT", "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!fuzz_write_file("FONT.FNT", data, size)) return 0;
 
     // A dialog may ask for Enter; the host answers it.
     fuzz_host_answer_enter(1000);

@@ -57,21 +57,6 @@ void delay(int16_t delay_ms) {
     }
 }
 
-// True when `name` is an executable file in a directory of PATH.
-bool on_path(const char* name) {
-    const char* path = std::getenv("PATH");
-    if (!path) return false;
-    std::string dirs = path;
-    for (size_t at = 0; at <= dirs.size();) {
-        size_t end = dirs.find(':', at);
-        if (end == std::string::npos) end = dirs.size();
-        std::string dir = dirs.substr(at, end - at);
-        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-        at = end + 1;
-    }
-    return false;
-}
-
 // The program runs in the terminal the editor was started from; without one
 // (started from a desktop launcher) in a terminal window of its own, if any.
 void run_program(const char* name, const char* const argv[]) {
@@ -79,7 +64,8 @@ void run_program(const char* name, const char* const argv[]) {
     if (shown) graphics_off();
     if (isatty(STDIN_FILENO)) {
         posix_run_and_wait(name, argv);
-    } else if (on_path(TERMINAL)) {
+    } else {
+        // Without a terminal emulator on PATH it can not start, and nothing runs.
         std::vector<const char*> args{TERMINAL, TERMINAL_RUN, name};
         for (int i = 1; argv[0] && argv[i]; ++i) args.push_back(argv[i]);
         args.push_back(nullptr);
