@@ -38,6 +38,7 @@ const HostBackend window_backend = {
     []() -> int16_t { return 1; },
     sdl_input_take_quit_request,
     [](int) {},
+    nullptr,  // no title bar
 };
 
 bool open_window(int scale) {

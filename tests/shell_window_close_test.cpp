@@ -67,6 +67,7 @@ const HostBackend closing_backend = {
     []() -> int16_t { return 0; },
     take_quit_request,
     [](int) {},
+    nullptr,  // no title bar
 };
 
 void run_loop(std::vector<Request> requests) {

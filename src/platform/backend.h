@@ -24,6 +24,8 @@ struct HostBackend {
     int16_t (*take_quit_request)();
     // Called once when the system has returned its exit status.
     void (*finish)(int status);
+    // The window title as the system names it (null: the host has none).
+    void (*set_title)(const char* text);
 };
 
 // Installs the backend that serves every host_* call from now on.

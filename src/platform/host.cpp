@@ -61,6 +61,10 @@ void host_graphics_off() {
     if (host.backend) host.backend->graphics_off();
 }
 
+void host_set_title(const char* text) {
+    if (host.backend && host.backend->set_title) host.backend->set_title(text);
+}
+
 // ---- Keyboard -----------------------------------------------------------------
 
 bool host_push_key(uint16_t key_event) {

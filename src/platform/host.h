@@ -59,6 +59,11 @@ const char* host_shell_name();
 // until it ends. Its result is not reported; a failure to start is silent.
 void host_run_program(const char* name, const char* const argv[]);
 
+// ---- Window title -------------------------------------------------------
+// The title of the program's window: the program's name, the current file
+// and whether it is modified. A host with no title bar may only record it.
+void host_set_title(const char* text);
+
 // ---- Window close -------------------------------------------------------
 // 1 once since the last call when the user asked to close the window (or
 // pressed Ctrl+C in the terminal); the main menu loop then asks to quit.

@@ -108,6 +108,7 @@ const HostBackend fuzz_backend = {
         return q ? 1 : 0;
     },
     [](int) {},
+    nullptr,  // no title bar
 };
 
 void start(bool mouse) {

@@ -25,6 +25,7 @@ const HostBackend test_backend = {
     []() -> int16_t { return test_host.mouse ? 1 : 0; },
     []() -> int16_t { return 0; },
     [](int) {},
+    nullptr,  // no title bar
 };
 
 }  // namespace

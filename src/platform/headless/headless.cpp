@@ -40,6 +40,7 @@ struct Headless {
     uint8_t buttons = 0;            // hold/release left, right
     bool mouse = true;
     std::FILE* log = nullptr;
+    std::string title;              // the window title last logged
     HeadlessEndHook end_hook = nullptr;
     // Shared with the watchdog thread.
     std::atomic<long long> last_sense_ms{0};
@@ -182,6 +183,13 @@ void headless_sense() {
         ++state.quiet_senses;
 }
 
+// Tests read the window title from the log: each change of it is a line.
+void log_title(const char* text) {
+    if (state.title == text) return;
+    state.title = text;
+    log_line(std::string("title ") + text);
+}
+
 void headless_run_program(const char* name, const char* const argv[]) {
     log_line(std::string("run ") + name);
     std::fflush(nullptr);
@@ -203,6 +211,7 @@ const HostBackend headless_backend = {
     []() -> int16_t { return state.mouse ? 1 : 0; },
     []() -> int16_t { return 0; },
     [](int status) { log_exit(status); },
+    log_title,
 };
 
 void reset_run_state() {
@@ -214,6 +223,7 @@ void reset_run_state() {
     state.idle_rounds = 0;
     state.held_shift = state.batch_shift = state.buttons = 0;
     state.mouse = true;
+    state.title.clear();
 }
 
 }  // namespace

@@ -129,6 +129,7 @@ const HostBackend sdl_backend = {
     mouse_present,
     sdl_input_take_quit_request,
     finish,
+    sdl_present_set_title,
 };
 
 }  // namespace

@@ -177,6 +177,10 @@ bool sdl_present_open(int scale) {
     return true;
 }
 
+void sdl_present_set_title(const char* text) {
+    if (present.window) SDL_SetWindowTitle(present.window, text);
+}
+
 void sdl_present_show() {
     if (!present.window) return;
     SDL_ShowWindow(present.window);

@@ -9,6 +9,9 @@
 // window fits the desktop, else 1. False when there is no display.
 bool sdl_present_open(int scale);
 
+// The window's title as the system names it.
+void sdl_present_set_title(const char* text);
+
 // Graphics on: the window is shown with the planes and takes the keyboard.
 void sdl_present_show();
 // Graphics off: the window is hidden.
