@@ -223,7 +223,9 @@ bool parse(const Bytes& in, FmFont* font, Layout* layout, std::string* error) {
                     }
                     int digits = (box.w + 7) / 8 * HEX_DIGITS_A_BYTE;
                     for (int r = 0; r < box.h; ++r) {
-                        if (!reader.next(&line) || line.words.size() != 1 || line.words[0] == "ENDCHAR") {
+                        bool more = reader.next(&line);
+                        if (!more || line.words.size() != 1 || line.words[0] == "ENDCHAR" ||
+                            line.words[0] == "STARTCHAR" || line.words[0] == "ENDFONT") {
                             *error = where(reader.number, g, name) +
                                      fm_format(": %d bitmap rows where BBX says %d", r, box.h);
                             return false;
