@@ -3,6 +3,7 @@
 // The system never includes this file; it sees only host.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // One backend is a table of functions. host.cpp keeps the key buffer and the
@@ -54,3 +55,11 @@ void host_reset_state();
 // ---- Common services of the POSIX hosts (platform/posix) -------------------
 // Starts `name` through PATH with `argv` and waits; false when it could not start.
 bool posix_run_and_wait(const char* name, const char* const argv[]);
+// Writes a file of the host's own (a screen file) at `path`, taken as it
+// stands, the way a save writes: a regular or new file all or nothing, a
+// device or FIFO directly. False with errno set when it could not be written.
+bool posix_write_file(const char* path, const uint8_t* data, size_t size);
+// Blocks (or unblocks) SIGTERM, SIGHUP and SIGINT in the calling thread. A
+// thread other than the main one starts with them blocked, so that they
+// reach only the main thread, which holds them off while it writes a file.
+void posix_block_stop_signals(bool blocked);

@@ -2,6 +2,7 @@
 // window host, which runs the system and returns its exit status.
 #include "platform/host_main.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -22,6 +23,9 @@ constexpr const char* VERSION_TEXT = "kalmo " KALMO_VERSION;
 }  // namespace
 
 int host_main(int argc, char** argv, SystemEntry entry) {
+    // Past a file size limit a write fails and is reported as such (Save's
+    // write error, a png or snap step's error) instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     HostOptions options;
     std::string error;
     if (!host_parse_options(argc, argv, &options, &error)) {

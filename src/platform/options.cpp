@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/host.h"
+
 namespace {
 
 constexpr std::string_view OPTION_PREFIX = "--";
@@ -19,6 +21,7 @@ constexpr std::string_view STDIN_NAME = "-";
 constexpr const char* STDIN_SOURCE = "stdin";
 constexpr int SCALE_MIN = 1;
 constexpr int SCALE_MAX = 8;
+constexpr size_t FONT_FILE_ARGS = 2;  // the program name and one font file name
 
 constexpr const char* USAGE =
     "usage: kalmo [OPTIONS] [--] [FONTFILE]\n"
@@ -164,6 +167,14 @@ bool host_parse_options(int argc, const char* const argv[], HostOptions* options
     }
     if (headless_only && !options->headless && !options->help && !options->version) {
         *error = "kalmo: " + std::string(headless_only->name) + " needs --headless";
+        return false;
+    }
+    // The system would cut a longer name and load some other file.
+    if (options->system_args.size() == FONT_FILE_ARGS &&
+        options->system_args.back().size() > static_cast<size_t>(HOST_FILE_NAME_MAX) && !options->help &&
+        !options->version) {
+        *error = "kalmo: the font file name has " + std::to_string(options->system_args.back().size()) +
+                 " characters: at most " + std::to_string(HOST_FILE_NAME_MAX) + " are allowed";
         return false;
     }
     return true;
