@@ -104,6 +104,97 @@ TEST(FilesWritten, AFileSizeLimitIsAWriteErrorNotTheEnd) {
     EXPECT_EQ(s.result.status, 0);
 }
 
+// ---- Signals during a save ------------------------------------------------------
+
+// The program saving FONT.FNT over and over in `dir`, started in the background.
+pid_t start_saving(const std::string& dir) {
+    std::string keys = "\"f\"; \"s\"; \"FONT.FNT\"; return; \"y\"";
+    for (int i = 0; i < 3000; ++i) keys += "; \"s\"; return; \"y\"";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int quiet = open("/dev/null", O_RDWR);
+        dup2(quiet, 0);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        execl(KALMO_BIN, KALMO_BIN, "--headless", "--keys", keys.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+std::vector<std::string> temporaries_in(const std::string& dir) {
+    std::vector<std::string> found;
+    for (const std::string& name : entries(dir))
+        if (name.rfind(".kalmo-save-", 0) == 0) found.push_back(name);
+    return found;
+}
+
+// SIGTERM, SIGHUP and SIGINT are held off while a temporary file exists:
+// however they come, none is left, and the font is whole (old or new).
+// SIGKILL can not be held off: what it leaves, the next save sweeps away.
+TEST(FilesWritten, KilledDuringSavesNoTemporaryFileStays) {
+    std::mt19937 random(20261220);
+    std::uniform_int_distribution<int> delay_ms(5, 60);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
+        SCOPED_TRACE(strsignal(sig));
+        Session s;
+        write_file(s.path("FONT.FNT"), LAT);
+        int left = 0;
+        for (int round = 0; round < 15; ++round) {
+            pid_t pid = start_saving(s.dir);
+            ASSERT_GT(pid, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(random)));
+            kill(pid, sig);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "round " << round;
+            const std::string font = read_file(s.path("FONT.FNT"));
+            EXPECT_TRUE(font == LAT || font == default_font()) << "round " << round;
+            if (sig != SIGKILL) {
+                EXPECT_EQ(temporaries_in(s.dir), std::vector<std::string>{}) << "round " << round;
+            } else {
+                left += static_cast<int>(temporaries_in(s.dir).size());
+            }
+        }
+        if (sig == SIGKILL) {
+            s.run("\"f\"; \"s\"; \"FONT.FNT\"; return; \"y\"");
+            EXPECT_EQ(s.result.status, 0) << s.result.err;
+            EXPECT_EQ(entries(s.dir), std::vector<std::string>{"FONT.FNT"}) << left << " were left by the kills";
+        }
+    }
+}
+
+// What a save sweeps from the folder it writes in: only temporary files of
+// this program whose process no longer exists.
+TEST(FilesWritten, ASaveSweepsOnlyTemporaryFilesOfEndedProcesses) {
+    pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    const std::string dead = std::to_string(ended), alive = std::to_string(getpid());
+    struct Case {
+        std::string name;
+        bool swept;
+    };
+    const Case cases[] = {
+        {".kalmo-save-" + dead + "-0", true},
+        {".kalmo-save-" + dead + "-17", true},
+        {".kalmo-save-" + alive + "-0", false},  // a save in progress
+        {".kalmo-save-" + dead, false},          // not a name of the program's
+        {".kalmo-save-" + dead + "-x", false},
+        {".kalmo-save-notes", false},
+        {"kalmo-save-" + dead + "-0", false},
+    };
+    Session s;
+    for (const Case& c : cases) write_file(s.path(c.name), "left");
+    write_file(s.path("FONT.FNT"), LAT);
+    s.run("\"f\"; \"s\"; \"FONT.FNT\"; return; \"y\"");
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_EQ(read_file(s.path("FONT.FNT")), default_font());
+    for (const Case& c : cases) EXPECT_EQ(file_exists(s.path(c.name)), !c.swept) << c.name;
+}
+
 // ---- png and snap ------------------------------------------------------------------
 
 std::string screen_bytes(const std::string& step, const std::string& dir) {
