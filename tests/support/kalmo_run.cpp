@@ -58,13 +58,18 @@ bool file_exists(const std::string& path) {
 std::string test_data(const std::string& name) { return std::string(KALMO_TEST_DATA) + "/" + name; }
 
 RunResult run_kalmo(const std::vector<std::string>& args, const RunOptions& options) {
+    std::vector<std::string> command{KALMO_BIN};
+    command.insert(command.end(), args.begin(), args.end());
+    return run_command(command, options);
+}
+
+RunResult run_command(const std::vector<std::string>& command, const RunOptions& options) {
     std::string dir = make_temp_dir();
     std::string in_path = dir + "/.stdin", out_path = dir + "/.stdout", err_path = dir + "/.stderr";
     write_file(in_path, options.stdin_text);
     std::string cwd = options.cwd.empty() ? make_temp_dir() : options.cwd;
 
-    std::vector<std::string> argv_s{KALMO_BIN};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<std::string> argv_s = command;
     std::vector<char*> argv;
     for (auto& a : argv_s) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -80,7 +85,7 @@ RunResult run_kalmo(const std::vector<std::string>& args, const RunOptions& opti
         dup2(err, 2);
         if (chdir(cwd.c_str()) != 0) _exit(126);
         for (const auto& e : options.env) putenv(const_cast<char*>(e.c_str()));
-        execv(KALMO_BIN, argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     int wstatus = 0;
