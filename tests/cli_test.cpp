@@ -13,7 +13,7 @@ namespace {
 TEST(Cli, HelpListsEveryOptionAndExits) {
     RunResult r = run_kalmo({"--help"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("usage: kalmo [OPTIONS]", 0), 0u) << r.out;
+    EXPECT_EQ(r.out, host_usage());
     EXPECT_EQ(r.err, "");
     for (const char* option :
          {"--headless", "--script FILE", "--keys TEXT", "--no-mouse", "--log FILE", "--scale N", "--help", "--version"})

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/options.h"
 
@@ -24,8 +23,6 @@ namespace {
 
 constexpr const char* VERSION_TEXT = "kalmo " KALMO_VERSION;
 constexpr const char* HEADLESS_NAME = "headless";
-// No backend of this build shows a screen.
-constexpr const char* NO_HOST_TEXT = "kalmo: this build has no display host: run with --headless (see kalmo --help)";
 
 #define KALMO_HOST(entry) &entry,
 constexpr const HostEntry* HOSTS[] = {
@@ -33,13 +30,6 @@ constexpr const HostEntry* HOSTS[] = {
     nullptr,
 };
 #undef KALMO_HOST
-
-std::vector<const HostOption*> backend_options() {
-    std::vector<const HostOption*> options;
-    for (const HostEntry* const* h = HOSTS; *h; ++h)
-        for (int i = 0; i < (*h)->option_count; ++i) options.push_back(&(*h)->options[i]);
-    return options;
-}
 
 // The backend named `name`, or with no name the first that may be chosen by default.
 const HostEntry* choose_host(const char* name) {
@@ -51,15 +41,14 @@ const HostEntry* choose_host(const char* name) {
 }  // namespace
 
 int host_main(int argc, char** argv, SystemEntry entry) {
-    const std::vector<const HostOption*> extra = backend_options();
     HostOptions options;
     std::string error;
-    if (!host_parse_options(argc, argv, &options, &error, extra)) {
+    if (!host_parse_options(argc, argv, &options, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return HOST_STATUS_USAGE;
     }
     if (options.help) {
-        std::fputs(host_usage(extra).c_str(), stdout);
+        std::fputs(host_usage(), stdout);
         return 0;
     }
     if (options.version) {
@@ -68,7 +57,7 @@ int host_main(int argc, char** argv, SystemEntry entry) {
     }
     const HostEntry* host = choose_host(options.headless ? HEADLESS_NAME : nullptr);
     if (!host) {
-        std::fprintf(stderr, "%s\n", NO_HOST_TEXT);
+        std::fprintf(stderr, "%s\n", HOST_NO_DISPLAY_TEXT);
         return HOST_STATUS_USAGE;
     }
     return host->run(options, entry);

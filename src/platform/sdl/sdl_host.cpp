@@ -8,10 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,12 +21,7 @@
 
 namespace {
 
-// The one line on standard error when there is no display to open a window
-// on (exit status 2), with the reason the window system gave.
-constexpr const char* NO_DISPLAY_TEXT = "kalmo: no display: run with --headless (see kalmo --help)";
 constexpr const char* NO_DISPLAY_REASON = "; the window system said: ";
-constexpr int SCALE_MIN = 1;
-constexpr int SCALE_MAX = 8;
 constexpr const char* DRIVER_VARIABLE = "SDL_VIDEODRIVER";
 
 // The desktop's displays, found by their variables, in SDL's own order.
@@ -46,7 +39,6 @@ constexpr const char* TERMINAL_RUN = "-e";
 
 struct Host {
     bool open = false;
-    int scale = 0;  // --scale: the window's scale factor; 0 picks the largest that fits
 };
 Host sdl_host;
 
@@ -144,22 +136,6 @@ const HostBackend sdl_backend = {
     &posix_files,
 };
 
-bool take_scale(const std::string& text, std::string* error) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    auto [stop, failure] = std::from_chars(text.data(), end, value);
-    if (failure != std::errc() || stop != end || value < SCALE_MIN || value > SCALE_MAX) {
-        *error = "kalmo: --scale " + text + ": not a whole number from 1 to 8";
-        return false;
-    }
-    sdl_host.scale = value;
-    return true;
-}
-
-constexpr HostOption SDL_OPTIONS[] = {
-    {"--scale", "  --scale N        window scale factor, 1 to 8 (default: the largest that fits)\n", true, take_scale},
-};
-
 }  // namespace
 
 int sdl_host_run(const HostOptions& options, SystemEntry entry) {
@@ -174,8 +150,8 @@ int sdl_host_run(const HostOptions& options, SystemEntry entry) {
     sigaction(SIGTERM, nullptr, &term);
     bool opened = open_display();
     sigaction(SIGTERM, &term, nullptr);
-    if (!opened || !sdl_present_open(sdl_host.scale)) {
-        std::fprintf(stderr, "%s%s%s\n", NO_DISPLAY_TEXT, NO_DISPLAY_REASON, SDL_GetError());
+    if (!opened || !sdl_present_open(options.scale)) {
+        std::fprintf(stderr, "%s%s%s\n", HOST_NO_DISPLAY_TEXT, NO_DISPLAY_REASON, SDL_GetError());
         SDL_Quit();
         return HOST_STATUS_USAGE;
     }
@@ -192,5 +168,4 @@ int sdl_host_run(const HostOptions& options, SystemEntry entry) {
     return status;
 }
 
-extern const HostEntry sdl_host_entry = {"window", false, SDL_OPTIONS, static_cast<int>(std::size(SDL_OPTIONS)),
-                                         sdl_host_run};
+extern const HostEntry sdl_host_entry = {"window", false, sdl_host_run};
