@@ -7,8 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/backend.h"
-#include "platform/host.h"
+#include "platform/posix/posix.h"
 
 extern char** environ;
 
@@ -19,7 +18,7 @@ constexpr const char* DEFAULT_SHELL = "/bin/sh";
 
 }  // namespace
 
-const char* host_shell_name() {
+const char* posix_shell_name() {
     const char* shell = std::getenv(SHELL_VARIABLE);
     return (shell && *shell) ? shell : DEFAULT_SHELL;
 }
