@@ -4,6 +4,7 @@
 #include "canvas/canvas_private.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -33,6 +34,19 @@ int16_t cv_alloc() {
     if (!obtain(&cv.save_under, CV_SAVE_UNDER_BYTES)) return 0;
     cv_clear();
     return 1;
+}
+
+void cv_init() {
+    uint8_t* held[] = {cv.canvas, cv.work, cv.save_under};
+    const int bytes[] = {CV_CANVAS_BYTES, CV_WORK_BYTES, CV_SAVE_UNDER_BYTES};
+    for (size_t i = 0; i < std::size(held); ++i)
+        if (held[i]) std::memset(held[i], 0, bytes[i]);
+    CanvasState fresh;
+    fresh.canvas = cv.canvas;
+    fresh.work = cv.work;
+    fresh.save_under = cv.save_under;
+    cv = fresh;
+    dot_set_right_erase(0);
 }
 
 void cv_clear() {

@@ -54,6 +54,8 @@ uint16_t ui_bar_poll(const UiBar& bar);
 
 // ---- Dialogs and buzzer ------------------------------------------------------
 void ui_beep();
+// The dialogs as at program start: the buzzer sounds.
+void ui_init();
 void ui_set_no_beep(int16_t on);
 int16_t ui_no_beep();
 // The text on the prompt line with "Hit [Enter]."; returns 13 or 27.
