@@ -1,6 +1,4 @@
 // The program's entry: the start-up sequence, the main menu loop, shutdown.
-#include <cstdio>
-
 #include "areaedit/areaedit.h"
 #include "canvas/canvas.h"
 #include "fontfile/fontfile.h"
@@ -39,8 +37,7 @@ int kalmo_main(int argc, const char* const argv[]) {
     kalmo_init();
     if (cfg_read() == 0) return EXIT_EARLY;
     if (cv_alloc() == 0) {
-        std::fputs(MEMORY_ERROR, stdout);
-        std::fflush(stdout);
+        host_print(MEMORY_ERROR);
         return EXIT_EARLY;
     }
     in_reset();

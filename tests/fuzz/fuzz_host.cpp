@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/host.h"
+#include "platform/posix/posix.h"
 #include "shell/shell.h"
 
 namespace {
@@ -110,6 +111,9 @@ const HostBackend fuzz_backend = {
     },
     [](int) {},
     nullptr,  // no title bar
+    posix_shell_name,
+    posix_print,
+    &posix_files,
 };
 
 void start(bool mouse) {

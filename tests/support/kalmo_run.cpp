@@ -1,4 +1,5 @@
 #include "kalmo_run.h"
+#include "test_host.h"
 
 #include <fcntl.h>
 #include <png.h>
@@ -15,6 +16,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Host services called in-process (the file services) go to the test host,
+// and so to the POSIX files, until a test installs another backend.
+[[maybe_unused]] const bool test_host_installed = [] {
+    use_test_host();
+    return true;
+}();
 
 // Temporary directories made by this test program, removed at its end.
 struct TempDirs {

@@ -19,6 +19,7 @@
 #include "platform/headless/screen_file.h"
 #include "platform/headless/script.h"
 #include "platform/host.h"
+#include "platform/posix/posix.h"
 
 namespace {
 
@@ -216,6 +217,9 @@ const HostBackend headless_backend = {
     []() -> int16_t { return 0; },
     [](int status) { log_exit(status); },
     log_title,
+    posix_shell_name,
+    posix_print,
+    &posix_files,
 };
 
 void reset_run_state() {
@@ -277,3 +281,5 @@ int headless_run(const HostOptions& options, SystemEntry entry) {
     close_log();
     return status;
 }
+
+extern const HostEntry headless_host_entry = {"headless", true, headless_run};

@@ -11,8 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/host.h"
+#include "platform/posix/posix.h"
 
 extern char** environ;
 
@@ -51,7 +50,7 @@ std::string find_program(const char* name) {
 
 }  // namespace
 
-const char* host_shell_name() {
+const char* posix_shell_name() {
     const char* shell = std::getenv(SHELL_VARIABLE);
     return (shell && *shell) ? shell : DEFAULT_SHELL;
 }
