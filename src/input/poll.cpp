@@ -194,6 +194,11 @@ int16_t in_init_mouse() {
     return 1;
 }
 
+void in_init() {
+    input = InputState{};
+    ptr_init();
+}
+
 void in_reset() { empty_queue(); }
 
 void in_flush() { empty_queue(); }

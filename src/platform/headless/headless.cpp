@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,7 +143,10 @@ void run_line(const ScriptLine& line) {
                 host_add_mouse_motion(step.dx, step.dy);
                 break;
             case StepKind::idle:
-                state.idle_rounds += step.count;
+                // Saturates: a line of many long idles waits as long as it can.
+                state.idle_rounds = step.count > std::numeric_limits<int>::max() - state.idle_rounds
+                                        ? std::numeric_limits<int>::max()
+                                        : state.idle_rounds + step.count;
                 break;
             case StepKind::snap:
             case StepKind::png:
