@@ -30,6 +30,8 @@ void give_to_nobody(const std::string& path);
 
 // Runs `kalmo ARGS...` and waits for it.
 RunResult run_kalmo(const std::vector<std::string>& args, const RunOptions& options = {});
+// Runs any program (found through PATH when the name has no slash) the same way.
+RunResult run_command(const std::vector<std::string>& command, const RunOptions& options = {});
 
 // The environment entries that make the program's writes to regular files
 // in `dir` fail (as on a full disk) once a file would hold more than

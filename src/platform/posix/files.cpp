@@ -24,6 +24,7 @@
 
 #include "platform/backend.h"
 #include "platform/host.h"
+#include "platform/posix/posix.h"
 
 namespace {
 
@@ -402,7 +403,7 @@ bool posix_write_file(const char* path, const uint8_t* data, size_t size) {
     return write_target(target, data, size) == HOST_SAVE_OK;
 }
 
-int16_t host_file_locate(const char* name, char* found, int16_t size) {
+int16_t posix_file_locate(const char* name, char* found, int16_t size) {
     if (!name || !found || size <= 0) return 0;
     Lookup where = look_up(name);
     if (!where.parent_found || where.path.size() >= static_cast<size_t>(size)) return 0;
@@ -410,7 +411,7 @@ int16_t host_file_locate(const char* name, char* found, int16_t size) {
     return 1;
 }
 
-int16_t host_file_open(const char* name) {
+int16_t posix_file_open(const char* name) {
     if (!name) return HOST_NO_FILE;
     Lookup where = look_up(name);
     if (!where.found) return HOST_NO_FILE;
@@ -431,14 +432,14 @@ int16_t host_file_open(const char* name) {
     return static_cast<int16_t>(fd);
 }
 
-int16_t host_file_exists(const char* name) {
+int16_t posix_file_exists(const char* name) {
     if (!name) return 0;
     Lookup where = look_up(name);
     struct stat st {};
     return where.found && stat(where.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
 }
 
-int32_t host_file_read(int16_t handle, uint8_t* buffer, int32_t size) {
+int32_t posix_file_read(int16_t handle, uint8_t* buffer, int32_t size) {
     if (handle < 0) return -1;
     int32_t total = 0;
     while (total < size) {
@@ -451,11 +452,11 @@ int32_t host_file_read(int16_t handle, uint8_t* buffer, int32_t size) {
     return total;
 }
 
-void host_file_close(int16_t handle) {
+void posix_file_close(int16_t handle) {
     if (handle >= 0) close(handle);
 }
 
-int16_t host_file_save(const char* name, const uint8_t* data, int32_t size) {
+int16_t posix_file_save(const char* name, const uint8_t* data, int32_t size) {
     if (!name || !*name || size < 0) return HOST_SAVE_OPEN_ERROR;
     Lookup where = look_up(name);
     if (!where.parent_found) return HOST_SAVE_OPEN_ERROR;
@@ -467,3 +468,6 @@ int16_t host_file_save(const char* name, const uint8_t* data, int32_t size) {
         return HOST_SAVE_OPEN_ERROR;
     return write_target(target, data, static_cast<size_t>(size));
 }
+
+const HostFileServices posix_files = {posix_file_open, posix_file_read, posix_file_close, posix_file_exists,
+                                      posix_file_save, posix_file_locate};

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/backend.h"
+#include "platform/posix/posix.h"
 
 namespace {
 
