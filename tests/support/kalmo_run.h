@@ -10,6 +10,7 @@ struct RunResult {
     int status = -1;   // exit status (0..255), or -1 when it did not exit normally
     std::string out;   // standard output
     std::string err;   // standard error
+    long peak_rss_kib = 0;  // the process's peak resident memory
 };
 
 struct RunOptions {
