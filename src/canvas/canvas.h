@@ -13,17 +13,20 @@ constexpr int16_t CV_DOTS_Y = CV_CELLS_Y * CV_CELL_DOTS;  // 48
 constexpr int16_t CV_STRIDE = CV_DOTS_X;         // bytes per dot row
 constexpr int CV_CANVAS_BYTES = 20000;
 constexpr int CV_WORK_BYTES = 20000;
-constexpr int CV_SAVE_UNDER_BYTES = 16000;
 
-// Allocates the canvas, the work buffer and the save-under buffer, in this
-// order, and clears the canvas; 0 at the first allocation that fails.
+// Allocates the canvas, the work buffer and the pull-down's save-under
+// buffer (ui_alloc_save_under), in this order, and clears the canvas; 0 at
+// the first allocation that fails.
 int16_t cv_alloc();
 // Sets every canvas byte to 0 (paints nothing).
 void cv_clear();
-// The three buffers (valid after cv_alloc). Dot (x, y) is canvas[y * 128 + x].
+// Puts the canvas module back to its state at program start: cursor at
+// (0, 0), full limits, the buffers (if held) cleared, the right button
+// setting dots. Buffers already obtained are kept.
+void cv_init();
+// The two buffers of the canvas (valid after cv_alloc). Dot (x, y) is canvas[y * 128 + x].
 uint8_t* cv_canvas();
 uint8_t* cv_work_buffer();
-uint8_t* cv_save_under();
 
 // Cursor limits: left and top inclusive, right and bottom exclusive.
 void cv_set_limits(int16_t left, int16_t top, int16_t right, int16_t bottom);

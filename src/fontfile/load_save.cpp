@@ -69,6 +69,11 @@ int16_t read_block(int16_t handle, uint8_t* block) {
 
 }  // namespace
 
+void ff_init() {
+    current_file_name[0] = '\0';
+    std::memset(ff_buffer(), 0, FF_SIZE);
+}
+
 char* ff_file_name() { return current_file_name; }
 
 void ff_set_file_name(const char* name) {

@@ -34,6 +34,11 @@ constexpr uint16_t INPUT_LAST = 0x7E;
 
 // ---- Buzzer --------------------------------------------------------------------
 
+void ui_init() {
+    dialog = DialogState{};
+    ui_init_bar();
+}
+
 void ui_set_no_beep(int16_t on) { dialog.no_beep = on; }
 int16_t ui_no_beep() { return dialog.no_beep; }
 

@@ -1,4 +1,5 @@
 #include "kalmo_run.h"
+#include "test_host.h"
 
 #include <fcntl.h>
 #include <png.h>
@@ -16,6 +17,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Host services called in-process (the file services) go to the test host,
+// and so to the POSIX files, until a test installs another backend.
+[[maybe_unused]] const bool test_host_installed = [] {
+    use_test_host();
+    return true;
+}();
 
 // Temporary directories made by this test program, removed at its end.
 struct TempDirs {
@@ -59,13 +67,18 @@ bool file_exists(const std::string& path) {
 std::string test_data(const std::string& name) { return std::string(KALMO_TEST_DATA) + "/" + name; }
 
 RunResult run_kalmo(const std::vector<std::string>& args, const RunOptions& options) {
+    std::vector<std::string> command{KALMO_BIN};
+    command.insert(command.end(), args.begin(), args.end());
+    return run_command(command, options);
+}
+
+RunResult run_command(const std::vector<std::string>& command, const RunOptions& options) {
     std::string dir = make_temp_dir();
     std::string in_path = dir + "/.stdin", out_path = dir + "/.stdout", err_path = dir + "/.stderr";
     write_file(in_path, options.stdin_text);
     std::string cwd = options.cwd.empty() ? make_temp_dir() : options.cwd;
 
-    std::vector<std::string> argv_s{KALMO_BIN};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<std::string> argv_s = command;
     std::vector<char*> argv;
     for (auto& a : argv_s) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -81,7 +94,7 @@ RunResult run_kalmo(const std::vector<std::string>& args, const RunOptions& opti
         dup2(err, 2);
         if (chdir(cwd.c_str()) != 0) _exit(126);
         for (const auto& e : options.env) putenv(const_cast<char*>(e.c_str()));
-        execv(KALMO_BIN, argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     int wstatus = 0;

@@ -22,6 +22,8 @@ struct RunOptions {
 
 // Runs `kalmo ARGS...` and waits for it.
 RunResult run_kalmo(const std::vector<std::string>& args, const RunOptions& options = {});
+// Runs any program (found through PATH when the name has no slash) the same way.
+RunResult run_command(const std::vector<std::string>& command, const RunOptions& options = {});
 
 // A fresh, empty directory for one test (removed when the test program ends).
 std::string make_temp_dir();

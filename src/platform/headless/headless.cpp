@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/headless/screen_file.h"
 #include "platform/headless/script.h"
 #include "platform/host.h"
+#include "platform/posix/posix.h"
 
 namespace {
 
@@ -141,7 +143,10 @@ void run_line(const ScriptLine& line) {
                 host_add_mouse_motion(step.dx, step.dy);
                 break;
             case StepKind::idle:
-                state.idle_rounds += step.count;
+                // Saturates: a line of many long idles waits as long as it can.
+                state.idle_rounds = step.count > std::numeric_limits<int>::max() - state.idle_rounds
+                                        ? std::numeric_limits<int>::max()
+                                        : state.idle_rounds + step.count;
                 break;
             case StepKind::snap:
             case StepKind::png:
@@ -212,6 +217,9 @@ const HostBackend headless_backend = {
     []() -> int16_t { return 0; },
     [](int status) { log_exit(status); },
     log_title,
+    posix_shell_name,
+    posix_print,
+    &posix_files,
 };
 
 void reset_run_state() {
@@ -273,3 +281,5 @@ int headless_run(const HostOptions& options, SystemEntry entry) {
     close_log();
     return status;
 }
+
+extern const HostEntry headless_host_entry = {"headless", true, headless_run};

@@ -10,14 +10,14 @@
 
 namespace {
 
-constexpr int SCREEN_WIDTH = 640;
-constexpr int SCREEN_HEIGHT = 400;
-constexpr int ROW_BYTES = 80;
+constexpr int SCREEN_WIDTH = HOST_SCREEN_WIDTH;
+constexpr int SCREEN_HEIGHT = HOST_SCREEN_HEIGHT;
+constexpr int ROW_BYTES = HOST_ROW_BYTES;
 constexpr int RGB_BYTES = 3;
-constexpr int PIXEL_BITS = 8;
+constexpr int PIXEL_BITS = HOST_PIXELS_PER_BYTE;
 constexpr uint8_t LEFTMOST_BIT = 0x80;
-constexpr uint8_t CHANNEL_ON = 255;
-constexpr int BLUE_BIT = 1, GREEN_BIT = 2, RED_BIT = 4;
+constexpr int RED_SHIFT = 16, GREEN_SHIFT = 8;
+constexpr uint32_t CHANNEL = 0xFF;
 
 }  // namespace
 
@@ -41,9 +41,10 @@ bool headless_write_png(const std::string& path) {
             for (int k = 0; k < HOST_PLANES; ++k)
                 if (host_plane(k)[offset] & bit) colour |= 1 << k;
             uint8_t* p = &rgb[(static_cast<size_t>(y) * SCREEN_WIDTH + x) * RGB_BYTES];
-            p[0] = (colour & RED_BIT) ? CHANNEL_ON : 0;
-            p[1] = (colour & GREEN_BIT) ? CHANNEL_ON : 0;
-            p[2] = (colour & BLUE_BIT) ? CHANNEL_ON : 0;
+            const uint32_t rgb = host_colour_rgb(colour);
+            p[0] = static_cast<uint8_t>(rgb >> RED_SHIFT & CHANNEL);
+            p[1] = static_cast<uint8_t>(rgb >> GREEN_SHIFT & CHANNEL);
+            p[2] = static_cast<uint8_t>(rgb & CHANNEL);
         }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/host.h"
+#include "platform/posix/posix.h"
 
 namespace {
 
@@ -208,7 +210,7 @@ void take_over_owner_and_mode(int fd, const struct stat& old) {
 
 }  // namespace
 
-int16_t host_file_open(const char* name) {
+int16_t posix_file_open(const char* name) {
     if (!name) return HOST_NO_FILE;
     Lookup where = look_up(name);
     if (!where.found) return HOST_NO_FILE;
@@ -229,14 +231,14 @@ int16_t host_file_open(const char* name) {
     return static_cast<int16_t>(fd);
 }
 
-int16_t host_file_exists(const char* name) {
+int16_t posix_file_exists(const char* name) {
     if (!name) return 0;
     Lookup where = look_up(name);
     struct stat st {};
     return where.found && stat(where.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
 }
 
-int32_t host_file_read(int16_t handle, uint8_t* buffer, int32_t size) {
+int32_t posix_file_read(int16_t handle, uint8_t* buffer, int32_t size) {
     if (handle < 0) return -1;
     int32_t total = 0;
     while (total < size) {
@@ -249,11 +251,11 @@ int32_t host_file_read(int16_t handle, uint8_t* buffer, int32_t size) {
     return total;
 }
 
-void host_file_close(int16_t handle) {
+void posix_file_close(int16_t handle) {
     if (handle >= 0) close(handle);
 }
 
-int16_t host_file_save(const char* name, const uint8_t* data, int32_t size) {
+int16_t posix_file_save(const char* name, const uint8_t* data, int32_t size) {
     if (!name || !*name || size < 0) return HOST_SAVE_OPEN_ERROR;
     Lookup where = look_up(name);
     if (!where.parent_found) return HOST_SAVE_OPEN_ERROR;
@@ -274,3 +276,6 @@ int16_t host_file_save(const char* name, const uint8_t* data, int32_t size) {
     sync_directory(directory_of(target.path));
     return HOST_SAVE_OK;
 }
+
+const HostFileServices posix_files = {posix_file_open, posix_file_read, posix_file_close, posix_file_exists,
+                                      posix_file_save};
