@@ -41,7 +41,14 @@ constexpr const char* USAGE =
     "  --               end of options: the rest are the editor's arguments\n"
     "\n"
     "--script, --keys, --no-mouse and --log need --headless; several --script and\n"
-    "--keys run in the order given. See docs/scripting.md for the script language.\n";
+    "--keys run in the order given. See docs/scripting.md for the script language.\n"
+    "\n"
+    "Keys in the editor (see kalmo(1) for each mode's own):\n"
+    "  arrows, mouse         move the editor cursor\n"
+    "  Return, left button   open the mode's menu, or confirm\n"
+    "  Esc, right button     leave the mode, dialog or menu (Shift: up to the main menu)\n"
+    "  Ctrl+Z                undo (main menu, Dot mode, the Edit menu's bar)\n"
+    "  Ctrl+Y, Ctrl+Shift+Z  redo\n";
 
 // Reads a whole stream; false on a read error.
 bool read_stream(std::FILE* in, std::string* text) {

@@ -11,6 +11,7 @@ struct RunResult {
     int signal = 0;    // the signal that ended it, when one did
     std::string out;   // standard output
     std::string err;   // standard error
+    long peak_rss_kib = 0;  // the process's peak resident memory
 };
 
 struct RunOptions {
