@@ -39,6 +39,9 @@ const HostBackend window_backend = {
     sdl_input_take_quit_request,
     [](int) {},
     nullptr,  // no title bar
+    nullptr,  // no programs
+    nullptr,  // no standard output
+    nullptr,  // no files
 };
 
 bool open_window(int scale) {

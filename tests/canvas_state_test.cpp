@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "canvas/canvas.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ TEST(CanvasState, AllocGivesThreeBuffersAndAClearCanvas) {
     ASSERT_EQ(cv_alloc(), 1);
     ASSERT_NE(cv_canvas(), nullptr);
     ASSERT_NE(cv_work_buffer(), nullptr);
-    ASSERT_NE(cv_save_under(), nullptr);
+    ASSERT_NE(ui_save_under(), nullptr);
     EXPECT_NE(cv_canvas(), cv_work_buffer());
-    EXPECT_NE(cv_work_buffer(), cv_save_under());
+    EXPECT_NE(cv_work_buffer(), ui_save_under());
     for (int i = 0; i < CV_CANVAS_BYTES; ++i) ASSERT_EQ(cv_canvas()[i], 0) << "byte " << i;
     // The buffers are kept: a second call hands out the same ones.
     uint8_t* canvas = cv_canvas();

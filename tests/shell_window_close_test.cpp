@@ -68,6 +68,9 @@ const HostBackend closing_backend = {
     take_quit_request,
     [](int) {},
     nullptr,  // no title bar
+    nullptr,  // no programs
+    nullptr,  // no standard output
+    nullptr,  // no files
 };
 
 void run_loop(std::vector<Request> requests) {

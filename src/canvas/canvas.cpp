@@ -6,12 +6,13 @@
 #include <cstring>
 #include <new>
 
+#include "ui/ui.h"
+
 namespace {
 
 struct CanvasState {
     uint8_t* canvas = nullptr;
     uint8_t* work = nullptr;
-    uint8_t* save_under = nullptr;
     int16_t cursor_x = 0, cursor_y = 0;
     int16_t left = 0, top = 0, right = CV_DOTS_X, bottom = CV_DOTS_Y;
 };
@@ -30,9 +31,19 @@ bool obtain(uint8_t** buffer, int bytes) {
 int16_t cv_alloc() {
     if (!obtain(&cv.canvas, CV_CANVAS_BYTES)) return 0;
     if (!obtain(&cv.work, CV_WORK_BYTES)) return 0;
-    if (!obtain(&cv.save_under, CV_SAVE_UNDER_BYTES)) return 0;
+    if (!ui_alloc_save_under()) return 0;
     cv_clear();
     return 1;
+}
+
+void cv_init() {
+    if (cv.canvas) std::memset(cv.canvas, 0, CV_CANVAS_BYTES);
+    if (cv.work) std::memset(cv.work, 0, CV_WORK_BYTES);
+    CanvasState fresh;
+    fresh.canvas = cv.canvas;
+    fresh.work = cv.work;
+    cv = fresh;
+    dot_set_right_erase(0);
 }
 
 void cv_clear() {
@@ -41,7 +52,6 @@ void cv_clear() {
 
 uint8_t* cv_canvas() { return cv.canvas; }
 uint8_t* cv_work_buffer() { return cv.work; }
-uint8_t* cv_save_under() { return cv.save_under; }
 
 // Only the edges that leave the canvas are pulled back onto it.
 void cv_set_limits(int16_t left, int16_t top, int16_t right, int16_t bottom) {

@@ -89,6 +89,11 @@ bool read_existing(const char* name, std::vector<uint8_t>* data) {
 
 }  // namespace
 
+void ff_init() {
+    current_file_name[0] = '\0';
+    std::memset(ff_buffer(), 0, FF_SIZE);
+}
+
 char* ff_file_name() { return current_file_name; }
 
 void ff_set_file_name(const char* name) {

@@ -1,11 +1,19 @@
 // gzip streams through zlib: console fonts are shipped compressed.
-#include <zlib.h>
-
 #include "fontformats/formats_internal.h"
 
 namespace {
-
 constexpr uint8_t GZIP_MAGIC[] = {0x1F, 0x8B};
+}  // namespace
+
+bool fm_is_gzip(const uint8_t* data, size_t size) {
+    return size >= sizeof GZIP_MAGIC && data[0] == GZIP_MAGIC[0] && data[1] == GZIP_MAGIC[1];
+}
+
+#if KALMO_HAVE_ZLIB
+#include <zlib.h>
+
+namespace {
+
 constexpr int GZIP_WINDOW_BITS = 15 + 16;  // the largest window, with a gzip header
 constexpr int MEMORY_LEVEL = 8;            // zlib's default
 constexpr size_t CHUNK_BYTES = 16384;
@@ -13,10 +21,6 @@ constexpr size_t CHUNK_BYTES = 16384;
 constexpr size_t MAX_INFLATED_BYTES = 64u << 20;
 
 }  // namespace
-
-bool fm_is_gzip(const uint8_t* data, size_t size) {
-    return size >= sizeof GZIP_MAGIC && data[0] == GZIP_MAGIC[0] && data[1] == GZIP_MAGIC[1];
-}
 
 bool fm_gunzip(const uint8_t* data, size_t size, Bytes* out, std::string* error) {
     z_stream z{};
@@ -66,3 +70,14 @@ bool fm_gzip(const Bytes& in, Bytes* out) {
     deflateEnd(&z);
     return status == Z_STREAM_END;
 }
+
+#else  // a build without zlib
+
+bool fm_gunzip(const uint8_t*, size_t, Bytes*, std::string* error) {
+    *error = "gzip streams are not supported in this build";
+    return false;
+}
+
+bool fm_gzip(const Bytes&, Bytes*) { return false; }
+
+#endif

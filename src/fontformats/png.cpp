@@ -1,11 +1,12 @@
 // Sprite sheets as PNG (libpng): 16 columns of 8x8 cells, 6 rows from 0x20,
 // 8 rows from 0x00 or 16 rows from 0x00, each dot a square of whole pixels.
 // A dot is set where its pixel is dark and opaque. Written black on white.
+#include "fontformats/formats_internal.h"
+
+#if KALMO_HAVE_PNG
 #include <png.h>
 
 #include <cstring>
-
-#include "fontformats/formats_internal.h"
 
 namespace {
 
@@ -129,3 +130,17 @@ bool fm_write_png(const FmFont& font, int scale, Bytes* out, std::string* error)
     out->resize(size);
     return true;
 }
+
+#else  // a build without libpng
+
+bool fm_read_png(const Bytes&, FmFont*, std::string* error) {
+    *error = "PNG sheets are not supported in this build";
+    return false;
+}
+
+bool fm_write_png(const FmFont&, int, Bytes*, std::string* error) {
+    *error = "PNG sheets are not supported in this build";
+    return false;
+}
+
+#endif

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "input/input.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -16,14 +17,17 @@ constexpr int ESCAPE_DEPTH = 5;  // Esc codes queued by the escape to top
 constexpr uint16_t LOW_BYTE = 0xFF;
 constexpr int HIGH_BYTE_SHIFT = 8;
 
-constexpr uint8_t SHIFT_BIT = 0x01;
-constexpr uint8_t CTRL_BIT = 0x10;
+constexpr uint8_t SHIFT_BIT = HOST_SHIFT_BIT;
+constexpr uint8_t CTRL_BIT = HOST_CTRL_BIT;
 
-constexpr uint8_t KEY_BS = 0x08;
-constexpr uint8_t KEY_RETURN = 0x0D;
-constexpr uint8_t KEY_ESC = 0x1B;
-constexpr uint8_t KEY_PRINTABLE_FIRST = 0x20;
-constexpr uint8_t KEY_PRINTABLE_LAST = 0x7E;
+// The character codes and scan codes of the host's key events.
+constexpr uint8_t character_of(uint16_t event) { return static_cast<uint8_t>(event & LOW_BYTE); }
+constexpr uint8_t scan_of(uint16_t event) { return static_cast<uint8_t>(event >> HIGH_BYTE_SHIFT); }
+constexpr uint8_t KEY_BS = character_of(HOST_KEY_BS);
+constexpr uint8_t KEY_RETURN = character_of(HOST_KEY_RETURN);
+constexpr uint8_t KEY_ESC = character_of(HOST_KEY_ESC);
+constexpr uint8_t KEY_PRINTABLE_FIRST = HOST_FIRST_PRINTABLE;
+constexpr uint8_t KEY_PRINTABLE_LAST = HOST_LAST_PRINTABLE;
 
 struct CursorKey {
     uint8_t scan;
@@ -31,13 +35,16 @@ struct CursorKey {
 };
 // Keys without a character code that mean something: the four cursor keys.
 constexpr CursorKey CURSOR_KEYS[] = {
-    {0x3A, IN_UP}, {0x3B, IN_LEFT}, {0x3C, IN_RIGHT}, {0x3D, IN_DOWN},
+    {scan_of(HOST_KEY_UP), IN_UP},
+    {scan_of(HOST_KEY_LEFT), IN_LEFT},
+    {scan_of(HOST_KEY_RIGHT), IN_RIGHT},
+    {scan_of(HOST_KEY_DOWN), IN_DOWN},
 };
 
 constexpr int16_t MOUSE_CENTRE_X = 296;
 constexpr int16_t MOUSE_CENTRE_Y = 96;
-constexpr int16_t MOUSE_MAX_X = 639;
-constexpr int16_t MOUSE_MAX_Y = 399;
+constexpr int16_t MOUSE_MAX_X = HOST_SCREEN_WIDTH - 1;
+constexpr int16_t MOUSE_MAX_Y = HOST_SCREEN_HEIGHT - 1;
 constexpr int16_t MOUSE_RATIO = 8;  // mickeys per 8 units: one unit per count
 
 // What one axis of a motion code can carry (7-bit two's complement).
@@ -68,8 +75,8 @@ void escape_to_top() {
 
 // A key event to its input code; every key read is consumed, whatever it gives.
 uint16_t translate_key(uint16_t event) {
-    const uint8_t c = static_cast<uint8_t>(event & LOW_BYTE);
-    const uint8_t scan = static_cast<uint8_t>(event >> HIGH_BYTE_SHIFT);
+    const uint8_t c = character_of(event);
+    const uint8_t scan = scan_of(event);
     if (c == 0) {
         for (const CursorKey& key : CURSOR_KEYS)
             if (key.scan == scan) return key.code;
@@ -77,6 +84,7 @@ uint16_t translate_key(uint16_t event) {
     }
     if (c >= KEY_PRINTABLE_FIRST && c <= KEY_PRINTABLE_LAST) return c;
     if (c == KEY_BS || c == KEY_RETURN) return input.ctrl_held ? IN_NONE : c;
+    if (c == IN_CTRL_Y || c == IN_CTRL_Z) return c;  // undo and redo; in_shift_held tells them apart
     if (c == KEY_ESC) {
         if (!input.shift_held) return IN_ESC;
         escape_to_top();
@@ -185,6 +193,11 @@ int16_t in_init_mouse() {
     input.mouse_present = 1;
     ptr_forget();  // nothing has been drawn yet
     return 1;
+}
+
+void in_init() {
+    input = InputState{};
+    ptr_init();
 }
 
 void in_reset() { empty_queue(); }

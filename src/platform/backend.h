@@ -5,6 +5,17 @@
 
 #include <cstdint>
 
+// The file services of host.h, one for one (a backend whose host keeps
+// files like a POSIX system uses posix_files, platform/posix/posix.h).
+struct HostFileServices {
+    int16_t (*open)(const char* name);
+    int32_t (*read)(int16_t handle, uint8_t* buffer, int32_t size);
+    void (*close)(int16_t handle);
+    int16_t (*exists)(const char* name);
+    int16_t (*save)(const char* name, const uint8_t* data, int32_t size);
+    int16_t (*locate)(const char* name, char* found, int16_t size);
+};
+
 // One backend is a table of functions. host.cpp keeps the key buffer and the
 // mouse driver itself and calls the backend for what only it can do.
 struct HostBackend {
@@ -26,6 +37,12 @@ struct HostBackend {
     void (*finish)(int status);
     // The window title as the system names it (null: the host has none).
     void (*set_title)(const char* text);
+    // The user's command interpreter for run_program (null: there is none).
+    const char* (*shell_name)();
+    // Writes text where start-up failures are read (null: they go nowhere).
+    void (*print)(const char* text);
+    // Its files (null: no file can be read or saved).
+    const HostFileServices* files;
 };
 
 // Installs the backend that serves every host_* call from now on.
@@ -50,7 +67,3 @@ void host_add_mouse_motion(int counts_x, int counts_y);
 void host_mouse_position(int16_t* x, int16_t* y);
 // Puts the shared host state back to its start (key buffer, shift, mouse).
 void host_reset_state();
-
-// ---- Common services of the POSIX hosts (platform/posix) -------------------
-// Starts `name` through PATH with `argv` and waits; false when it could not start.
-bool posix_run_and_wait(const char* name, const char* const argv[]);

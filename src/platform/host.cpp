@@ -13,7 +13,7 @@ constexpr int16_t MOUSE_RATIO_UNIT = 8;  // mickeys per 8 units gives one unit a
 
 struct MouseDriver {
     int16_t x = 0, y = 0;
-    int16_t x_min = 0, y_min = 0, x_max = 639, y_max = 399;
+    int16_t x_min = 0, y_min = 0, x_max = HOST_SCREEN_WIDTH - 1, y_max = HOST_SCREEN_HEIGHT - 1;
     int16_t ratio_h = MOUSE_RATIO_UNIT, ratio_v = MOUSE_RATIO_UNIT;
     int rest_x = 0, rest_y = 0;  // motion below one unit, in eighths of a mickey
     int16_t left = 0, right = 0;
@@ -165,3 +165,35 @@ void host_run_program(const char* name, const char* const argv[]) {
     if (host.backend) host.backend->run_program(name, argv);
 }
 int16_t host_take_quit_request() { return host.backend ? host.backend->take_quit_request() : 0; }
+
+const char* host_shell_name() {
+    const char* name = host.backend && host.backend->shell_name ? host.backend->shell_name() : nullptr;
+    return name ? name : "";
+}
+
+void host_print(const char* text) {
+    if (host.backend && host.backend->print) host.backend->print(text);
+}
+
+// ---- Files ----------------------------------------------------------------------
+
+namespace {
+
+const HostFileServices* files() { return host.backend ? host.backend->files : nullptr; }
+
+}  // namespace
+
+int16_t host_file_open(const char* name) { return files() ? files()->open(name) : HOST_NO_FILE; }
+int32_t host_file_read(int16_t handle, uint8_t* buffer, int32_t size) {
+    return files() ? files()->read(handle, buffer, size) : -1;
+}
+void host_file_close(int16_t handle) {
+    if (files()) files()->close(handle);
+}
+int16_t host_file_exists(const char* name) { return files() ? files()->exists(name) : 0; }
+int16_t host_file_save(const char* name, const uint8_t* data, int32_t size) {
+    return files() ? files()->save(name, data, size) : HOST_SAVE_OPEN_ERROR;
+}
+int16_t host_file_locate(const char* name, char* found, int16_t size) {
+    return files() && files()->locate ? files()->locate(name, found, size) : 0;
+}

@@ -1,14 +1,30 @@
 // Everything the system takes from its host. No other file of the system
-// reaches the host (screen, keyboard, mouse, sound, time, processes, files)
-// except through these functions. The running backend (headless or the SDL
-// window) is installed once by the program's entry before the system starts.
+// reaches the host (screen, keyboard, mouse, sound, time, processes, files,
+// standard output) except through these functions. The running backend (one
+// folder of platform/ each) is installed once by the program's entry before
+// the system starts. The screen's geometry and colours, the key events and
+// the shift bits are named here once, for the system and every backend.
 #pragma once
 
 #include <cstdint>
 
+// ---- Screen geometry and colours ------------------------------------------
+constexpr int HOST_SCREEN_WIDTH = 640;   // pixels
+constexpr int HOST_SCREEN_HEIGHT = 400;  // rows
+constexpr int HOST_PIXELS_PER_BYTE = 8;  // bit 7 of a plane byte is its leftmost pixel
+constexpr int HOST_ROW_BYTES = HOST_SCREEN_WIDTH / HOST_PIXELS_PER_BYTE;  // 80
+constexpr int HOST_COLOURS = 8;
+// A pixel's colour number has a bit for each plane: blue 1, green 2, red 4.
+constexpr int HOST_BLUE_BIT = 1, HOST_GREEN_BIT = 2, HOST_RED_BIT = 4;
+// The colours as 0xRRGGBB: every channel fully off or fully on.
+constexpr uint32_t host_colour_rgb(int colour) {
+    return ((colour & HOST_RED_BIT) ? 0xFF0000u : 0u) | ((colour & HOST_GREEN_BIT) ? 0x00FF00u : 0u) |
+           ((colour & HOST_BLUE_BIT) ? 0x0000FFu : 0u);
+}
+
 // ---- Plane memory -------------------------------------------------------
-constexpr int HOST_PLANES = 3;           // blue, green, red
-constexpr int HOST_PLANE_BYTES = 32000;  // 400 rows of 80 bytes
+constexpr int HOST_PLANES = 3;  // blue, green, red
+constexpr int HOST_PLANE_BYTES = HOST_ROW_BYTES * HOST_SCREEN_HEIGHT;  // 32000
 
 // Plane k (0 blue, 1 green, 2 red): 32000 bytes that are what the graphics
 // screen shows, with no further call. The pointer never changes.
@@ -21,13 +37,37 @@ void host_graphics_on();
 void host_graphics_off();
 
 // ---- Keyboard -----------------------------------------------------------
+// A key event: scan code in the high byte, character code in the low byte.
+constexpr uint16_t host_key_event(int scan, int character) {
+    return static_cast<uint16_t>(scan << 8 | character);
+}
+// The keys that every host delivers (a printable character c is the event c;
+// CTRL with a letter is HOST_CTRL_A for A up to HOST_CTRL_A + 25 for Z).
+constexpr uint16_t HOST_KEY_RETURN = host_key_event(0x1C, 0x0D);
+constexpr uint16_t HOST_KEY_ESC = host_key_event(0x00, 0x1B);
+constexpr uint16_t HOST_KEY_BS = host_key_event(0x0E, 0x08);
+constexpr uint16_t HOST_KEY_TAB = host_key_event(0x0F, 0x09);
+constexpr uint16_t HOST_KEY_DEL = host_key_event(0x39, 0x7F);
+constexpr uint16_t HOST_KEY_UP = host_key_event(0x3A, 0x00);
+constexpr uint16_t HOST_KEY_LEFT = host_key_event(0x3B, 0x00);
+constexpr uint16_t HOST_KEY_RIGHT = host_key_event(0x3C, 0x00);
+constexpr uint16_t HOST_KEY_DOWN = host_key_event(0x3D, 0x00);
+constexpr int HOST_FUNCTION_KEYS = 10;
+constexpr uint16_t host_function_key(int n) { return host_key_event(0x62 + n - 1, 0x00); }  // F1 .. F10
+constexpr uint8_t HOST_CTRL_A = 0x01;
+constexpr uint8_t HOST_FIRST_PRINTABLE = 0x20;
+constexpr uint8_t HOST_LAST_PRINTABLE = 0x7E;
+// Bits of the live shift state.
+constexpr uint8_t HOST_SHIFT_BIT = 0x01;
+constexpr uint8_t HOST_CTRL_BIT = 0x10;
+
 // 1 when a key event is waiting, else 0. Never waits for input and never
 // consumes the key. The host pumps its own events here.
 int16_t host_key_sense();
 // The oldest waiting key event, removed from the buffer: scan code in the
 // high byte, character code in the low byte. Called only after a sense of 1.
 uint16_t host_key_read();
-// Live shift state: bit 0 while SHIFT is down, bit 4 while CTRL is down.
+// Live shift state: HOST_SHIFT_BIT while SHIFT is down, HOST_CTRL_BIT while CTRL is.
 uint8_t host_shift_state();
 
 // ---- Mouse driver (optional) --------------------------------------------
@@ -52,12 +92,18 @@ void host_buzzer_off();
 void host_delay(int16_t delay_ms);
 
 // ---- Programs -----------------------------------------------------------
-// The name of the user's command interpreter: $SHELL, else /bin/sh.
+// The name of the user's command interpreter ($SHELL, else /bin/sh on a
+// POSIX host); empty on a host that runs no programs.
 const char* host_shell_name();
 // Starts program `name` (found through PATH only, never the current
 // directory first) with the argument list `argv` (NULL-terminated) and waits
 // until it ends. Its result is not reported; a failure to start is silent.
 void host_run_program(const char* name, const char* const argv[]);
+
+// ---- Standard output ----------------------------------------------------
+// Writes `text` where the program's start-up failures are read (the text
+// screen: standard output on a desktop host), at once.
+void host_print(const char* text);
 
 // ---- Window title -------------------------------------------------------
 // The title of the program's window: the program's name, the current file
@@ -70,10 +116,20 @@ void host_set_title(const char* text);
 int16_t host_take_quit_request();
 
 // ---- Files --------------------------------------------------------------
-// Names are the system's (upper-cased, DOS style). They are looked up without
-// regard to case, one path component at a time; an exact match wins. A file
-// failure is simply reported as such: there is never a prompt.
+// A name is looked up as given, then upper-cased, then without regard to case
+// one path component at a time (every folder that matches is tried, in byte
+// order). A new file is created under the name as given, in the folder found.
+// A file failure is simply reported as such: there is never a prompt.
 constexpr int16_t HOST_NO_FILE = -1;
+// The longest file name the system holds (its current file name). A longer
+// one given on the command line is refused before the system starts.
+constexpr int HOST_FILE_NAME_MAX = 63;
+
+// The name the host knows the file `name` leads to (or for a new file, where
+// it would be created), into `found` (`size` bytes; the name is never longer
+// than `name`): given to the other calls it means that same file. 0 when no
+// folder leads there.
+int16_t host_file_locate(const char* name, char* found, int16_t size);
 
 // Opens an existing regular file for reading; HOST_NO_FILE when it does not
 // exist, can not be opened, or is not a regular file (directory, FIFO, device).
@@ -90,7 +146,8 @@ int16_t host_file_exists(const char* name);
 constexpr int16_t HOST_SAVE_OK = 0;
 constexpr int16_t HOST_SAVE_OPEN_ERROR = 1;   // could not be created or is no regular file
 constexpr int16_t HOST_SAVE_WRITE_ERROR = 2;  // writing or flushing failed
-// Replaces the file `name` with `size` bytes, all or nothing: on any failure
-// the old file is left as it was. A new file is created under the name as
-// given; an existing one keeps its permission bits, and a link stays a link.
+// Replaces the file `name` with `size` bytes. An existing file keeps its
+// permission bits, owner, hard links and folder, and a link stays a link.
+// All or nothing (on any failure the old file is as it was), except where
+// only writing into the file itself keeps it so: then it is written in place.
 int16_t host_file_save(const char* name, const uint8_t* data, int32_t size);

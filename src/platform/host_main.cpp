@@ -1,27 +1,50 @@
-// The program's start: the host's options, then the headless host or the
-// window host, which runs the system and returns its exit status.
+// The program's start: the host's options, then the backend they name (or
+// the first built in that may be chosen by default), which runs the system
+// and returns its exit status.
 #include "platform/host_main.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
-#include "platform/headless/headless.h"
 #include "platform/options.h"
-#ifdef KALMO_HAVE_SDL
-#include "platform/sdl/sdl_host.h"
-#endif
 
 #ifndef KALMO_VERSION
 #define KALMO_VERSION "0.50"
 #endif
 
+// The backends of this build, in the order of their CMake blocks: each
+// KALMO_HOST(entry) names the HostEntry its folder defines.
+#define KALMO_HOST(entry) extern const HostEntry entry;
+#include "platform/host_list.inc"
+#undef KALMO_HOST
+
 namespace {
 
 constexpr const char* VERSION_TEXT = "kalmo " KALMO_VERSION;
+constexpr const char* HEADLESS_NAME = "headless";
+
+#define KALMO_HOST(entry) &entry,
+constexpr const HostEntry* HOSTS[] = {
+#include "platform/host_list.inc"
+    nullptr,
+};
+#undef KALMO_HOST
+
+// The backend named `name`, or with no name the first that may be chosen by default.
+const HostEntry* choose_host(const char* name) {
+    for (const HostEntry* const* h = HOSTS; *h; ++h)
+        if (name ? std::strcmp((*h)->name, name) == 0 : !(*h)->only_by_name) return *h;
+    return nullptr;
+}
 
 }  // namespace
 
 int host_main(int argc, char** argv, SystemEntry entry) {
+    // Past a file size limit a write fails and is reported as such (Save's
+    // write error, a png or snap step's error) instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     HostOptions options;
     std::string error;
     if (!host_parse_options(argc, argv, &options, &error)) {
@@ -36,11 +59,10 @@ int host_main(int argc, char** argv, SystemEntry entry) {
         std::printf("%s\n", VERSION_TEXT);
         return 0;
     }
-    if (options.headless) return headless_run(options, entry);
-#ifdef KALMO_HAVE_SDL
-    return sdl_host_run(options, entry);
-#else
-    std::fprintf(stderr, "%s\n", HOST_NO_DISPLAY_TEXT);
-    return HOST_STATUS_USAGE;
-#endif
+    const HostEntry* host = choose_host(options.headless ? HEADLESS_NAME : nullptr);
+    if (!host) {
+        std::fprintf(stderr, "%s\n", HOST_NO_DISPLAY_TEXT);
+        return HOST_STATUS_USAGE;
+    }
+    return host->run(options, entry);
 }

@@ -1,12 +1,26 @@
-// The program's start: reads the host's own options, installs the backend
-// they choose (the SDL window, or the headless host with --headless), runs
-// the system's entry with the remaining arguments and ends with its status.
+// The program's start: reads the host's own options, chooses a backend from
+// the table of those built in, runs the system's entry on it with the
+// remaining arguments and ends with its status.
 #pragma once
+
+struct HostOptions;
 
 using SystemEntry = int (*)(int argc, const char* const argv[]);
 
-// The one line on standard error when there is no display to open a window
-// on (exit status 2); a backend may add the reason it was given.
+// One backend the program can run on. The build lists every backend it has
+// in a table (one CMake block each); the entry takes the one asked for by
+// name, else the first that may be chosen by default.
+struct HostEntry {
+    const char* name;           // "headless", "window", ...
+    bool only_by_name;          // never chosen unless asked for by name (--headless)
+    // Installs the backend, runs `entry` with the system's arguments and
+    // returns the exit status.
+    int (*run)(const HostOptions& options, SystemEntry entry);
+};
+
+// The one line on standard error when there is no display to show the
+// screen on (exit status 2): no backend of the build can, or the one that
+// could found none (it may add the reason it was given).
 constexpr const char* HOST_NO_DISPLAY_TEXT = "kalmo: no display: run with --headless (see kalmo --help)";
 constexpr int HOST_STATUS_USAGE = 2;
 

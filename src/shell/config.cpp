@@ -101,13 +101,19 @@ bool apply_line(const char* line) {
         case KW_NOBEEP: ui_set_no_beep(1); return true;
         case KW_RB_DOT_OFF: dot_set_right_erase(1); return true;
         default:
-            std::printf(UNKNOWN_KEYWORD, keyword);
-            std::fflush(stdout);
+            char text[sizeof "Unknown keyword : \n" + CFG_WORD_BYTES];
+            std::snprintf(text, sizeof text, UNKNOWN_KEYWORD, keyword);
+            host_print(text);
             return false;
     }
 }
 
 }  // namespace
+
+void cfg_init() {
+    if (reader.handle != HOST_NO_FILE) host_file_close(reader.handle);
+    reader = ConfigReader{};
+}
 
 int16_t cfg_read() {
     reader = ConfigReader{};

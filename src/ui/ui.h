@@ -31,6 +31,11 @@ int16_t ui_longest(int16_t count, const char* const items[]);
 void ui_menu_frame(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // The command bar's pull-down: opens ui_menu at (0, 20) with all items in the
 // save-under buffer and returns the hot-key character chosen, or 0.
+constexpr int UI_SAVE_UNDER_BYTES = 16000;
+// Allocates the save-under buffer once (cv_alloc calls it with the program's
+// other large buffers); 0 when there is no memory. A second call keeps it.
+int16_t ui_alloc_save_under();
+uint8_t* ui_save_under();  // null before ui_alloc_save_under
 uint16_t ui_bar_menu(int16_t count, const char* const items[], const char* hot_keys);
 
 // ---- Command bar ----------------------------------------------------------------
@@ -54,6 +59,10 @@ uint16_t ui_bar_poll(const UiBar& bar);
 
 // ---- Dialogs and buzzer ------------------------------------------------------
 void ui_beep();
+// The dialogs and the command bar as at program start: the buzzer sounds,
+// the save-under buffer (kept once obtained) is cleared.
+void ui_init();
+void ui_init_bar();
 void ui_set_no_beep(int16_t on);
 int16_t ui_no_beep();
 // The text on the prompt line with "Hit [Enter]."; returns 13 or 27.

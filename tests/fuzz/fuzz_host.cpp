@@ -11,6 +11,8 @@
 
 #include "platform/backend.h"
 #include "platform/host.h"
+#include "platform/posix/posix.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -109,6 +111,9 @@ const HostBackend fuzz_backend = {
     },
     [](int) {},
     nullptr,  // no title bar
+    posix_shell_name,
+    posix_print,
+    &posix_files,
 };
 
 void start(bool mouse) {
@@ -119,6 +124,7 @@ void start(bool mouse) {
     host_use(&fuzz_backend);
     host_reset_state();
     for (int k = 0; k < HOST_PLANES; ++k) std::memset(host_plane(k), 0, HOST_PLANE_BYTES);
+    kalmo_init();
 }
 
 }  // namespace
@@ -128,6 +134,18 @@ void fuzz_host_begin(const uint8_t* data, size_t size, bool with_mouse, FuzzChec
     fuzz.data = data;
     fuzz.size = size;
     fuzz.check = check;
+}
+
+void fuzz_run_program(const uint8_t* data, size_t size, FuzzCheck check) {
+    if (size == 0) return;
+    fuzz_enter_work_dir();
+    fuzz_clear_work_dir();
+    fuzz_host_begin(data + 1, size - 1, (data[0] & 1) != 0, check);
+    const char* argv[] = {"kalmo", nullptr};
+    try {
+        kalmo_main(1, argv);
+    } catch (const FuzzEnd&) {
+    }
 }
 
 void fuzz_host_answer_enter(int max_senses) {

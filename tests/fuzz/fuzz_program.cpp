@@ -7,7 +7,6 @@
 #include "areaedit/areaedit.h"
 #include "canvas/canvas.h"
 #include "fuzz_host.h"
-#include "shell/shell.h"
 
 namespace {
 
@@ -28,14 +27,6 @@ void check_invariants() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
-    fuzz_enter_work_dir();
-    fuzz_clear_work_dir();
-    fuzz_host_begin(data + 1, size - 1, (data[0] & 1) != 0, check_invariants);
-    const char* argv[] = {"kalmo", nullptr};
-    try {
-        kalmo_main(1, argv);
-    } catch (const FuzzEnd&) {
-    }
+    fuzz_run_program(data, size, check_invariants);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/backend.h"
 #include "platform/host.h"
+#include "platform/posix/posix.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ const HostBackend test_backend = {
     []() -> int16_t { return 0; },
     [](int) {},
     nullptr,  // no title bar
+    posix_shell_name,
+    posix_print,
+    &posix_files,
 };
 
 }  // namespace

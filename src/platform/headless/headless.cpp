@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/headless/screen_file.h"
 #include "platform/headless/script.h"
 #include "platform/host.h"
+#include "platform/posix/posix.h"
 
 namespace {
 
@@ -89,7 +91,9 @@ void arm_watchdog() {
     state.paused = false;
     state.armed = true;
     if (!state.watchdog_started) {
+        posix_block_stop_signals(true);  // they are the main thread's (platform/posix/posix.h)
         std::thread(watchdog_loop).detach();
+        posix_block_stop_signals(false);
         state.watchdog_started = true;
     }
 }
@@ -141,7 +145,10 @@ void run_line(const ScriptLine& line) {
                 host_add_mouse_motion(step.dx, step.dy);
                 break;
             case StepKind::idle:
-                state.idle_rounds += step.count;
+                // Saturates: a line of many long idles waits as long as it can.
+                state.idle_rounds = step.count > std::numeric_limits<int>::max() - state.idle_rounds
+                                        ? std::numeric_limits<int>::max()
+                                        : state.idle_rounds + step.count;
                 break;
             case StepKind::snap:
             case StepKind::png:
@@ -212,6 +219,9 @@ const HostBackend headless_backend = {
     []() -> int16_t { return 0; },
     [](int status) { log_exit(status); },
     log_title,
+    posix_shell_name,
+    posix_print,
+    &posix_files,
 };
 
 void reset_run_state() {
@@ -273,3 +283,5 @@ int headless_run(const HostOptions& options, SystemEntry entry) {
     close_log();
     return status;
 }
+
+extern const HostEntry headless_host_entry = {"headless", true, headless_run};

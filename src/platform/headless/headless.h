@@ -9,7 +9,11 @@
 // - snap and png files of the planes; `delay` returns at once;
 // - a log line for each host event (beep, display on/off, run, exit);
 // - a watchdog: a program that has not sensed the keyboard for 10 s (time in
-//   a program it runs excluded) is stopped with status 3.
+//   a program it runs excluded) is stopped with status 3;
+// - the files, programs and standard output of the POSIX hosts.
+// Not done: nothing is shown and no time passes (`delay` returns at once);
+// the buzzer only logs; there is no window, so no close request and the
+// title is only logged; it runs only when asked for by name (--headless).
 #pragma once
 
 #include "platform/host_main.h"
@@ -20,6 +24,8 @@
 // (2 for a script or log error before anything ran). A script that runs to
 // its end finishes the run through headless_end_run.
 int headless_run(const HostOptions& options, SystemEntry entry);
+// Its entry in the program's table of backends ("headless", by name only).
+extern const HostEntry headless_host_entry;
 
 // The one way a run ends from inside the host (script done, a step that
 // failed): logs `exit STATUS` and calls the end hook, which by default ends

@@ -1,34 +1,35 @@
-// Snap and PNG files of the plane memory.
+// Snap and PNG files of the plane memory. Each is made in memory and then
+// written the way a save writes (platform/posix): a failure leaves an old
+// file as it was, and a device or FIFO is written directly.
 #include "platform/headless/screen_file.h"
 
 #include <png.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
+#include "platform/posix/posix.h"
 #include "platform/host.h"
 
 namespace {
 
-constexpr int SCREEN_WIDTH = 640;
-constexpr int SCREEN_HEIGHT = 400;
-constexpr int ROW_BYTES = 80;
+constexpr int SCREEN_WIDTH = HOST_SCREEN_WIDTH;
+constexpr int SCREEN_HEIGHT = HOST_SCREEN_HEIGHT;
+constexpr int ROW_BYTES = HOST_ROW_BYTES;
 constexpr int RGB_BYTES = 3;
-constexpr int PIXEL_BITS = 8;
+constexpr int PIXEL_BITS = HOST_PIXELS_PER_BYTE;
 constexpr uint8_t LEFTMOST_BIT = 0x80;
-constexpr uint8_t CHANNEL_ON = 255;
-constexpr int BLUE_BIT = 1, GREEN_BIT = 2, RED_BIT = 4;
+constexpr int RED_SHIFT = 16, GREEN_SHIFT = 8;
+constexpr uint32_t CHANNEL = 0xFF;
 
 }  // namespace
 
 bool headless_write_snap(const std::string& path) {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return false;
-    bool ok = true;
+    std::vector<uint8_t> planes(static_cast<size_t>(HOST_PLANES) * HOST_PLANE_BYTES);
     for (int k = 0; k < HOST_PLANES; ++k)
-        ok = ok && std::fwrite(host_plane(k), 1, HOST_PLANE_BYTES, out) == static_cast<size_t>(HOST_PLANE_BYTES);
-    ok = std::fclose(out) == 0 && ok;
-    return ok;
+        std::memcpy(&planes[static_cast<size_t>(k) * HOST_PLANE_BYTES], host_plane(k), HOST_PLANE_BYTES);
+    return posix_write_file(path.c_str(), planes.data(), planes.size());
 }
 
 bool headless_write_png(const std::string& path) {
@@ -41,16 +42,25 @@ bool headless_write_png(const std::string& path) {
             for (int k = 0; k < HOST_PLANES; ++k)
                 if (host_plane(k)[offset] & bit) colour |= 1 << k;
             uint8_t* p = &rgb[(static_cast<size_t>(y) * SCREEN_WIDTH + x) * RGB_BYTES];
-            p[0] = (colour & RED_BIT) ? CHANNEL_ON : 0;
-            p[1] = (colour & GREEN_BIT) ? CHANNEL_ON : 0;
-            p[2] = (colour & BLUE_BIT) ? CHANNEL_ON : 0;
+            const uint32_t rgb = host_colour_rgb(colour);
+            p[0] = static_cast<uint8_t>(rgb >> RED_SHIFT & CHANNEL);
+            p[1] = static_cast<uint8_t>(rgb >> GREEN_SHIFT & CHANNEL);
+            p[2] = static_cast<uint8_t>(rgb & CHANNEL);
         }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = SCREEN_WIDTH;
     image.height = SCREEN_HEIGHT;
     image.format = PNG_FORMAT_RGB;
-    int ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr);
+    // libpng's own file writer removes its file on a failure, also one it
+    // did not create: the image is made in memory instead.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+    std::vector<uint8_t> png(size);
+    int made = png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr);
     png_image_free(&image);
-    return ok != 0;
+    if (!made) {
+        errno = ENOMEM;
+        return false;
+    }
+    return posix_write_file(path.c_str(), png.data(), size);
 }

@@ -12,31 +12,29 @@ constexpr char QUOTE = '"';
 constexpr char ESCAPE = '\\';
 constexpr char COMMENT = '#';
 constexpr char KEYS_LINE_END = ';';
-constexpr char FIRST_TYPED = 0x20;
-constexpr char LAST_TYPED = 0x7E;
-constexpr char CTRL_FIRST = 0x01;  // ctrl+a
+constexpr char FIRST_TYPED = HOST_FIRST_PRINTABLE;
+constexpr char LAST_TYPED = HOST_LAST_PRINTABLE;
+constexpr char CTRL_FIRST = HOST_CTRL_A;  // ctrl+a
 constexpr int MAX_MOVE = 100000;   // counts of one move, either way
 constexpr int MAX_IDLE = 1000000;  // idle rounds of one step
 
-constexpr uint16_t key_event(int scan, int character) {
-    return static_cast<uint16_t>(scan << 8 | character);
-}
+constexpr uint16_t key_event(int scan, int character) { return host_key_event(scan, character); }
 
 struct NamedKey {
     std::string_view name;
     uint16_t event;
 };
 constexpr NamedKey NAMED_KEYS[] = {
-    {"return", key_event(0x1C, 0x0D)}, {"esc", key_event(0x00, 0x1B)},
-    {"bs", key_event(0x0E, 0x08)},     {"tab", key_event(0x0F, 0x09)},
-    {"del", key_event(0x39, 0x7F)},    {"up", key_event(0x3A, 0x00)},
-    {"left", key_event(0x3B, 0x00)},   {"right", key_event(0x3C, 0x00)},
-    {"down", key_event(0x3D, 0x00)},   {"f1", key_event(0x62, 0x00)},
-    {"f2", key_event(0x63, 0x00)},     {"f3", key_event(0x64, 0x00)},
-    {"f4", key_event(0x65, 0x00)},     {"f5", key_event(0x66, 0x00)},
-    {"f6", key_event(0x67, 0x00)},     {"f7", key_event(0x68, 0x00)},
-    {"f8", key_event(0x69, 0x00)},     {"f9", key_event(0x6A, 0x00)},
-    {"f10", key_event(0x6B, 0x00)},
+    {"return", HOST_KEY_RETURN},      {"esc", HOST_KEY_ESC},
+    {"bs", HOST_KEY_BS},              {"tab", HOST_KEY_TAB},
+    {"del", HOST_KEY_DEL},            {"up", HOST_KEY_UP},
+    {"left", HOST_KEY_LEFT},          {"right", HOST_KEY_RIGHT},
+    {"down", HOST_KEY_DOWN},          {"f1", host_function_key(1)},
+    {"f2", host_function_key(2)},     {"f3", host_function_key(3)},
+    {"f4", host_function_key(4)},     {"f5", host_function_key(5)},
+    {"f6", host_function_key(6)},     {"f7", host_function_key(7)},
+    {"f8", host_function_key(8)},     {"f9", host_function_key(9)},
+    {"f10", host_function_key(10)},
 };
 
 struct Modifier {

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
+
 // Bits of the live shift state.
-constexpr uint8_t SCRIPT_SHIFT = 0x01;
-constexpr uint8_t SCRIPT_CTRL = 0x10;
+constexpr uint8_t SCRIPT_SHIFT = HOST_SHIFT_BIT;
+constexpr uint8_t SCRIPT_CTRL = HOST_CTRL_BIT;
 // Mouse buttons of hold and release.
 constexpr uint8_t SCRIPT_LEFT = 0x01;
 constexpr uint8_t SCRIPT_RIGHT = 0x02;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/posix/posix.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_present.h"
@@ -130,6 +131,9 @@ const HostBackend sdl_backend = {
     sdl_input_take_quit_request,
     finish,
     sdl_present_set_title,
+    posix_shell_name,
+    posix_print,
+    &posix_files,
 };
 
 }  // namespace
@@ -163,3 +167,18 @@ int sdl_host_run(const HostOptions& options, SystemEntry entry) {
     finish(status);
     return status;
 }
+
+extern const HostEntry sdl_host_entry = {"window", false, sdl_host_run};
+
+// In a build with the leak checker: the desktop bus library that SDL loads
+// loses a block of its own at the end of the process; not the program's leak.
+#if defined(__SANITIZE_ADDRESS__)
+#define KALMO_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KALMO_LEAKS_CHECKED 1
+#endif
+#endif
+#ifdef KALMO_LEAKS_CHECKED
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif

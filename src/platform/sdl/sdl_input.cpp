@@ -42,7 +42,7 @@ Input input;
 void set_shift(uint8_t live) {
     input.live_shift = live;
     host_set_shift_state(input.closing == Closing::none ? live
-                                                        : static_cast<uint8_t>(live | SDL_KEYS_SHIFT_BIT));
+                                                        : static_cast<uint8_t>(live | HOST_SHIFT_BIT));
 }
 
 // Delivers the next character of typed text; false when none is left.
@@ -116,7 +116,7 @@ bool handle(const SDL_Event& e) {
     case SDL_KEYUP:
         return modifiers(e.key.keysym.mod);
     case SDL_TEXTINPUT:
-        if (input.live_shift & SDL_KEYS_CTRL_BIT) return false;  // CTRL with a key is a control code
+        if (input.live_shift & HOST_CTRL_BIT) return false;  // CTRL with a key is a control code
         std::memcpy(input.text, e.text.text, sizeof input.text);
         input.text[sizeof input.text - 1] = '\0';
         input.text_at = 0;

@@ -7,8 +7,7 @@
 
 #include <cstdint>
 
-constexpr uint8_t SDL_KEYS_SHIFT_BIT = 0x01;
-constexpr uint8_t SDL_KEYS_CTRL_BIT = 0x10;
+#include "platform/host.h"
 
 // The key event for a key press that types no text (cursor keys, function
 // keys, Return, BS, Esc, Tab, Del, CTRL with a letter); false for every other

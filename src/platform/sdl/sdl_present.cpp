@@ -13,11 +13,13 @@
 
 namespace {
 
-constexpr int PICTURE_W = 640;
-constexpr int PICTURE_H = 400;
-constexpr int ROW_BYTES = HOST_PLANE_BYTES / PICTURE_H;
-constexpr int PIXELS_PER_BYTE = 8;
-constexpr int COLOURS = 8;
+constexpr int PICTURE_W = HOST_SCREEN_WIDTH;
+constexpr int PICTURE_H = HOST_SCREEN_HEIGHT;
+constexpr int ROW_BYTES = HOST_ROW_BYTES;
+constexpr int PIXELS_PER_BYTE = HOST_PIXELS_PER_BYTE;
+constexpr int COLOURS = HOST_COLOURS;
+constexpr int RED_SHIFT = 16, GREEN_SHIFT = 8;
+constexpr uint32_t CHANNEL = 0xFF;
 constexpr int MAX_DEFAULT_SCALE = 3;
 constexpr int FRAME_ALLOWANCE = 48;         // room kept for the window's title bar and frame
 constexpr Uint64 PRESENT_INTERVAL_MS = 4;   // well inside one display refresh
@@ -55,10 +57,14 @@ int default_scale() {
     return 1;
 }
 
-// Colour bits: blue 1, green 2, red 4, each at full strength.
+// The host's eight colours in the window's pixel format.
 void make_palette(const SDL_PixelFormat* format) {
-    for (int c = 0; c < COLOURS; ++c)
-        present.palette[c] = SDL_MapRGB(format, (c & 4) ? 0xFF : 0, (c & 2) ? 0xFF : 0, (c & 1) ? 0xFF : 0);
+    for (int c = 0; c < COLOURS; ++c) {
+        const uint32_t rgb = host_colour_rgb(c);
+        present.palette[c] = SDL_MapRGB(format, static_cast<Uint8>(rgb >> RED_SHIFT & CHANNEL),
+                                        static_cast<Uint8>(rgb >> GREEN_SHIFT & CHANNEL),
+                                        static_cast<Uint8>(rgb & CHANNEL));
+    }
 }
 
 // Converts picture rows y0..y1 into 32-bit pixels at (ox, oy) of `target`.
@@ -175,6 +181,12 @@ bool sdl_present_open(int scale) {
     if (!present.window) return false;
     SDL_SetWindowMinimumSize(present.window, PICTURE_W, PICTURE_H);
     return true;
+}
+
+void sdl_present_close() {
+    SDL_FreeSurface(present.staging);
+    if (present.window) SDL_DestroyWindow(present.window);
+    present = Present{};
 }
 
 void sdl_present_set_title(const char* text) {
