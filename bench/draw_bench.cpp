@@ -197,7 +197,7 @@ void pull_down(benchmark::State& state, const char* const (&items)[N], const cha
     const int16_t n = static_cast<int16_t>(N);
     for (auto _ : state) {
         host_push_key(ESC_EVENT);
-        int16_t r = ui_menu(n, items, n, 0, UI_MENU_Y, cv_save_under(), keys);
+        int16_t r = ui_menu(n, items, n, 0, UI_MENU_Y, ui_save_under(), keys);
         benchmark::DoNotOptimize(r);
         benchmark::ClobberMemory();
     }

@@ -121,25 +121,28 @@ TEST(FontFileSave, TargetsThatCanNotBeOpened) {
     }
 }
 
-TEST(FontFileSave, DirectoryThatMayNotBeWritten) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root: permission bits do not stop root from writing";
+// A folder we may not write: a new file can not be made there, but a file
+// there that we may write is saved into itself (run as the user nobody,
+// since permissions do not stop root).
+TEST(FontFileSave, FolderThatMayNotBeWritten) {
     Session s;
+    s.as_nobody = true;
     std::filesystem::create_directory(s.path("locked"));
     write_file(s.path("locked/OLD.FNT"), LAT);
+    give_to_nobody(s.dir);
     ASSERT_EQ(chmod(s.path("locked").c_str(), 0555), 0);
     // A new file there, then the old one (the field offers LOCKED/NEW.FNT).
     s.run(save_keys("locked/new.fnt") + "; " + s.shot("new") + "; return; \"s\";" + backspaces(7) +
-          "; \"old.fnt\"; return; \"y\"; " + s.shot("old") + "; return");
+          "; \"old.fnt\"; return; \"y\"; " + s.shot("old"));
     chmod(s.path("locked").c_str(), 0755);
     ASSERT_EQ(s.result.status, 0) << s.result.err;
     EXPECT_TRUE(band_is(s.snap("new"), message_band("Save", "File \"LOCKED/NEW.FNT\" open error.")));
-    EXPECT_TRUE(band_is(s.snap("old"), message_band("File \"LOCKED/OLD.FNT\" exists : Overwrite OK?",
-                                                    "File \"LOCKED/OLD.FNT\" open error.")));
-    EXPECT_EQ(read_file(s.path("locked/OLD.FNT")), LAT);
+    EXPECT_TRUE(band_is(s.snap("old"), file_band()));
+    EXPECT_EQ(read_file(s.path("locked/OLD.FNT")), default_font());
     EXPECT_EQ(entries(s.path("locked")), std::vector<std::string>{"OLD.FNT"});
 }
 
-// The file layer's writes fail once N bytes are written: the old file
+// Writes fail once N bytes are written (the tests' preloaded write faults): the old file
 // survives byte for byte, a new one is not left half written.
 TEST(FontFileSave, WriteFailureKeepsTheOldFile) {
     struct Case {
@@ -153,7 +156,7 @@ TEST(FontFileSave, WriteFailureKeepsTheOldFile) {
         if (c.existing) write_file(s.path("OLD.FNT"), LAT);
         s.run(save_keys("old.fnt") + (c.existing ? "; \"y\"; " : "; ") + s.shot("message") + "; return; " +
                   s.shot("after"),
-              {}, {"KALMO_TEST_WRITE_LIMIT=" + std::to_string(c.limit)});
+              {}, write_fault_env(s.dir, c.limit));
         ASSERT_EQ(s.result.status, 0) << s.result.err;
         const std::string message = "File \"OLD.FNT\":write error.";
         EXPECT_TRUE(band_is(s.snap("message"),
@@ -168,8 +171,17 @@ TEST(FontFileSave, WriteFailureKeepsTheOldFile) {
     }
     // A limit the file stays within changes nothing.
     Session whole;
-    whole.run(save_keys("new.fnt"), {}, {"KALMO_TEST_WRITE_LIMIT=752"});
+    whole.run(save_keys("new.fnt"), {}, write_fault_env(whole.dir, 752));
     EXPECT_EQ(read_file(whole.path("NEW.FNT")), default_font());
+}
+
+// The program itself has no switch that makes its writes fail: the variable
+// an earlier version obeyed changes nothing.
+TEST(FontFileSave, NoEnvironmentVariableMakesTheSaveFail) {
+    Session s;
+    s.run(save_keys("new.fnt"), {}, {"KALMO_TEST_WRITE_LIMIT=100"});
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_EQ(read_file(s.path("NEW.FNT")), default_font());
 }
 
 // Typing stops at 63 characters; a name that long is then used as it

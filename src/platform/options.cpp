@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/host.h"
+
 namespace {
 
 constexpr std::string_view OPTION_PREFIX = "--";
@@ -18,6 +20,7 @@ constexpr std::string_view STDIN_NAME = "-";
 constexpr const char* STDIN_SOURCE = "stdin";
 constexpr int SCALE_MIN = 1;
 constexpr int SCALE_MAX = 8;
+constexpr size_t FONT_FILE_ARGS = 2;  // the program name and one font file name
 
 constexpr const char* USAGE =
     "usage: kalmo [OPTIONS] [--] [FONTFILE]\n"
@@ -37,7 +40,14 @@ constexpr const char* USAGE =
     "  --               end of options: the rest are the editor's arguments\n"
     "\n"
     "--script, --keys, --no-mouse and --log need --headless; several --script and\n"
-    "--keys run in the order given. See docs/scripting.md for the script language.\n";
+    "--keys run in the order given. See docs/scripting.md for the script language.\n"
+    "\n"
+    "Keys in the editor (see kalmo(1) for each mode's own):\n"
+    "  arrows, mouse         move the editor cursor\n"
+    "  Return, left button   open the mode's menu, or confirm\n"
+    "  Esc, right button     leave the mode, dialog or menu (Shift: up to the main menu)\n"
+    "  Ctrl+Z                undo (main menu, Dot mode, the Edit menu's bar)\n"
+    "  Ctrl+Y, Ctrl+Shift+Z  redo\n";
 
 bool parse_scale(const std::string& text, int* scale) {
     int value = 0;
@@ -133,6 +143,14 @@ bool host_parse_options(int argc, const char* const argv[], HostOptions* options
     }
     if (headless_only && !options->headless && !options->help && !options->version) {
         *error = "kalmo: " + std::string(headless_only->name) + " needs --headless";
+        return false;
+    }
+    // The system would cut a longer name and load some other file.
+    if (options->system_args.size() == FONT_FILE_ARGS &&
+        options->system_args.back().size() > static_cast<size_t>(HOST_FILE_NAME_MAX) && !options->help &&
+        !options->version) {
+        *error = "kalmo: the font file name has " + std::to_string(options->system_args.back().size()) +
+                 " characters: at most " + std::to_string(HOST_FILE_NAME_MAX) + " are allowed";
         return false;
     }
     return true;

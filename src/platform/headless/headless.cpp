@@ -125,7 +125,9 @@ void arm_watchdog() {
     state.paused = false;
     state.armed = true;
     if (!state.watchdog_started) {
+        posix_block_stop_signals(true);  // they are the main thread's (platform/posix/posix.h)
         std::thread(watchdog_loop).detach();
+        posix_block_stop_signals(false);
         state.watchdog_started = true;
     }
 }

@@ -169,3 +169,16 @@ int sdl_host_run(const HostOptions& options, SystemEntry entry) {
 }
 
 extern const HostEntry sdl_host_entry = {"window", false, sdl_host_run};
+
+// In a build with the leak checker: the desktop bus library that SDL loads
+// loses a block of its own at the end of the process; not the program's leak.
+#if defined(__SANITIZE_ADDRESS__)
+#define KALMO_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KALMO_LEAKS_CHECKED 1
+#endif
+#endif
+#ifdef KALMO_LEAKS_CHECKED
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
