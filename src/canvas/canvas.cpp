@@ -44,6 +44,7 @@ void cv_init() {
     fresh.work = cv.work;
     cv = fresh;
     dot_set_right_erase(0);
+    cv_history_init();
 }
 
 void cv_clear() {
