@@ -45,6 +45,7 @@ void cv_init() {
     cv = fresh;
     dot_set_right_erase(0);
     cv_history_init();
+    cv_title_forget();
 }
 
 void cv_clear() {
