@@ -106,6 +106,13 @@ bool stored_cell(int index) {
 
 }  // namespace
 
+void cv_history_init() {
+    history.oldest = history.back = history.ahead = 0;
+    history.text = nullptr;
+    history.text_capacity = 0;
+    std::memset(history.saved, 0, PACKED_BYTES);  // the ring needs no clearing: no state of it is reachable
+}
+
 void cv_history_reset(char* text, int16_t capacity) {
     history.text = text;
     history.text_capacity = capacity < CV_HISTORY_TEXT_BYTES ? capacity : CV_HISTORY_TEXT_BYTES;
