@@ -22,7 +22,7 @@ int16_t cv_alloc();
 void cv_clear();
 // Puts the canvas module back to its state at program start: cursor at
 // (0, 0), full limits, the buffers (if held) cleared, the right button
-// setting dots. Buffers already obtained are kept.
+// setting dots, no history, no title sent. Buffers already obtained are kept.
 void cv_init();
 // The two buffers of the canvas (valid after cv_alloc). Dot (x, y) is canvas[y * 128 + x].
 uint8_t* cv_canvas();

@@ -11,3 +11,5 @@ void cv_store_cursor(int16_t x, int16_t y);
 const char* cv_history_text();
 // Forgets the title last sent, so that the next update sends it.
 void cv_title_forget();
+// The history as at program start: no steps, no saved state, no text.
+void cv_history_init();

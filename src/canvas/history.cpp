@@ -106,6 +106,8 @@ bool stored_cell(int index) {
 
 }  // namespace
 
+void cv_history_init() { history = HistoryState{}; }
+
 void cv_history_reset(char* text, int16_t capacity) {
     history.text = text;
     history.text_capacity = capacity < CV_HISTORY_TEXT_BYTES ? capacity : CV_HISTORY_TEXT_BYTES;

@@ -3,7 +3,6 @@
 // everything after `--`, are the system's own arguments in their order.
 #include "platform/options.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -50,33 +49,6 @@ constexpr const char* USAGE =
     "  Ctrl+Z                undo (main menu, Dot mode, the Edit menu's bar)\n"
     "  Ctrl+Y, Ctrl+Shift+Z  redo\n";
 
-// Reads a whole stream; false on a read error.
-bool read_stream(std::FILE* in, std::string* text) {
-    char chunk[4096];
-    size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text->append(chunk, n);
-    return !std::ferror(in);
-}
-
-bool read_script(const std::string& path, HostOptions::Source* source, std::string* error) {
-    if (path == STDIN_NAME) {
-        source->name = STDIN_SOURCE;
-        if (read_stream(stdin, &source->text)) return true;
-        *error = "kalmo: --script -: can not read standard input";
-        return false;
-    }
-    source->name = path;
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) {
-        *error = "kalmo: --script " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = read_stream(in, &source->text);
-    std::fclose(in);
-    if (!ok) *error = "kalmo: --script " + path + ": read error";
-    return ok;
-}
-
 bool parse_scale(const std::string& text, int* scale) {
     int value = 0;
     const char* end = text.data() + text.size();
@@ -115,13 +87,10 @@ bool apply_option(const OptionEntry& entry, const std::string& value, HostOption
         case Option::no_mouse: options->no_mouse = true; return true;
         case Option::help: options->help = true; return true;
         case Option::version: options->version = true; return true;
-        case Option::keys: options->scripts.push_back({std::string(entry.name), value, true}); return true;
-        case Option::script: {
-            HostOptions::Source source;
-            if (!read_script(value, &source, error)) return false;
-            options->scripts.push_back(std::move(source));
+        case Option::keys: options->scripts.push_back({std::string(entry.name), value, true, ""}); return true;
+        case Option::script:
+            options->scripts.push_back({value == STDIN_NAME ? STDIN_SOURCE : value, "", false, value});
             return true;
-        }
         case Option::log:
             if (value.empty()) {
                 *error = "kalmo: option --log needs a file name";

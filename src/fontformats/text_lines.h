@@ -1,0 +1,18 @@
+// Lines of a text file for the line-based readers (hex, draw): each line
+// without its ending, with its number from 1.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fontformats/formats_internal.h"
+
+struct FmTextLine {
+    size_t number;
+    std::string text;
+};
+std::vector<FmTextLine> fm_text_lines(const Bytes& in);
+// "CODE:" at the start of text: the code and the offset after the colon;
+// false when the text does not start so (or the code passes U+10FFFF).
+bool fm_code_prefix(const std::string& text, uint32_t* code, size_t* after);
+int fm_hex_digit(char c);
