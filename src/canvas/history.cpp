@@ -106,7 +106,12 @@ bool stored_cell(int index) {
 
 }  // namespace
 
-void cv_history_init() { history = HistoryState{}; }
+void cv_history_init() {
+    history.oldest = history.back = history.ahead = 0;
+    history.text = nullptr;
+    history.text_capacity = 0;
+    std::memset(history.saved, 0, PACKED_BYTES);  // the ring needs no clearing: no state of it is reachable
+}
 
 void cv_history_reset(char* text, int16_t capacity) {
     history.text = text;
