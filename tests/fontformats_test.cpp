@@ -240,6 +240,8 @@ TEST(FontFormats, BadInputsGiveTheirMessage) {
         {"hex bad digits", "0041:183C66667E66660Z\n", FM_HEX, "BAD: line 1: glyph 0041: bad hex digit 'Z'"},
         {"hex 8x16", "0041:" + std::string(32, '0') + "\n", FM_NONE, "BAD: line 1: glyph 0041: a 8x16 glyph, not 8x8"},
         {"hex short line", "0041:183C\n", FM_NONE, "BAD: line 1: glyph 0041: 4 hex digits, an 8x8 glyph has 16"},
+        {"hex code given twice", "0041:183C66667E666600\n0041:183C66667E666600\n", FM_NONE,
+         "BAD: line 2: glyph 0041: given before, at line 1"},
         {"hex line without code", "0041:183C66667E666600\nxyz\n", FM_NONE, "BAD: line 2: no \"CODE:\""},
         {"draw row of 9", "0041:\t---------\n", FM_NONE, "BAD: line 1: glyph 0041: a row of 9 dots, not 8"},
         {"draw of 7 rows", "0041:\t--------" + std::string(6 * 0, ' ') + "\n\t--------\n\t--------\n\t--------\n"

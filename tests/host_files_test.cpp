@@ -111,6 +111,65 @@ TEST_F(HostFiles, AnExactMatchWinsOverOtherCases) {
     EXPECT_EQ(read_through_host("a.DAT"), "upper");
 }
 
+// The name as given, then upper-cased, then a match without regard to case
+// per component, every matching folder tried in byte order; a new file keeps
+// its last component as given, in the folder found so.
+TEST_F(HostFiles, TheNameAsGivenIsTriedFirstThenEveryFolderThatMatches) {
+    write_file("dup.fnt", "lower");
+    write_file("DUP.fnt", "mixed");
+    fs::create_directory("Sub");
+    fs::create_directory("sub");
+    write_file("sub/a.fnt", "in sub");
+    write_file("Sub/b.fnt", "in Sub");
+    write_file("sub/c.fnt", "c in sub");
+    write_file("Sub/c.fnt", "c in Sub");
+    struct Case {
+        std::string name, located, read;
+    };
+    const Case cases[] = {
+        {"dup.fnt", "dup.fnt", "lower"},
+        {"DUP.fnt", "DUP.fnt", "mixed"},
+        {"DUP.FNT", "DUP.fnt", "mixed"},  // no exact match: the first in byte order
+        {"sub/a.fnt", "sub/a.fnt", "in sub"},
+        {"SUB/A.FNT", "sub/a.fnt", "in sub"},  // Sub/ has no A.FNT: sub/ is tried next
+        {"sub/b.fnt", "Sub/b.fnt", "in Sub"},
+        {"sub/c.fnt", "sub/c.fnt", "c in sub"},
+        {"SUB/C.FNT", "Sub/c.fnt", "c in Sub"},
+        {"sub/new.fnt", "sub/new.fnt", "<no file>"},
+        {"Sub/New.Fnt", "Sub/New.Fnt", "<no file>"},
+        {"SUB/new.fnt", "Sub/new.fnt", "<no file>"},
+        {"myedit.fnt", "myedit.fnt", "<no file>"},
+    };
+    for (const Case& c : cases) {
+        char found[64] = {};
+        ASSERT_EQ(host_file_locate(c.name.c_str(), found, sizeof found), 1) << c.name;
+        EXPECT_EQ(std::string(found), c.located) << c.name;
+        EXPECT_EQ(read_through_host(c.name), c.read) << c.name;
+        EXPECT_EQ(read_through_host(found), c.read) << c.name;
+    }
+    char found[64] = {};
+    EXPECT_EQ(host_file_locate("none/x.fnt", found, sizeof found), 0);
+    // Saved under the located name, a new file is made as typed.
+    ASSERT_EQ(save_text("sub/new.fnt", "new"), HOST_SAVE_OK);
+    EXPECT_EQ(names_in("sub"), (std::vector<std::string>{"a.fnt", "c.fnt", "new.fnt"}));
+}
+
+// A tree built so that a search through every spelling would never end: the
+// search gives up after a bounded number of folders.
+TEST_F(HostFiles, TheSearchWithoutRegardToCaseIsBounded) {
+    // Every folder holds d and D (a link to d): 2^20 ways down 20 levels.
+    std::string path;
+    for (int depth = 0; depth < 20; ++depth) {
+        fs::create_directory(path + "d");
+        fs::create_directory_symlink("d", path + "D");
+        path += "d/";
+    }
+    const std::string name = path + "none.fnt";
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(read_through_host(name), "<no file>");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
 TEST_F(HostFiles, OnlyRegularFilesOpen) {
     fs::create_directory("dir.dat");
     ASSERT_EQ(mkfifo("pipe.dat", 0600), 0);

@@ -36,6 +36,7 @@ std::string strip_end(const std::string& text) {
 
 bool fm_read_draw(const Bytes& in, FmFont* font, std::string* error) {
     std::vector<FmTextLine> lines = fm_text_lines(in);
+    std::map<uint32_t, size_t> first_lines;
     size_t i = 0;
     while (i < lines.size()) {
         std::string text = strip_end(lines[i].text);
@@ -50,6 +51,8 @@ bool fm_read_draw(const Bytes& in, FmFont* font, std::string* error) {
             return false;
         }
         std::string where = fm_at_line(lines[i].number) + fm_format(": glyph %04X", code);
+        *error = fm_repeated_code(&first_lines, code, lines[i].number);
+        if (!error->empty()) return false;
         std::string first = text.substr(at);
         FmGlyph glyph;
         glyph.codes.push_back(code);

@@ -49,7 +49,14 @@ bool fm_code_prefix(const std::string& text, uint32_t* code, size_t* after) {
     return true;
 }
 
+std::string fm_repeated_code(std::map<uint32_t, size_t>* first_lines, uint32_t code, size_t line) {
+    auto [at, added] = first_lines->emplace(code, line);
+    if (added) return "";
+    return fm_at_line(line) + fm_format(": glyph %04X: given before, at line %zu", code, at->second);
+}
+
 bool fm_read_hex(const Bytes& in, FmFont* font, std::string* error) {
+    std::map<uint32_t, size_t> first_lines;
     for (const FmTextLine& line : fm_text_lines(in)) {
         std::string text = line.text;
         while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
@@ -80,6 +87,8 @@ bool fm_read_hex(const Bytes& in, FmFont* font, std::string* error) {
         for (int r = 0; r < FM_CELL; ++r)
             glyph.rows[r] = static_cast<uint8_t>(fm_hex_digit(text[at + 2 * static_cast<size_t>(r)]) << 4 |
                                                  fm_hex_digit(text[at + 2 * static_cast<size_t>(r) + 1]));
+        *error = fm_repeated_code(&first_lines, code, line.number);
+        if (!error->empty()) return false;
         glyph.codes.push_back(code);
         font->glyphs.push_back(glyph);
     }

@@ -43,11 +43,19 @@ bool fm_read_raw(const Bytes& in, int32_t first, FmFont* font, std::string* erro
         glyph.codes.push_back(static_cast<uint32_t>(start + static_cast<int64_t>(g)));
         font->glyphs.push_back(glyph);
     }
+    font->bytes = in;
     return true;
 }
 
-// 256 glyphs from 0x00: glyph c at byte c * 8.
+// 256 glyphs from 0x00: glyph c at byte c * 8. A dump read before keeps
+// its size and first code: its glyphs are written back where they were.
 void fm_write_raw(const FmFont& font, Bytes* out) {
+    if (font.format == FM_RAW && font.bytes.size() == font.glyphs.size() * FM_CELL) {
+        *out = font.bytes;
+        for (size_t g = 0; g < font.glyphs.size(); ++g)
+            std::memcpy(out->data() + g * FM_CELL, font.glyphs[g].rows, FM_CELL);
+        return;
+    }
     out->assign(RAW_WRITE_GLYPHS * FM_CELL, 0);
     for (uint32_t code = 0; code < RAW_WRITE_GLYPHS; ++code)
         if (const FmGlyph* glyph = fm_glyph_for(font, code))
