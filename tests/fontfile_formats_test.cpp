@@ -126,7 +126,7 @@ TEST(FontFileFormats, SaveRewritesAConsoleFontInPlace) {
         EXPECT_TRUE(saved.substr(table) == original.substr(table));
         auto want = code_map(font_of(original));
         auto got = code_map(font_of(saved));
-        std::string fnt = read_file(s.path("X.FNT"));
+        std::string fnt = read_file(s.path("x.fnt"));
         ASSERT_EQ(fnt.size(), 752u);
         for (auto& [code, rows] : want)
             if (code < 0x21 || code > 0x7E) {
@@ -154,12 +154,12 @@ TEST(FontFileFormats, NewFilesTakeTheOtherGlyphsFromTheFileLoaded) {
     write_file(s.path("LAT2.PSF.GZ"), data_console_font("Lat2-VGA8.psf.gz"));
     s.run("\"f\"; \"s\"" + backspaces(11) + "; \"new.bdf\"; return", {"lat2.psf.gz"});
     ASSERT_EQ(s.result.status, 0) << s.result.err;
-    EXPECT_EQ(code_map(font_of(read_file(s.path("NEW.BDF")))), code_map(font_of(data_console_font("Lat2-VGA8.psf.gz"))));
+    EXPECT_EQ(code_map(font_of(read_file(s.path("new.bdf")))), code_map(font_of(data_console_font("Lat2-VGA8.psf.gz"))));
 
     Session d;
     d.run(save_keys("sheet.png") + "; \"s\"" + backspaces(9) + "; \"font.h\"; return");
     ASSERT_EQ(d.result.status, 0) << d.result.err;
-    FmFont sheet = font_of(read_file(d.path("SHEET.PNG")));
+    FmFont sheet = font_of(read_file(d.path("sheet.png")));
     EXPECT_EQ(sheet.png_rows, 6);
     std::vector<uint8_t> fnt;
     std::string error;
@@ -167,7 +167,7 @@ TEST(FontFileFormats, NewFilesTakeTheOtherGlyphsFromTheFileLoaded) {
     EXPECT_EQ(std::string(fnt.begin(), fnt.end()), default_font());
     for (uint32_t blank : {0x20u, 0x7Fu})
         EXPECT_EQ(code_map(sheet)[blank], std::string(8, '\0'));
-    EXPECT_NE(read_file(d.path("FONT.H")).find("static const unsigned char FONT[94][8] = {"), std::string::npos);
+    EXPECT_NE(read_file(d.path("font.h")).find("static const unsigned char FONT[94][8] = {"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Load and Save: the current file name, the name prompt in the header band,
 // and the moves of a font between a file and the font canvas, in the format
-// that formats.h chooses. A failed Load leaves the canvas and the font file
+// that formats.h chooses. The name is shown upper-cased; the host is given
+// the name as typed, and the file it found or created under it is remembered
+// behind the name shown, so that a Save of the name offered unchanged
+// rewrites that same file. A failed Load leaves the canvas and the font file
 // buffer as they were; a failed Save leaves the old file as it was (the host
 // writes all or nothing).
 #include <cstdio>
@@ -18,6 +21,10 @@ namespace {
 
 // The name last used, NUL-terminated; empty at start.
 char current_file_name[FF_NAME_MAX + 1] = {};
+// The host's name of the file behind it (found, or where a new one goes);
+// used only while it still spells the name shown (an undo may put back
+// another name). Never longer than the name it was found for.
+char file_path[FF_NAME_MAX + 1] = {};
 
 constexpr const char* LOAD_TITLE = "Load";
 constexpr const char* SAVE_TITLE = "Save";
@@ -44,9 +51,29 @@ int16_t ask_file_name(const char* title) {
     return answer;
 }
 
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 void upper_case_name() {
-    for (char* p = current_file_name; *p; ++p)
-        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+    for (char* p = current_file_name; *p; ++p) *p = upper(*p);
+}
+
+// The remembered file still belongs to the name shown.
+bool path_spells_name() {
+    if (!file_path[0]) return false;
+    size_t i = 0;
+    for (; file_path[i] && current_file_name[i]; ++i)
+        if (upper(file_path[i]) != current_file_name[i]) return false;
+    return !file_path[i] && !current_file_name[i];
+}
+
+// Remembers the file that `name` (as typed) leads to; `name` itself when
+// the host finds no folder for it.
+void remember_file(const char* name) {
+    char typed[FF_NAME_MAX + 1];
+    std::strncpy(typed, name, FF_NAME_MAX);
+    typed[FF_NAME_MAX] = '\0';
+    if (!host_file_locate(typed, file_path, static_cast<int16_t>(sizeof file_path)))
+        std::memcpy(file_path, typed, sizeof typed);
 }
 
 // A text with the current file name in place of %s.
@@ -91,6 +118,7 @@ bool read_existing(const char* name, std::vector<uint8_t>* data) {
 
 void ff_init() {
     current_file_name[0] = '\0';
+    file_path[0] = '\0';
     std::memset(ff_buffer(), 0, FF_SIZE);
 }
 
@@ -100,13 +128,15 @@ void ff_set_file_name(const char* name) {
     if (!name) name = "";
     std::strncpy(current_file_name, name, FF_NAME_MAX);
     current_file_name[FF_NAME_MAX] = '\0';
+    file_path[0] = '\0';
 }
 
 int16_t ff_load() {
     if (current_file_name[0] == '\0' && ask_file_name(LOAD_TITLE) < 0) return 0;
+    remember_file(current_file_name);
     upper_case_name();
 
-    int16_t handle = host_file_open(current_file_name);
+    int16_t handle = host_file_open(file_path);
     if (handle == HOST_NO_FILE) {
         show_message(LOAD_OPEN_ERROR);
         return 0;
@@ -127,11 +157,23 @@ int16_t ff_load() {
 }
 
 int16_t ff_save() {
+    char offered[FF_NAME_MAX + 1];
+    std::memcpy(offered, current_file_name, sizeof offered);
+    const bool had_file = path_spells_name();
     if (ask_file_name(SAVE_TITLE) < 0) return 0;
+    // The name offered, taken unchanged, is the file it was found as. An
+    // edited name is the host's to find as typed, where the part kept of the
+    // name offered (the field is edited at its end) is spelt as that file is.
+    if (!had_file || std::strcmp(offered, current_file_name) != 0) {
+        char typed[FF_NAME_MAX + 1];
+        std::memcpy(typed, current_file_name, sizeof typed);
+        for (size_t i = 0; had_file && typed[i] && typed[i] == offered[i]; ++i) typed[i] = file_path[i];
+        remember_file(typed);
+    }
     upper_case_name();
 
     // Asked for every existing file, also one we may write but not read.
-    if (host_file_exists(current_file_name)) {
+    if (host_file_exists(file_path)) {
         char question[MESSAGE_BYTES];
         format_with_name(question, SAVE_EXISTS);
         if (!ui_confirm(question)) return 0;
@@ -139,12 +181,12 @@ int16_t ff_save() {
     ff_from_canvas();
     // A richer file keeps what it holds beyond the editor's glyphs.
     std::vector<uint8_t> existing, bytes;
-    bool exists = read_existing(current_file_name, &existing);
+    bool exists = read_existing(file_path, &existing);
     if (!ff_save_bytes(current_file_name, exists ? existing.data() : nullptr, existing.size(), &bytes)) {
         show_message(SAVE_WRITE_ERROR);
         return 0;
     }
-    switch (host_file_save(current_file_name, bytes.data(), static_cast<int32_t>(bytes.size()))) {
+    switch (host_file_save(file_path, bytes.data(), static_cast<int32_t>(bytes.size()))) {
         case HOST_SAVE_OK:
             return 1;
         case HOST_SAVE_OPEN_ERROR:
