@@ -84,8 +84,24 @@ TEST(Convert, StandardInputAndOutputAndInfo) {
     write_file(d.path("l.psf.gz"), psf);
     r = d.convert({"--info", "l.psf.gz"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "file: l.psf.gz\nformat: psf (PSF1), gzip\nglyphs: 256\ncell: 8x8\n"
-                     "unicode table: yes, 527 code points\n");
+    EXPECT_EQ(r.out.rfind("file: l.psf.gz\nformat: psf (PSF1), gzip\nglyphs: 256\ncell: 8x8\n"
+                          "unicode table: yes, 527 code points\n0x000 ",
+                          0),
+              0u)
+        << r.out.substr(0, 300);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 5 + 256);
+    FmFont lat7 = font_of(psf);
+    for (size_t g : {0x41u, 0xC4u}) {
+        char index[24];
+        std::snprintf(index, sizeof index, "\n0x%03zx", g);
+        std::string line = index;
+        for (uint32_t code : lat7.glyphs[g].codes) {
+            char u[12];
+            std::snprintf(u, sizeof u, " U+%04X", code);
+            line += u;
+        }
+        EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line;
+    }
     r = d.convert({"--to", "psf1", "l.psf.gz", "one.psf"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(d.path("one.psf")), gunzip(psf));
