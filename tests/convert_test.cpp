@@ -167,6 +167,24 @@ TEST(Convert, BadInputWritesNothing) {
     EXPECT_TRUE(entries(d.dir).empty());
 }
 
+// The whole table of bad inputs of every reader through the command line.
+TEST(Convert, EveryReadersBadInputsAreStatusOne) {
+    for (const BadInput& c : bad_inputs()) {
+        SCOPED_TRACE(c.what);
+        Dir d;
+        write_file(d.path("BAD"), c.bytes);
+        std::vector<std::string> args;
+        if (c.from != FM_NONE) args = {"--from", fm_format_name(c.from)};
+        args.insert(args.end(), {"BAD", "out.psf"});
+        RunResult r = d.convert(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("kalmo-convert: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(entries(d.dir), std::vector<std::string>{"BAD"});
+    }
+}
+
 TEST(Convert, BadUsageIsStatusTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},
