@@ -209,6 +209,8 @@ bool fm_read(const uint8_t* data, size_t size, const char* name, const FmReadOpt
     }
     font->format = format;
     font->gzip = gzip;
+    // What is rewritten in place: the file as read.
+    if (format == FM_PSF || format == FM_BDF || format == FM_RAW) font->bytes = std::move(in);
     return true;
 }
 
