@@ -14,8 +14,8 @@ void sdl_input_sense();
 int16_t sdl_input_take_quit_request();
 // Forgets close requests made while a program ran (its Ctrl+C was its own).
 void sdl_input_forget_quit();
-// Forgets the pointer's last place (the window was hidden or left).
-void sdl_input_forget_pointer();
+// Releases the mouse (the window is hidden); a button held is up for the program.
+void sdl_input_release_mouse();
 // Takes only the window's own events (exposures, resizes), leaving input
 // events queued: used while the program waits in a delay.
 void sdl_input_window_events();
