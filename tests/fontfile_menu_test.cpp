@@ -76,7 +76,7 @@ TEST(FontFileMenu, InitializeConfirmedRestoresTheDefaultFont) {
     EXPECT_TRUE(band_is(s.snap("initialized"), file_band()));
     EXPECT_TRUE(preview_is(s.snap("initialized"), preview(default_font())));
     EXPECT_TRUE(band_is(s.snap("save"), name_band("Save", "")));
-    EXPECT_EQ(read_file(s.path("INIT.FNT")), default_font());
+    EXPECT_EQ(read_file(s.path("init.fnt")), default_font());
     EXPECT_TRUE(preview_is(s.snap("dot"), preview(default_font(), {{3, 1}})));
 }
 

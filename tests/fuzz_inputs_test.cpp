@@ -25,7 +25,7 @@ namespace {
 struct Outcome {
     std::vector<uint8_t> planes, dots;
     int16_t cursor_x = 0, cursor_y = 0, left = 0, top = 0, right = 0, bottom = 0;
-    int16_t area_active = 0, mouse_step = 0, no_beep = 0, display = 0;
+    int16_t area_active = 0, mouse_step = 0, no_beep = 0, display = 0, modified = 0;
     std::string file_name;
     bool operator==(const Outcome&) const = default;
 };
@@ -41,6 +41,7 @@ Outcome outcome_now() {
     o.mouse_step = in_mouse_step();
     o.no_beep = ui_no_beep();
     o.display = gr_get_display();
+    o.modified = cv_modified();
     o.file_name = ff_file_name();
     return o;
 }

@@ -44,6 +44,8 @@ void cv_init() {
     fresh.work = cv.work;
     cv = fresh;
     dot_set_right_erase(0);
+    cv_history_init();
+    cv_title_forget();
 }
 
 void cv_clear() {

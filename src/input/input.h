@@ -28,11 +28,14 @@ void ptr_forget();
 void ptr_init();
 
 // ---- Input codes ---------------------------------------------------------
-// 0 nothing, 8 BS, 13 Enter, 27 Esc, 32..126 characters, or a motion code:
-// bits 0x8080 set, dx in bits 8..14 and dy in bits 0..6 (7-bit two's complement).
+// 0 nothing, 8 BS, 13 Enter, 25 Ctrl+Y, 26 Ctrl+Z, 27 Esc, 32..126
+// characters, or a motion code: bits 0x8080 set, dx in bits 8..14 and dy in
+// bits 0..6 (7-bit two's complement).
 constexpr uint16_t IN_NONE = 0;
 constexpr uint16_t IN_BS = 8;
 constexpr uint16_t IN_ENTER = 13;
+constexpr uint16_t IN_CTRL_Y = 0x19;  // redo
+constexpr uint16_t IN_CTRL_Z = 0x1A;  // undo; redo with SHIFT held
 constexpr uint16_t IN_ESC = 27;
 constexpr uint16_t IN_MOTION = 0x8080;
 constexpr uint16_t IN_UP = 0x80FF;

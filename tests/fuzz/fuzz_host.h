@@ -22,6 +22,8 @@ void fuzz_host_begin(const uint8_t* data, size_t size, bool with_mouse, FuzzChec
 // present, the rest feeds fuzz_host_begin; kalmo_main runs in the fuzz
 // working directory (emptied first) until the data is used up or it ends.
 void fuzz_run_program(const uint8_t* data, size_t size, FuzzCheck check);
+// The window title the program set last ("" before it set one).
+const char* fuzz_title();
 // Installs a host that answers every wait with Enter (for dialogs) and ends
 // the run after `max_senses` idle senses.
 void fuzz_host_answer_enter(int max_senses);

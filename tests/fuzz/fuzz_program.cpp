@@ -3,6 +3,7 @@
 // mouse. Between batches the editor's invariants must hold.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "areaedit/areaedit.h"
 #include "canvas/canvas.h"
@@ -22,6 +23,10 @@ void check_invariants() {
     const uint8_t* canvas = cv_canvas();
     for (int i = 0; i < CV_DOTS_X * CV_DOTS_Y; ++i)
         if (canvas[i] > 1) std::abort();
+    // Once set, the window title ends in "*" exactly while the font is modified.
+    const char* title = fuzz_title();
+    const size_t length = std::strlen(title);
+    if (length > 0 && (title[length - 1] == '*') != (cv_modified() != 0)) std::abort();
 }
 
 }  // namespace
