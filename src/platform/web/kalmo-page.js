@@ -30,6 +30,7 @@
     lastFile: '',          // the file last loaded or saved, as the editor named it
     ended: null,           // the exit status once the editor has ended
     ready: false,          // the editor has started (the files are there)
+    wakeups: 0,            // times the backend has waited for an event or a turn
   };
   let waiter = null;       // resolves the backend's wait for the next event
   let fs = null;           // emscripten's file system, once the working folder is mounted
@@ -84,12 +85,25 @@
   page.numbers = (n) => { numbers = n; };
   page.defineKey = (name, event, used) => keys.set(name, { event, used });
   page.characters = (ctrlA, first, last) => { characters = { ctrlA, first, last }; };
-  page.nextEvent = () => page.events.length ? Promise.resolve()
-                                           : new Promise((resolve) => { waiter = resolve; });
+  page.nextEvent = () => {
+    page.wakeups += 1;
+    return page.events.length ? Promise.resolve() : new Promise((resolve) => { waiter = resolve; });
+  };
   page.turn = () => new Promise((resolve) => {
+    page.wakeups += 1;
     turnDone = resolve;
     channel.port2.postMessage(0);
   });
+  // The editor waits for the page's next event with nothing left to take.
+  page.idle = () => waiter !== null && page.events.length === 0;
+  // The canvas as one colour number a pixel (blue 1, green 2, red 4), base64.
+  page.screenColours = () => {
+    const rgba = context.getImageData(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT).data;
+    let text = '';
+    for (let i = 0; i < rgba.length; i += RGBA_BYTES)
+      text += String.fromCharCode((rgba[i] ? 4 : 0) | (rgba[i + 1] ? 2 : 0) | (rgba[i + 2] ? 1 : 0));
+    return btoa(text);
+  };
   page.putRows = (bytes, y) => {
     const rows = bytes.length / (SCREEN_WIDTH * RGBA_BYTES);
     context.putImageData(new ImageData(new Uint8ClampedArray(bytes), SCREEN_WIDTH, rows), 0, y);
@@ -171,6 +185,7 @@
     if (!numbers) return;
     if (!captured) {
       captured = true;
+      status.textContent = '';
       if (canvas.requestPointerLock) {
         const asked = canvas.requestPointerLock();
         if (asked && asked.catch) asked.catch(() => {});
