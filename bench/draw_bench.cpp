@@ -68,6 +68,7 @@ void start_up() {
     gr_open();
     in_init_mouse();
     cv_home();
+    cv_clear();  // an earlier benchmark may have left dots in the cells of 0x20 and 0x7F
     ff_default();
     ff_to_canvas();
     ptr_hide();
@@ -129,6 +130,74 @@ void cv_paint_all_ref(benchmark::State& state) {
     tear_down();
 }
 BENCHMARK(cv_paint_all_ref)->Name("cv_paint_all/ref");
+
+// ---- Undo and redo ------------------------------------------------------------
+// One iteration is one undo or one redo, by turns, of a step that changed
+// one dot or every dot (the default font against its inverse): only the dots
+// that differ are painted again. The references are the full redraw that
+// would otherwise be needed, and the memset of the grid and the preview.
+
+// The text the history carries beside the canvas (no file name here).
+char history_text[CV_HISTORY_TEXT_BYTES] = {};
+
+void undo_redo(benchmark::State& state, bool every_dot) {
+    start_up();
+    cv_history_reset(history_text, CV_HISTORY_TEXT_BYTES);
+    cv_history_begin();
+    ptr_hide();
+    if (every_dot) {
+        for (int16_t y = 0; y < CV_DOTS_Y; ++y)
+            for (int16_t x = 0; x < CV_DOTS_X; ++x) {
+                if (cv_canvas()[y * CV_STRIDE + x])
+                    cv_clear_dot(x, y);
+                else
+                    cv_set_dot(x, y);
+            }
+    } else {
+        cv_set_dot(0, 0);
+    }
+    ptr_show();
+    cv_history_commit();
+    bool undo = true;
+    for (auto _ : state) {
+        int16_t done = undo ? cv_undo() : cv_redo();
+        benchmark::DoNotOptimize(done);
+        undo = !undo;
+        benchmark::ClobberMemory();
+    }
+    tear_down();
+}
+
+void undo_redo_every_dot(benchmark::State& state) { undo_redo(state, true); }
+BENCHMARK(undo_redo_every_dot)->Name("undo_every_dot");
+
+void undo_redo_every_dot_ref(benchmark::State& state) {
+    start_up();
+    for (auto _ : state) {
+        fill_area(GRID, 0xFF);
+        fill_area(PREVIEW, 0xFF);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel("memset of the grid and the preview");
+    tear_down();
+}
+BENCHMARK(undo_redo_every_dot_ref)->Name("undo_every_dot/ref");
+
+void undo_redo_one_dot(benchmark::State& state) { undo_redo(state, false); }
+BENCHMARK(undo_redo_one_dot)->Name("undo_one_dot");
+
+void undo_redo_one_dot_ref(benchmark::State& state) {
+    start_up();
+    for (auto _ : state) {
+        ptr_hide();
+        cv_redraw();
+        ptr_show();
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel("cv_redraw, the full redraw it saves");
+    tear_down();
+}
+BENCHMARK(undo_redo_one_dot_ref)->Name("undo_one_dot/ref");
 
 // ---- Header band ------------------------------------------------------------
 
@@ -197,7 +266,7 @@ void pull_down(benchmark::State& state, const char* const (&items)[N], const cha
     const int16_t n = static_cast<int16_t>(N);
     for (auto _ : state) {
         host_push_key(ESC_EVENT);
-        int16_t r = ui_menu(n, items, n, 0, UI_MENU_Y, cv_save_under(), keys);
+        int16_t r = ui_menu(n, items, n, 0, UI_MENU_Y, ui_save_under(), keys);
         benchmark::DoNotOptimize(r);
         benchmark::ClobberMemory();
     }

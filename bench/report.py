@@ -15,6 +15,8 @@ CANVAS_DOTS = 128 * 48
 DRAWING = [
     ("cv_redraw", "`cv_redraw` of the default font (clear, grid, labels, dots, pointer)"),
     ("cv_paint_all", "`cv_paint_all` of a full canvas (all 6144 dots set)"),
+    ("undo_every_dot", "undo or redo of a step that changed all 6144 dots (`cv_undo`, `cv_redo`)"),
+    ("undo_one_dot", "undo or redo of a step that changed one dot"),
     ("header_band", "header band redrawn (`ui_header`, title and prompt)"),
     ("pointer_one_dot", "pointer moved one dot (`cv_move_cursor_by`)"),
     ("pull_down_main", "main pull-down opened and closed (save-under, draw, restore)"),

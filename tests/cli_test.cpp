@@ -93,6 +93,41 @@ TEST(Cli, TheSystemsArgumentsComeAfterTheOptionsOrAfterDashDash) {
     EXPECT_EQ(screen_of({"--headless", "--keys", "snap s.bin", "--", "plain.fnt", "plain.fnt"}), blank);
 }
 
+// The system holds a name of at most 63 characters. A longer one would be
+// cut and another file loaded (and later rewritten): it is refused before
+// anything runs. Two arguments are ignored whatever their length.
+TEST(Cli, AFontFileNameOverSixtyThreeCharactersIsRefused) {
+    const std::string font = read_file(test_data("fonts/Lat7-VGA8.fnt"));
+    const std::string name(63, 'x');
+    auto run = [&](const std::vector<std::string>& system_args, std::string* screen) {
+        std::string dir = make_temp_dir();
+        write_file(dir + "/" + name, font);
+        write_file(dir + "/" + name + ".backup", font);
+        RunOptions options;
+        options.cwd = dir;
+        std::vector<std::string> args{"--headless", "--log", dir + "/host.log", "--keys", "snap s.bin", "--"};
+        args.insert(args.end(), system_args.begin(), system_args.end());
+        RunResult r = run_kalmo(args, options);
+        *screen = read_file(dir + "/s.bin");
+        EXPECT_EQ(file_exists(dir + "/host.log"), r.status == 0) << "a refused run started";
+        EXPECT_EQ(read_file(dir + "/" + name), font);
+        return r;
+    };
+    std::string loaded, blank, screen;
+    ASSERT_EQ(run({name}, &loaded).status, 0);
+    ASSERT_EQ(run({}, &blank).status, 0);
+    ASSERT_NE(loaded, blank);
+    for (const std::string& refused : {name + ".backup", name + "y"}) {
+        RunResult r = run({refused}, &screen);
+        EXPECT_EQ(r.status, 2) << refused;
+        EXPECT_EQ(r.err, "kalmo: the font file name has " + std::to_string(refused.size()) +
+                             " characters: at most 63 are allowed\n");
+        EXPECT_EQ(screen, "") << refused;
+    }
+    EXPECT_EQ(run({name + ".backup", name}, &screen).status, 0);
+    EXPECT_EQ(screen, blank);
+}
+
 TEST(Cli, ScaleIsAcceptedWithTheHeadlessHost) {
     for (const char* scale : {"1", "3", "8"}) {
         RunResult r = run_kalmo({"--headless", "--scale", scale, "--no-mouse", "--keys", "esc"});

@@ -117,10 +117,10 @@ TEST(FontFileLoad, EscAtThePromptKeepsTheCanvasAndEmptiesTheName) {
 
 // The one argument names the font loaded at start-up, without a prompt.
 TEST(FontFileLoad, FontNamedOnTheCommandLine) {
-    const std::string seventy = "a234567890b234567890c234567890d234567890e234567890f23456789.fnt";
-    const std::string long_name = seventy + "1234567";  // 70 characters: the first 63 are used
-    ASSERT_EQ(seventy.size(), 63u);
-    std::string upper63 = seventy;
+    // The longest name taken (a longer one is refused: cli_test).
+    const std::string longest = "a234567890b234567890c234567890d234567890e234567890f23456789.fnt";
+    ASSERT_EQ(longest.size(), 63u);
+    std::string upper63 = longest;
     for (char& ch : upper63) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
 
     struct Case {
@@ -131,7 +131,7 @@ TEST(FontFileLoad, FontNamedOnTheCommandLine) {
     const Case cases[] = {
         {"exact name", {"UNI.FNT"}, UNI},
         {"lower case", {"uni.fnt"}, UNI},
-        {"70 characters", {long_name}, LAT},
+        {"63 characters", {longest}, LAT},
         {"two arguments are ignored", {"uni.fnt", "uni.fnt"}, default_font()},
     };
     for (const auto& c : cases) {

@@ -76,7 +76,7 @@ TEST(FontFileMenu, InitializeConfirmedRestoresTheDefaultFont) {
     EXPECT_TRUE(band_is(s.snap("initialized"), file_band()));
     EXPECT_TRUE(preview_is(s.snap("initialized"), preview(default_font())));
     EXPECT_TRUE(band_is(s.snap("save"), name_band("Save", "")));
-    EXPECT_EQ(read_file(s.path("INIT.FNT")), default_font());
+    EXPECT_EQ(read_file(s.path("init.fnt")), default_font());
     EXPECT_TRUE(preview_is(s.snap("dot"), preview(default_font(), {{3, 1}})));
 }
 
@@ -138,8 +138,9 @@ TEST(FontFileMenu, CommandInterpreterAndBack) {
     EXPECT_EQ(count_differences(missing.snap("after"), missing.snap("before"), &first), 0) << first;
 }
 
-// The command interpreter is looked for in PATH alone: one of the same name
-// in the working directory is never run.
+// The command interpreter is looked for in the absolute directories of PATH
+// alone: one of the same name in the working directory is never run, whether
+// PATH names it by an empty entry, "." or another relative one.
 TEST(FontFileMenu, TheShellIsFoundThroughPathOnly) {
     auto install = [](const std::string& path, const std::string& mark) {
         write_file(path, "#!/bin/sh\necho " + mark + " > " + mark + "\n");
@@ -147,17 +148,30 @@ TEST(FontFileMenu, TheShellIsFoundThroughPathOnly) {
     };
     struct Case {
         const char* what;
+        std::string path;  // BIN stands for a directory of the test's own
         bool on_path;
     };
-    const Case cases[] = {{"a directory of PATH holds it", true}, {"only the working directory holds it", false}};
+    const Case cases[] = {
+        {"a directory of PATH holds it", "BIN:/usr/bin:/bin", true},
+        {"only the working directory holds it", "BIN:/usr/bin:/bin", false},
+        {"an empty entry first", ":/usr/bin:/bin", false},
+        {"an empty entry between", "/usr/bin::/bin", false},
+        {"an empty entry last", "/usr/bin:/bin:", false},
+        {"a dot entry", ".:/usr/bin:/bin", false},
+        {"a relative entry", "./:sub/..:/usr/bin:/bin", false},
+        {"an empty entry before the right one", ":BIN:/bin", true},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Session s;
         const std::string bin = s.snaps + "/bin";
         std::filesystem::create_directory(bin);
+        std::filesystem::create_directory(s.path("sub"));
         install(s.path("kalmo-test-shell"), "ran-here");
         if (c.on_path) install(bin + "/kalmo-test-shell", "ran-from-path");
-        s.run("\"f\"; \"m\"; " + s.shot("after"), {}, {"SHELL=kalmo-test-shell", "PATH=" + bin + ":/usr/bin:/bin"});
+        std::string path = c.path;
+        if (size_t at = path.find("BIN"); at != std::string::npos) path.replace(at, 3, bin);
+        s.run("\"f\"; \"m\"; " + s.shot("after"), {}, {"SHELL=kalmo-test-shell", "PATH=" + path});
         ASSERT_EQ(s.result.status, 0) << s.result.err;
         EXPECT_FALSE(file_exists(s.path("ran-here")));
         EXPECT_EQ(file_exists(s.path("ran-from-path")), c.on_path);

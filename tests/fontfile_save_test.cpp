@@ -13,6 +13,7 @@ namespace {
 using namespace fontfile_test;
 
 const std::string LAT = real_font("Lat7-VGA8.fnt");
+const std::string UNI = real_font("Uni1-VGA8.fnt");
 
 std::string backspaces(int n) {
     std::string keys;
@@ -24,13 +25,17 @@ std::string upper(std::string text) {
     return text;
 }
 
-TEST(FontFileSave, NewFileIsCreatedUnderTheUpperCaseName) {
+// A new file is made under the name as typed; the name is shown upper-cased
+// (and offered so by the next Save, which rewrites that same file).
+TEST(FontFileSave, NewFileIsCreatedUnderTheNameAsTyped) {
     Session s;
-    s.run(save_keys("new.fnt") + "; " + s.shot("band"));
+    s.run(save_keys("new.fnt") + "; " + s.shot("band") + "; esc; \"d\"; right; right; right; right; right; right; right; right; \"z\"; esc; \"f\"; \"s\"; " +
+          s.shot("offered") + "; return; \"y\"");
     ASSERT_EQ(s.result.status, 0) << s.result.err;
     EXPECT_TRUE(band_is(s.snap("band"), file_band()));
-    EXPECT_EQ(entries(s.dir), std::vector<std::string>{"NEW.FNT"});
-    EXPECT_EQ(read_file(s.path("NEW.FNT")), default_font());
+    EXPECT_TRUE(band_is(s.snap("offered"), name_band("Save", "NEW.FNT")));
+    EXPECT_EQ(entries(s.dir), std::vector<std::string>{"new.fnt"});
+    EXPECT_NE(read_file(s.path("new.fnt")), default_font());
 }
 
 // A real font loaded and saved under a new name comes out byte for byte;
@@ -44,7 +49,7 @@ TEST(FontFileSave, RealFontsRoundTrip) {
         s.run("\"f\"; \"s\"; " + s.shot("offered") + ";" + backspaces(6) + "; \"out.fnt\"; return", {"in.fnt"});
         ASSERT_EQ(s.result.status, 0) << s.result.err;
         EXPECT_TRUE(band_is(s.snap("offered"), name_band("Save", "IN.FNT")));
-        EXPECT_EQ(read_file(s.path("OUT.FNT")), font);
+        EXPECT_EQ(read_file(s.path("out.fnt")), font);
         EXPECT_EQ(read_file(s.path("IN.FNT")), font);
     }
 }
@@ -59,7 +64,7 @@ TEST(FontFileSave, WritesTheCanvasAsEdited) {
     ASSERT_EQ(s.result.status, 0) << s.result.err;
     std::string want = default_font();
     want[0] = static_cast<char>(want[0] | 0x80);
-    EXPECT_EQ(read_file(s.path("EDITED.FNT")), want);
+    EXPECT_EQ(read_file(s.path("edited.fnt")), want);
 }
 
 TEST(FontFileSave, ExistingFileIsReplacedOnlyWhenConfirmed) {
@@ -121,25 +126,28 @@ TEST(FontFileSave, TargetsThatCanNotBeOpened) {
     }
 }
 
-TEST(FontFileSave, DirectoryThatMayNotBeWritten) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root: permission bits do not stop root from writing";
+// A folder we may not write: a new file can not be made there, but a file
+// there that we may write is saved into itself (run as the user nobody,
+// since permissions do not stop root).
+TEST(FontFileSave, FolderThatMayNotBeWritten) {
     Session s;
+    s.as_nobody = true;
     std::filesystem::create_directory(s.path("locked"));
     write_file(s.path("locked/OLD.FNT"), LAT);
+    give_to_nobody(s.dir);
     ASSERT_EQ(chmod(s.path("locked").c_str(), 0555), 0);
     // A new file there, then the old one (the field offers LOCKED/NEW.FNT).
     s.run(save_keys("locked/new.fnt") + "; " + s.shot("new") + "; return; \"s\";" + backspaces(7) +
-          "; \"old.fnt\"; return; \"y\"; " + s.shot("old") + "; return");
+          "; \"old.fnt\"; return; \"y\"; " + s.shot("old"));
     chmod(s.path("locked").c_str(), 0755);
     ASSERT_EQ(s.result.status, 0) << s.result.err;
     EXPECT_TRUE(band_is(s.snap("new"), message_band("Save", "File \"LOCKED/NEW.FNT\" open error.")));
-    EXPECT_TRUE(band_is(s.snap("old"), message_band("File \"LOCKED/OLD.FNT\" exists : Overwrite OK?",
-                                                    "File \"LOCKED/OLD.FNT\" open error.")));
-    EXPECT_EQ(read_file(s.path("locked/OLD.FNT")), LAT);
+    EXPECT_TRUE(band_is(s.snap("old"), file_band()));
+    EXPECT_EQ(read_file(s.path("locked/OLD.FNT")), default_font());
     EXPECT_EQ(entries(s.path("locked")), std::vector<std::string>{"OLD.FNT"});
 }
 
-// The file layer's writes fail once N bytes are written: the old file
+// Writes fail once N bytes are written (the tests' preloaded write faults): the old file
 // survives byte for byte, a new one is not left half written.
 TEST(FontFileSave, WriteFailureKeepsTheOldFile) {
     struct Case {
@@ -153,7 +161,7 @@ TEST(FontFileSave, WriteFailureKeepsTheOldFile) {
         if (c.existing) write_file(s.path("OLD.FNT"), LAT);
         s.run(save_keys("old.fnt") + (c.existing ? "; \"y\"; " : "; ") + s.shot("message") + "; return; " +
                   s.shot("after"),
-              {}, {"KALMO_TEST_WRITE_LIMIT=" + std::to_string(c.limit)});
+              {}, write_fault_env(s.dir, c.limit));
         ASSERT_EQ(s.result.status, 0) << s.result.err;
         const std::string message = "File \"OLD.FNT\":write error.";
         EXPECT_TRUE(band_is(s.snap("message"),
@@ -168,8 +176,72 @@ TEST(FontFileSave, WriteFailureKeepsTheOldFile) {
     }
     // A limit the file stays within changes nothing.
     Session whole;
-    whole.run(save_keys("new.fnt"), {}, {"KALMO_TEST_WRITE_LIMIT=752"});
-    EXPECT_EQ(read_file(whole.path("NEW.FNT")), default_font());
+    whole.run(save_keys("new.fnt"), {}, write_fault_env(whole.dir, 752));
+    EXPECT_EQ(read_file(whole.path("new.fnt")), default_font());
+}
+
+// The program itself has no switch that makes its writes fail: the variable
+// an earlier version obeyed changes nothing.
+TEST(FontFileSave, NoEnvironmentVariableMakesTheSaveFail) {
+    Session s;
+    s.run(save_keys("new.fnt"), {}, {"KALMO_TEST_WRITE_LIMIT=100"});
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_EQ(read_file(s.path("new.fnt")), default_font());
+}
+
+ino_t inode_of(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The name as typed is looked for first, and the file it leads to (found, or
+// created under the name as typed) is the one a later Save of the offered
+// name rewrites: never another file whose name differs only in case. A file
+// rewritten is a new inode; every other file keeps its own and its bytes.
+TEST(FontFileSave, TheFileFoundOrCreatedIsTheFileSaved) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string script;
+        std::string shown;      // the name offered by the next Save
+        std::string loaded;     // the font on screen
+        std::string rewritten;  // the file the Save wrote
+    };
+    const std::string save_offered = "\"f\"; \"s\"; return; \"y\"";
+    const Case cases[] = {
+        {"dup.fnt beside DUP.fnt", {"dup.fnt"}, save_offered, "DUP.FNT", LAT, "dup.fnt"},
+        {"DUP.fnt beside dup.fnt", {"DUP.fnt"}, save_offered, "DUP.FNT", UNI, "DUP.fnt"},
+        {"loaded from the File menu", {}, load_keys("DUP.fnt") + "; esc; " + save_offered, "DUP.FNT", UNI,
+         "DUP.fnt"},
+        {"sub/ beside Sub/", {"sub/a.fnt"}, save_offered, "SUB/A.FNT", LAT, "sub/a.fnt"},
+        {"a new file beside the one loaded from sub/", {"sub/a.fnt"},
+         "\"f\"; \"s\";" + backspaces(5) + "; \"new.fnt\"; return", "SUB/NEW.FNT", LAT, "sub/new.fnt"},
+        {"a new file named on the command line", {"myedit.fnt"}, "return; " + save_offered, "MYEDIT.FNT",
+         default_font(), "myedit.fnt"},
+    };
+    const std::vector<std::string> files = {"dup.fnt", "DUP.fnt", "sub/a.fnt", "Sub/a.fnt"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        std::filesystem::create_directory(s.path("sub"));
+        std::filesystem::create_directory(s.path("Sub"));
+        write_file(s.path("dup.fnt"), LAT);
+        write_file(s.path("DUP.fnt"), UNI);
+        write_file(s.path("sub/a.fnt"), LAT);
+        write_file(s.path("Sub/a.fnt"), UNI);
+        std::vector<ino_t> before;
+        for (const std::string& f : files) before.push_back(inode_of(s.path(f)));
+        s.run(c.script + "; \"s\"; " + s.shot("offered") + "; esc", c.args);
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_TRUE(preview_is(s.snap("offered"), preview(c.loaded)));
+        EXPECT_EQ(read_file(s.path(c.rewritten)), c.loaded);
+        EXPECT_TRUE(band_is(s.snap("offered"), name_band("Save", c.shown)));
+        for (size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(files[i]);
+            EXPECT_EQ(inode_of(s.path(files[i])) != before[i], files[i] == c.rewritten);
+        }
+        EXPECT_EQ(entries(s.path("Sub")), std::vector<std::string>{"a.fnt"});
+    }
 }
 
 // Typing stops at 63 characters; a name that long is then used as it
@@ -185,8 +257,8 @@ TEST(FontFileSave, SixtyThreeCharacterName) {
     // The question runs on past x 511; nothing of the long name typed before
     // stays beside "No  Yes".
     EXPECT_TRUE(band_is(s.snap("question"), band("File \"" + upper(name) + "\" exists : Overwrite OK?", "No  Yes")));
-    EXPECT_EQ(entries(s.dir), std::vector<std::string>{upper(name)});
-    EXPECT_EQ(read_file(s.path(upper(name))), default_font());
+    EXPECT_EQ(entries(s.dir), std::vector<std::string>{name});
+    EXPECT_EQ(read_file(s.path(name)), default_font());
 }
 
 TEST(FontFileSave, EscAtThePromptKeepsTheName) {

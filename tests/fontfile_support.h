@@ -130,6 +130,8 @@ struct Session {
     std::string dir = make_temp_dir();
     std::string snaps = make_temp_dir();
     std::string log = snaps + "/host.log";
+    long file_size_limit = -1;  // ulimit -f of the run, in bytes; negative: none
+    bool as_nobody = false;     // run as the user nobody, the folders given to it first
     RunResult result;
 
     RunResult run(const std::string& script, const std::vector<std::string>& args = {},
@@ -142,6 +144,12 @@ struct Session {
         RunOptions options;
         options.cwd = dir;
         options.env = env;
+        options.file_size_limit = file_size_limit;
+        options.as_nobody = as_nobody;
+        if (as_nobody) {
+            give_to_nobody(dir);
+            give_to_nobody(snaps);
+        }
         result = run_kalmo(all, options);
         return result;
     }

@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* WRITE_LIMIT = "KALMO_TEST_WRITE_LIMIT";
 constexpr const char* SKIP = "SKIP ";
 constexpr uid_t NOBODY = 65534;
 
@@ -74,10 +73,9 @@ protected:
         old_cwd = fs::current_path();
         dir = make_temp_dir();
         fs::current_path(dir);
-        unsetenv(WRITE_LIMIT);
     }
     void TearDown() override {
-        unsetenv(WRITE_LIMIT);
+        set_write_faults(dir, -1);
         fs::current_path(old_cwd);
     }
     fs::path old_cwd;
@@ -111,6 +109,65 @@ TEST_F(HostFiles, AnExactMatchWinsOverOtherCases) {
     EXPECT_EQ(read_through_host("A.dat"), "mixed");
     // No exact match: the first name in byte order.
     EXPECT_EQ(read_through_host("a.DAT"), "upper");
+}
+
+// The name as given, then upper-cased, then a match without regard to case
+// per component, every matching folder tried in byte order; a new file keeps
+// its last component as given, in the folder found so.
+TEST_F(HostFiles, TheNameAsGivenIsTriedFirstThenEveryFolderThatMatches) {
+    write_file("dup.fnt", "lower");
+    write_file("DUP.fnt", "mixed");
+    fs::create_directory("Sub");
+    fs::create_directory("sub");
+    write_file("sub/a.fnt", "in sub");
+    write_file("Sub/b.fnt", "in Sub");
+    write_file("sub/c.fnt", "c in sub");
+    write_file("Sub/c.fnt", "c in Sub");
+    struct Case {
+        std::string name, located, read;
+    };
+    const Case cases[] = {
+        {"dup.fnt", "dup.fnt", "lower"},
+        {"DUP.fnt", "DUP.fnt", "mixed"},
+        {"DUP.FNT", "DUP.fnt", "mixed"},  // no exact match: the first in byte order
+        {"sub/a.fnt", "sub/a.fnt", "in sub"},
+        {"SUB/A.FNT", "sub/a.fnt", "in sub"},  // Sub/ has no A.FNT: sub/ is tried next
+        {"sub/b.fnt", "Sub/b.fnt", "in Sub"},
+        {"sub/c.fnt", "sub/c.fnt", "c in sub"},
+        {"SUB/C.FNT", "Sub/c.fnt", "c in Sub"},
+        {"sub/new.fnt", "sub/new.fnt", "<no file>"},
+        {"Sub/New.Fnt", "Sub/New.Fnt", "<no file>"},
+        {"SUB/new.fnt", "Sub/new.fnt", "<no file>"},
+        {"myedit.fnt", "myedit.fnt", "<no file>"},
+    };
+    for (const Case& c : cases) {
+        char found[64] = {};
+        ASSERT_EQ(host_file_locate(c.name.c_str(), found, sizeof found), 1) << c.name;
+        EXPECT_EQ(std::string(found), c.located) << c.name;
+        EXPECT_EQ(read_through_host(c.name), c.read) << c.name;
+        EXPECT_EQ(read_through_host(found), c.read) << c.name;
+    }
+    char found[64] = {};
+    EXPECT_EQ(host_file_locate("none/x.fnt", found, sizeof found), 0);
+    // Saved under the located name, a new file is made as typed.
+    ASSERT_EQ(save_text("sub/new.fnt", "new"), HOST_SAVE_OK);
+    EXPECT_EQ(names_in("sub"), (std::vector<std::string>{"a.fnt", "c.fnt", "new.fnt"}));
+}
+
+// A tree built so that a search through every spelling would never end: the
+// search gives up after a bounded number of folders.
+TEST_F(HostFiles, TheSearchWithoutRegardToCaseIsBounded) {
+    // Every folder holds d and D (a link to d): 2^20 ways down 20 levels.
+    std::string path;
+    for (int depth = 0; depth < 20; ++depth) {
+        fs::create_directory(path + "d");
+        fs::create_directory_symlink("d", path + "D");
+        path += "d/";
+    }
+    const std::string name = path + "none.fnt";
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(read_through_host(name), "<no file>");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST_F(HostFiles, OnlyRegularFilesOpen) {
@@ -199,8 +256,8 @@ TEST_F(HostFiles, AFailedWriteLeavesTheOldFileByteForByte) {
     ASSERT_FALSE(old.empty());
     write_file("font.dat", old);
     ASSERT_EQ(chmod("font.dat", 0640), 0);
-    for (const char* limit : {"0", "1", "512", "751"}) {
-        setenv(WRITE_LIMIT, limit, 1);
+    for (long limit : {0, 1, 512, 751}) {
+        ASSERT_TRUE(set_write_faults(dir, limit)) << "the write faults are not preloaded (tests/CMakeLists.txt)";
         EXPECT_EQ(save_text("FONT.DAT", font_bytes('w')), HOST_SAVE_WRITE_ERROR) << limit;
         EXPECT_EQ(read_file("font.dat"), old) << limit;
         EXPECT_EQ(mode_of("font.dat"), 0640u);
@@ -209,7 +266,7 @@ TEST_F(HostFiles, AFailedWriteLeavesTheOldFileByteForByte) {
         EXPECT_EQ(save_text("NEW.DAT", font_bytes('w')), HOST_SAVE_WRITE_ERROR) << limit;
         EXPECT_FALSE(file_exists("NEW.DAT"));
     }
-    setenv(WRITE_LIMIT, "752", 1);  // the limit is reached only after the last byte
+    set_write_faults(dir, 752);  // the limit is reached only after the last byte
     EXPECT_EQ(save_text("FONT.DAT", font_bytes('w')), HOST_SAVE_OK);
     EXPECT_EQ(read_file("font.dat"), font_bytes('w'));
 }
@@ -243,33 +300,71 @@ void check_in_child(const std::function<std::string()>& body) {
 
 std::string because(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-TEST_F(HostFiles, AnUnwritableDirectoryOrFileIsAnOpenError) {
-    // Permissions do not stop root: then the check runs as the user nobody.
-    check_in_child([]() -> std::string {
-        if (geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
-            return SKIP + because("can not become the user nobody");
-        char pattern[] = "/tmp/kalmo-unwritable-XXXXXX";
-        if (!mkdtemp(pattern)) return SKIP + because("no directory of our own");
-        std::string own = pattern;
+ino_t inode_of(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_ino;
+}
+
+// Where a rename could not keep the file as it was, the bytes go into the
+// file itself: in a folder we may not write (though the file we may), a file
+// with a second hard link, a file whose owner or group we can not give the
+// new one. The file stays the same file (same inode, owner, links). Run as
+// the user nobody, since permissions do not stop root.
+TEST_F(HostFiles, WhenARenameCanNotKeepTheFileItIsWrittenInPlace) {
+    char pattern[] = "/tmp/kalmo-in-place-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const std::string own = pattern;
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(own.c_str(), NOBODY, NOBODY), 0);
+    }
+    check_in_child([own, root]() -> std::string {
+        // A file of root's in group nobody, which the group may write.
+        if (root) {
+            write_file(own + "/shared.dat", "old");
+            if (chown((own + "/shared.dat").c_str(), 0, NOBODY) != 0 || chmod((own + "/shared.dat").c_str(), 0664) != 0)
+                return because("chown");
+        }
+        if (root && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) return SKIP + because("can not become the user nobody");
         std::string failures;
         auto expect = [&](bool ok, const std::string& what) {
             if (!ok) failures += what + "; ";
         };
-        fs::create_directory(own + "/locked");
+        // A folder we may not write, with a file in it that we may.
+        mkdir((own + "/locked").c_str(), 0755);
         write_file(own + "/locked/font.dat", "old");
+        ino_t locked = inode_of(own + "/locked/font.dat");
         chmod((own + "/locked").c_str(), 0555);
-        expect(save_text(own + "/LOCKED/FONT.DAT", font_bytes('x')) == HOST_SAVE_OPEN_ERROR, "locked directory, old file");
-        expect(save_text(own + "/LOCKED/NEW.DAT", font_bytes('x')) == HOST_SAVE_OPEN_ERROR, "locked directory, new file");
+        expect(save_text(own + "/LOCKED/FONT.DAT", font_bytes('x')) == HOST_SAVE_OK, "locked folder: not saved");
+        expect(read_file(own + "/locked/font.dat") == font_bytes('x'), "locked folder: not written");
+        expect(inode_of(own + "/locked/font.dat") == locked, "locked folder: another file");
+        expect(save_text(own + "/LOCKED/NEW.DAT", font_bytes('x')) == HOST_SAVE_OPEN_ERROR, "locked folder: new file");
         chmod((own + "/locked").c_str(), 0755);
-        expect(read_file(own + "/locked/font.dat") == "old", "the file in the locked directory changed");
+        expect(names_in(own + "/locked") == std::vector<std::string>{"font.dat"}, "locked folder: a file was left");
+        // Two hard links: both names still name one file, with the new bytes.
+        write_file(own + "/one.dat", std::string(1000, 'o'));
+        link((own + "/one.dat").c_str(), (own + "/two.dat").c_str());
+        expect(save_text(own + "/ONE.DAT", font_bytes('y')) == HOST_SAVE_OK, "hard link: not saved");
+        expect(read_file(own + "/two.dat") == font_bytes('y'), "hard link: the other name kept the old bytes");
+        expect(inode_of(own + "/one.dat") == inode_of(own + "/two.dat"), "hard link: split");
+        // Another owner: the file stays root's.
+        if (root) {
+            expect(save_text(own + "/SHARED.DAT", font_bytes('z')) == HOST_SAVE_OK, "other owner: not saved");
+            struct stat st {};
+            stat((own + "/shared.dat").c_str(), &st);
+            expect(st.st_uid == 0 && st.st_gid == NOBODY, "other owner: the owner changed");
+            expect(read_file(own + "/shared.dat") == font_bytes('z'), "other owner: not written");
+        }
+        // A read-only file is still not written.
         write_file(own + "/readonly.dat", "old");
         chmod((own + "/readonly.dat").c_str(), 0444);
         expect(save_text(own + "/READONLY.DAT", font_bytes('x')) == HOST_SAVE_OPEN_ERROR, "read-only file");
         expect(read_file(own + "/readonly.dat") == "old", "the read-only file changed");
-        std::error_code ec;
-        fs::remove_all(own, ec);
         return failures;
     });
+    std::error_code ec;
+    fs::remove_all(own, ec);
 }
 
 // A real full disk: a small tmpfs, mounted in a private mount namespace of a
@@ -322,9 +417,10 @@ TEST_F(HostFiles, AWriteOnlyFileExists) {
     });
 }
 
-// Replacing a set-user-ID file of another owner: the new file is ours, and so
-// it must not keep the other owner's set-user-ID and set-group-ID bits.
-TEST_F(HostFiles, ANewOwnerDropsSetIdBits) {
+// A set-user-ID file of another owner, which we may write: it stays that
+// owner's, written in place, and the system drops its set-ID bits as it does
+// for any write by another user.
+TEST_F(HostFiles, AFileOfAnotherOwnerKeepsItsOwnerAndLosesItsSetIdBits) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another owner";
     char pattern[] = "/tmp/kalmo-setid-XXXXXX";
     ASSERT_TRUE(mkdtemp(pattern));
@@ -337,8 +433,9 @@ TEST_F(HostFiles, ANewOwnerDropsSetIdBits) {
         if (save_text(own + "/TOOL.DAT", font_bytes('x')) != HOST_SAVE_OK) return "the save failed";
         struct stat st {};
         if (stat((own + "/tool.dat").c_str(), &st) != 0) return because("stat");
-        if (st.st_uid != NOBODY) return "the new file is not ours";
+        if (st.st_uid != 0) return "the owner changed";
         if ((st.st_mode & 07777) != 0777) return "mode " + std::to_string(st.st_mode & 07777) + ", want 0777 (511)";
+        if (read_file(own + "/tool.dat") != font_bytes('x')) return "not written";
         return "";
     });
     std::error_code ec;

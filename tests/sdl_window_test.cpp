@@ -10,13 +10,16 @@
 // window host) the window tests are skipped.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -365,6 +368,87 @@ TEST(SdlHost, WithoutADisplaySaysSoAndStops) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("no display: run with --headless"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+}
+
+// An X display that accepts the connection and never answers: an abstract
+// socket under the display's name (the one the X library tries first),
+// listening and never accepting. Its number is the test's own.
+struct SilentDisplay {
+    int fd = -1;
+    std::string name;
+    SilentDisplay() {
+        for (int n = 900 + static_cast<int>(getpid()) % 90; n < 1000 && fd < 0; ++n) {
+            int s = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+            std::memcpy(addr.sun_path + 1, path.data(), path.size());  // sun_path[0] 0: abstract
+            socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+            if (bind(s, reinterpret_cast<sockaddr*>(&addr), size) == 0 && listen(s, 8) == 0) {
+                fd = s;
+                name = ":" + std::to_string(n);
+            } else {
+                close(s);
+            }
+        }
+    }
+    ~SilentDisplay() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+// Without an answer from the display, start-up gives up after 10 s with one
+// line and status 2; before that, SIGTERM and SIGINT end it at once.
+TEST(SdlHost, ADisplayThatNeverAnswersIsGivenUpAndSignalsEndTheWait) {
+    SilentDisplay display;
+    ASSERT_GE(display.fd, 0) << "no abstract socket could be made";
+    struct Case {
+        const char* what;
+        int signal;  // 0: none, wait for the limit
+    };
+    const Case cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"no signal", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string err = make_temp_dir() + "/err";
+        pid_t pid = fork();
+        if (pid == 0) {
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(e, 2);
+            signal(SIGINT, SIG_DFL);  // as started from a terminal, whatever started the test
+            setenv("DISPLAY", display.name.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            execl(KALMO_BIN, KALMO_BIN, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        if (c.signal) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));  // well inside the wait
+            kill(pid, c.signal);
+        }
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+            std::this_thread::sleep_for(SETTLE_POLL);
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (kill(pid, 0) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            FAIL() << "still waiting after 30 s: " << read_file(err);
+        }
+        if (c.signal) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 2 && read_file(err).find("window system said") == std::string::npos)
+                GTEST_SKIP() << "this kalmo was built without the window host: " << read_file(err);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << read_file(err);
+            EXPECT_LT(took, std::chrono::seconds(3));
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+            EXPECT_EQ(read_file(err),
+                      "kalmo: no display: run with --headless (see kalmo --help); the display has not answered within "
+                      "10 s\n");
+            EXPECT_GE(took, std::chrono::seconds(10));
+            EXPECT_LT(took, std::chrono::seconds(15));
+        }
+    }
 }
 
 }  // namespace

@@ -41,12 +41,12 @@ TEST(ShellStartup, ArgumentCounts) {
         std::vector<std::string> args;
         bool loaded;
     };
-    const std::string long_name(70, 'n');
+    // The longest name taken; a longer one is refused before the start (cli_test).
+    const std::string long_name(63, 'n');
     const Case cases[] = {
         {{"font.fnt"}, true},
         {{"font.fnt", "font.fnt"}, false},
         {{"font.fnt", "other.fnt", "third"}, false},
-        // The first 63 characters of a longer argument name the file.
         {{long_name}, true},
     };
     for (const Case& c : cases) {
@@ -55,7 +55,7 @@ TEST(ShellStartup, ArgumentCounts) {
         options.cwd = make_temp_dir();
         write_file(options.cwd + "/font.fnt", font_bytes());
         write_file(options.cwd + "/other.fnt", font_bytes());
-        write_file(options.cwd + "/" + long_name.substr(0, 63), font_bytes());
+        write_file(options.cwd + "/" + long_name, font_bytes());
         Model want = c.loaded ? font_model(font_bytes()) : default_font();
         expect_same(run_and_snap("", c.args, options), expected_screen(want, Header::Main));
     }

@@ -138,7 +138,7 @@ TEST(UiInputLine, ReturnAcceptsTheNameAsEdited) {
     RunOptions options;
     options.cwd = make_temp_dir();
     run_and_snap("\"f\"; \"s\"; \"news.fnx\"; bs; \"t\"; return", {}, options);
-    EXPECT_TRUE(file_exists(options.cwd + "/NEWS.FNT"));
+    EXPECT_TRUE(file_exists(options.cwd + "/news.fnt"));  // created as typed
 }
 
 TEST(UiInputLine, ANameFromTheCommandLineIsOffered) {
@@ -155,11 +155,12 @@ TEST(UiInputLine, EscGivesBackTheNameOfEntryAndReturnKeepsIt) {
     draw_band(want, "Save", "filename? ABC.FNT\x7F");
     expect_same(got, want, 0, 0, 639, 19);
 
-    // Return at once accepts the name unchanged.
+    // Return at once accepts the name unchanged: the file is made under the
+    // name as typed on the command line, not as shown.
     RunOptions options;
     options.cwd = make_temp_dir();
     run_and_snap("return; \"f\"; \"s\"; return", {"abc.fnt"}, options);
-    EXPECT_TRUE(file_exists(options.cwd + "/ABC.FNT"));
+    EXPECT_TRUE(file_exists(options.cwd + "/abc.fnt"));
 }
 
 TEST(UiInputLine, AFullNameIsAcceptedWithoutEditing) {

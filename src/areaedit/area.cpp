@@ -13,6 +13,12 @@ int16_t area_active = 0;       // set while a choice or an operation is under wa
 
 }  // namespace
 
+void ae_init() {
+    area_rect = CvRect{0, 0, 0, 0};
+    anchor_x = anchor_y = 0;
+    area_active = 0;
+}
+
 void ae_begin() {
     area_active = 1;
     anchor_x = cv_cursor_x();

@@ -7,6 +7,8 @@
 #include "canvas/canvas.h"
 
 // ---- Area state and steps -------------------------------------------------------
+// Puts the area state back to its state at program start: no area, inactive.
+void ae_init();
 constexpr int16_t AE_COPY = 0;
 constexpr int16_t AE_MOVE = 1;
 constexpr int16_t AE_H_MIRROR = 2;

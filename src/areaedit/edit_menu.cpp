@@ -165,9 +165,13 @@ void edit_menu() {
             continue;
         }
         if (c == IN_ESC) return;
+        if (cv_history_key(c)) continue;  // at the bar only, before an operation is chosen
         const int16_t item = item_of(c);
         if (item < 0) continue;
+        // A completed operation is one step; a cancelled one changed nothing.
+        cv_history_begin();
         run_item(item);
+        cv_history_commit();
         redraw = true;
     }
 }

@@ -36,6 +36,18 @@ int16_t cv_alloc() {
     return 1;
 }
 
+void cv_init() {
+    if (cv.canvas) std::memset(cv.canvas, 0, CV_CANVAS_BYTES);
+    if (cv.work) std::memset(cv.work, 0, CV_WORK_BYTES);
+    CanvasState fresh;
+    fresh.canvas = cv.canvas;
+    fresh.work = cv.work;
+    cv = fresh;
+    dot_set_right_erase(0);
+    cv_history_init();
+    cv_title_forget();
+}
+
 void cv_clear() {
     if (cv.canvas) std::memset(cv.canvas, 0, CV_CANVAS_BYTES);
 }

@@ -20,6 +20,10 @@ constexpr int CV_WORK_BYTES = 20000;
 int16_t cv_alloc();
 // Sets every canvas byte to 0 (paints nothing).
 void cv_clear();
+// Puts the canvas module back to its state at program start: cursor at
+// (0, 0), full limits, the buffers (if held) cleared, the right button
+// setting dots, no history, no title sent. Buffers already obtained are kept.
+void cv_init();
 // The two buffers of the canvas (valid after cv_alloc). Dot (x, y) is canvas[y * 128 + x].
 uint8_t* cv_canvas();
 uint8_t* cv_work_buffer();
@@ -60,6 +64,42 @@ void cv_redraw();
 void cv_show_cursor();
 // XOR outline through the centres of the corner dots, colour 12.
 void cv_xor_frame(const CvRect& rect);
+
+// ---- History: undo and redo ------------------------------------------------
+// Whole states: every dot of the canvas and a text carried beside it (the
+// current file name). A step is recorded only when an action changed the
+// canvas; the oldest steps are dropped first.
+constexpr int16_t CV_HISTORY_STEPS = 1000;
+constexpr int16_t CV_HISTORY_TEXT_BYTES = 64;  // room for the carried text and its NUL
+
+// Forgets every step: the canvas and `text` (capacity bytes, at most
+// CV_HISTORY_TEXT_BYTES) as they are become the current state and the saved
+// state. Undo and redo put the text back in place. Called once the start-up
+// font is on the canvas; the window title is sent afresh at the next update.
+void cv_history_reset(char* text, int16_t capacity);
+// Before an action that may change the canvas: remembers the state as it is.
+void cv_history_begin();
+// After it: one step when the canvas differs from the state at begin (what
+// could have been redone is then dropped); 1 when a step was recorded.
+int16_t cv_history_commit();
+// Puts back the state before the latest step, or the state the latest undo
+// took away, repainting only the dots that differ; the cursor stays. 0 when
+// there is nothing to undo or redo.
+int16_t cv_undo();
+int16_t cv_redo();
+// Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo (SHIFT read from the poll that
+// gave the code). True when the code was one of those keys.
+bool cv_history_key(uint16_t code);
+// The stored cells (all but those of 0x20 and 0x7F) as they are now are what
+// the file holds: after a Load, a Save or Initialize.
+void cv_mark_saved();
+// 1 while the stored cells differ from the saved state.
+int16_t cv_modified();
+
+// ---- Window title -------------------------------------------------------------
+// "Kalmo", or "Kalmo - NAME" once the carried name is set (upper case), with
+// "*" appended while modified; handed to the host when it changed.
+void cv_title_update();
 
 // ---- Dot edit mode ----------------------------------------------------------
 void dot_edit();

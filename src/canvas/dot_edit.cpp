@@ -19,11 +19,20 @@ constexpr uint8_t KEY_SET = 'Z';
 constexpr uint8_t KEY_CLEAR = 'X';
 
 // One run of the mode: which drag is painting and where it last painted.
+// A drag is one mouse stroke, from button press to release: one step of the
+// history however many dots it set or cleared.
 struct Drag {
     bool left = false;
     bool right = false;
     int16_t last_x = 0, last_y = 0;
 };
+
+bool stroking(const Drag& drag) { return drag.left || drag.right; }
+
+void mark_painted(Drag* drag) {
+    drag->last_x = cv_cursor_x();
+    drag->last_y = cv_cursor_y();
+}
 
 // Every dot write happens at the editor cursor with the pointer off the screen.
 void write_dot(bool set) {
@@ -35,9 +44,36 @@ void write_dot(bool set) {
     ptr_show();
 }
 
-void mark_painted(Drag* drag) {
-    drag->last_x = cv_cursor_x();
-    drag->last_y = cv_cursor_y();
+// A dot set or cleared by a key or a click: one step of its own, or part of
+// the stroke under way (the title follows each dot of it).
+void edit_dot(const Drag& drag, bool set) {
+    if (stroking(drag)) {
+        write_dot(set);
+        cv_title_update();
+        return;
+    }
+    cv_history_begin();
+    write_dot(set);
+    cv_history_commit();
+}
+
+void end_stroke(Drag* drag) {
+    if (!stroking(*drag)) return;
+    drag->left = drag->right = false;
+    cv_history_commit();
+}
+
+// The first dot of a stroke: the history remembers the canvas before it. A
+// stroke whose release has not been seen yet ends first.
+void start_stroke(Drag* drag, bool left, bool set) {
+    end_stroke(drag);
+    cv_history_begin();
+    if (left)
+        drag->left = true;
+    else
+        drag->right = true;
+    mark_painted(drag);
+    edit_dot(*drag, set);
 }
 
 bool cursor_moved_on(const Drag& drag) {
@@ -49,19 +85,28 @@ bool cursor_moved_on(const Drag& drag) {
 void drag_step(Drag* drag) {
     if (drag->left) {
         if (!in_left_held()) {
-            drag->left = false;
+            end_stroke(drag);
         } else if (cursor_moved_on(*drag)) {
             mark_painted(drag);
-            write_dot(!in_shift_held());
+            edit_dot(*drag, !in_shift_held());
         }
     } else if (drag->right) {
         if (!in_right_held()) {
-            drag->right = false;
+            end_stroke(drag);
         } else if (cursor_moved_on(*drag)) {
             mark_painted(drag);
-            write_dot(false);
+            edit_dot(*drag, false);
         }
     }
+}
+
+// Undo and redo act only while no mouse button is held; a stroke whose button
+// was let go since the last pass is ended first, so it can be undone.
+bool history_key(Drag* drag, uint16_t code) {
+    if (code != IN_CTRL_Z && code != IN_CTRL_Y) return false;
+    if (in_left_held() || in_right_held()) return true;
+    end_stroke(drag);
+    return cv_history_key(code);
 }
 
 }  // namespace
@@ -78,28 +123,25 @@ void dot_edit() {
             cv_move_cursor_by_motion(c);  // nothing is painted in this pass
             continue;
         }
+        if (history_key(&drag, c)) continue;
         switch (in_upper(c)) {
             case KEY_SET:
-                write_dot(true);
+                edit_dot(drag, true);
                 break;
             case KEY_CLEAR:
-                write_dot(false);
+                edit_dot(drag, false);
                 break;
             case IN_ENTER:
-                if (in_left_held()) {
-                    drag.left = true;
-                    mark_painted(&drag);
-                }
-                write_dot(!in_shift_held());
+                if (in_left_held())
+                    start_stroke(&drag, true, !in_shift_held());
+                else
+                    edit_dot(drag, !in_shift_held());
                 break;
             case IN_ESC:
-                if (dot.right_erase && in_right_held()) {
-                    drag.right = true;
-                    mark_painted(&drag);
-                    write_dot(false);
-                } else {
+                if (dot.right_erase && in_right_held())
+                    start_stroke(&drag, false, false);
+                else
                     done = true;
-                }
                 break;
             case IN_NONE:
                 drag_step(&drag);
@@ -108,6 +150,7 @@ void dot_edit() {
                 break;
         }
     }
+    end_stroke(&drag);  // leaving in the middle of a stroke ends it
 }
 
 void dot_set_right_erase(int16_t on) { dot.right_erase = on ? 1 : 0; }

@@ -4,6 +4,7 @@
 
 #include "canvas/canvas.h"
 #include "fontfile/fontfile.h"
+#include "fontfile/formats.h"
 #include "gfx/gfx.h"
 
 namespace {
@@ -49,4 +50,8 @@ void ff_from_canvas() {
     }
 }
 
-void ff_default() { std::memcpy(font_file_buffer, gr_default_font(), FF_SIZE); }
+// The default font comes from no file: a later Save has no file's glyphs to keep.
+void ff_default() {
+    std::memcpy(font_file_buffer, gr_default_font(), FF_SIZE);
+    ff_forget_loaded_font();
+}

@@ -54,13 +54,18 @@ int16_t file_menu() {
                 break;
             case 'L':
                 // Load always asks, in an empty field; the canvas is drawn
-                // again whatever came of it.
+                // again whatever came of it. Only a Load that succeeded is
+                // a step (and only when it changed the canvas).
+                cv_history_begin();
                 ff_set_file_name("");
-                ff_load();
+                if (ff_load()) {
+                    cv_mark_saved();  // first, so the title never shows the loaded font as modified
+                    cv_history_commit();
+                }
                 redraw_canvas();
                 break;
             case 'S':
-                ff_save();
+                if (ff_save()) cv_mark_saved();
                 break;
             case 'M':
                 run_shell();
@@ -70,12 +75,18 @@ int16_t file_menu() {
                 done = true;
                 break;
             case 'I':
-                if (ui_confirm(INITIALIZE_QUESTION)) initialize_font();
+                if (ui_confirm(INITIALIZE_QUESTION)) {
+                    cv_history_begin();
+                    initialize_font();
+                    cv_mark_saved();
+                    cv_history_commit();
+                }
                 break;
             default:
                 redraw = false;
                 break;
         }
+        cv_title_update();  // the name may have changed (Load, Save, Initialize)
     }
     return quit;
 }

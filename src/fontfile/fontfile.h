@@ -5,13 +5,15 @@
 
 #include <cstdint>
 
+#include "platform/host.h"
+
 // ---- Font file format ----------------------------------------------------------
 constexpr int16_t FF_FIRST = 0x21;  // "!"
 constexpr int16_t FF_LAST = 0x7E;   // "~"
 constexpr int16_t FF_GLYPHS = FF_LAST - FF_FIRST + 1;  // 94
 constexpr int16_t FF_GLYPH_BYTES = 8;
 constexpr int16_t FF_SIZE = FF_GLYPHS * FF_GLYPH_BYTES;  // 752
-constexpr int16_t FF_NAME_MAX = 63;
+constexpr int16_t FF_NAME_MAX = HOST_FILE_NAME_MAX;
 
 // The font file buffer: 752 bytes in the file layout.
 uint8_t* ff_buffer();
@@ -20,6 +22,8 @@ void ff_from_canvas();
 void ff_default();
 
 // ---- Load and Save ---------------------------------------------------------------
+// The font file module as at program start: no file name, the buffer zero.
+void ff_init();
 // The current file name: a NUL-terminated buffer of FF_NAME_MAX + 1 bytes.
 char* ff_file_name();
 // Copies at most 63 characters of name into the current file name.

@@ -1,12 +1,18 @@
 // Load and Save: the current file name, the name prompt in the header band,
-// and the moves of one 752-byte block between a file and the font canvas.
-// A failed Load leaves the canvas and the font file buffer as they were; a
-// failed Save leaves the old file as it was (the host writes all or nothing).
+// and the moves of a font between a file and the font canvas, in the format
+// that formats.h chooses. The name is shown upper-cased; the host is given
+// the name as typed, and the file it found or created under it is remembered
+// behind the name shown, so that a Save of the name offered unchanged
+// rewrites that same file. A failed Load leaves the canvas and the font file
+// buffer as they were; a failed Save leaves the old file as it was (the host
+// writes all or nothing).
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "canvas/canvas.h"
 #include "fontfile/fontfile.h"
+#include "fontfile/formats.h"
 #include "gfx/gfx.h"
 #include "platform/host.h"
 #include "ui/ui.h"
@@ -15,6 +21,10 @@ namespace {
 
 // The name last used, NUL-terminated; empty at start.
 char current_file_name[FF_NAME_MAX + 1] = {};
+// The host's name of the file behind it (found, or where a new one goes);
+// used only while it still spells the name shown (an undo may put back
+// another name). Never longer than the name it was found for.
+char file_path[FF_NAME_MAX + 1] = {};
 
 constexpr const char* LOAD_TITLE = "Load";
 constexpr const char* SAVE_TITLE = "Save";
@@ -23,6 +33,7 @@ constexpr int16_t NAME_FIELD_X = 80;  // just after the prompt
 
 constexpr const char* LOAD_OPEN_ERROR = "Can not open File \"%s\".";
 constexpr const char* LOAD_READ_ERROR = "File \"%s\":read error.";
+constexpr const char* LOAD_NOT_8X8 = "File \"%s\":not an 8x8 font.";
 constexpr const char* SAVE_EXISTS = "File \"%s\" exists : Overwrite OK?";
 constexpr const char* SAVE_OPEN_ERROR = "File \"%s\" open error.";
 constexpr const char* SAVE_WRITE_ERROR = "File \"%s\":write error.";
@@ -40,9 +51,29 @@ int16_t ask_file_name(const char* title) {
     return answer;
 }
 
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 void upper_case_name() {
-    for (char* p = current_file_name; *p; ++p)
-        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+    for (char* p = current_file_name; *p; ++p) *p = upper(*p);
+}
+
+// The remembered file still belongs to the name shown.
+bool path_spells_name() {
+    if (!file_path[0]) return false;
+    size_t i = 0;
+    for (; file_path[i] && current_file_name[i]; ++i)
+        if (upper(file_path[i]) != current_file_name[i]) return false;
+    return !file_path[i] && !current_file_name[i];
+}
+
+// Remembers the file that `name` (as typed) leads to; `name` itself when
+// the host finds no folder for it.
+void remember_file(const char* name) {
+    char typed[FF_NAME_MAX + 1];
+    std::strncpy(typed, name, FF_NAME_MAX);
+    typed[FF_NAME_MAX] = '\0';
+    if (!host_file_locate(typed, file_path, static_cast<int16_t>(sizeof file_path)))
+        std::memcpy(file_path, typed, sizeof typed);
 }
 
 // A text with the current file name in place of %s.
@@ -56,18 +87,40 @@ void show_message(const char* format) {
     ui_message(message);
 }
 
-// Reads the first FF_SIZE bytes of an open file into block; 1 when all came.
-int16_t read_block(int16_t handle, uint8_t* block) {
-    int32_t got = 0;
-    while (got < FF_SIZE) {
-        int32_t n = host_file_read(handle, block + got, FF_SIZE - got);
-        if (n <= 0) return 0;
-        got += n;
+// Far more than any 8x8 font of any format; a longer file is read only this far.
+constexpr size_t MAX_FILE_BYTES = 16u << 20;
+constexpr int32_t READ_CHUNK = 65536;
+
+// Reads an open file to its end (at most MAX_FILE_BYTES); 0 on a read error.
+int16_t read_whole(int16_t handle, std::vector<uint8_t>* data) {
+    data->clear();
+    while (data->size() < MAX_FILE_BYTES) {
+        size_t at = data->size();
+        data->resize(at + READ_CHUNK);
+        int32_t n = host_file_read(handle, data->data() + at, READ_CHUNK);
+        data->resize(at + static_cast<size_t>(n > 0 ? n : 0));
+        if (n < 0) return 0;
+        if (n == 0) break;
     }
     return 1;
 }
 
+// The bytes of the file `name`, when it can be opened and read.
+bool read_existing(const char* name, std::vector<uint8_t>* data) {
+    int16_t handle = host_file_open(name);
+    if (handle == HOST_NO_FILE) return false;
+    int16_t whole = read_whole(handle, data);
+    host_file_close(handle);
+    return whole != 0;
+}
+
 }  // namespace
+
+void ff_init() {
+    current_file_name[0] = '\0';
+    file_path[0] = '\0';
+    std::memset(ff_buffer(), 0, FF_SIZE);
+}
 
 char* ff_file_name() { return current_file_name; }
 
@@ -75,44 +128,65 @@ void ff_set_file_name(const char* name) {
     if (!name) name = "";
     std::strncpy(current_file_name, name, FF_NAME_MAX);
     current_file_name[FF_NAME_MAX] = '\0';
+    file_path[0] = '\0';
 }
 
 int16_t ff_load() {
     if (current_file_name[0] == '\0' && ask_file_name(LOAD_TITLE) < 0) return 0;
+    remember_file(current_file_name);
     upper_case_name();
 
-    int16_t handle = host_file_open(current_file_name);
+    int16_t handle = host_file_open(file_path);
     if (handle == HOST_NO_FILE) {
         show_message(LOAD_OPEN_ERROR);
         return 0;
     }
-    // The file goes into a block of its own first, so that a short or
-    // unreadable file costs the user nothing.
-    uint8_t block[FF_SIZE];
-    int16_t whole = read_block(handle, block);
+    // The whole file is read first, so that a short, unreadable or unusable
+    // file costs the user nothing.
+    std::vector<uint8_t> data;
+    int16_t whole = read_whole(handle, &data);
     host_file_close(handle);
-    if (!whole) {
-        show_message(LOAD_READ_ERROR);
+    FfReadResult read = whole ? ff_read_font_bytes(data.data(), data.size(), current_file_name) : FF_READ_SHORT;
+    if (read != FF_READ_OK) {
+        show_message(read == FF_READ_UNUSABLE ? LOAD_NOT_8X8 : LOAD_READ_ERROR);
         return 0;
     }
     cv_clear();
-    std::memcpy(ff_buffer(), block, FF_SIZE);
     ff_to_canvas();
     return 1;
 }
 
 int16_t ff_save() {
+    char offered[FF_NAME_MAX + 1];
+    std::memcpy(offered, current_file_name, sizeof offered);
+    const bool had_file = path_spells_name();
     if (ask_file_name(SAVE_TITLE) < 0) return 0;
+    // The name offered, taken unchanged, is the file it was found as. An
+    // edited name is the host's to find as typed, where the part kept of the
+    // name offered (the field is edited at its end) is spelt as that file is.
+    if (!had_file || std::strcmp(offered, current_file_name) != 0) {
+        char typed[FF_NAME_MAX + 1];
+        std::memcpy(typed, current_file_name, sizeof typed);
+        for (size_t i = 0; had_file && typed[i] && typed[i] == offered[i]; ++i) typed[i] = file_path[i];
+        remember_file(typed);
+    }
     upper_case_name();
 
     // Asked for every existing file, also one we may write but not read.
-    if (host_file_exists(current_file_name)) {
+    if (host_file_exists(file_path)) {
         char question[MESSAGE_BYTES];
         format_with_name(question, SAVE_EXISTS);
         if (!ui_confirm(question)) return 0;
     }
     ff_from_canvas();
-    switch (host_file_save(current_file_name, ff_buffer(), FF_SIZE)) {
+    // A richer file keeps what it holds beyond the editor's glyphs.
+    std::vector<uint8_t> existing, bytes;
+    bool exists = read_existing(file_path, &existing);
+    if (!ff_save_bytes(current_file_name, exists ? existing.data() : nullptr, existing.size(), &bytes)) {
+        show_message(SAVE_WRITE_ERROR);
+        return 0;
+    }
+    switch (host_file_save(file_path, bytes.data(), static_cast<int32_t>(bytes.size()))) {
         case HOST_SAVE_OK:
             return 1;
         case HOST_SAVE_OPEN_ERROR:

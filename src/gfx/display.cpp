@@ -53,6 +53,13 @@ void gr_set_display(int16_t state) {
 
 int16_t gr_get_display() { return display.state; }
 
+void gr_init() {
+    display.state = TEXT_STATE;
+    display.saved = TEXT_STATE;
+    gr_init_draw();
+    gr_init_pattern();
+}
+
 void gr_open() {
     display.saved = display.state;
     gr_set_display(OPEN_STATE);

@@ -94,6 +94,8 @@ void write_column(int offset, uint8_t bit, int count, int16_t colour, int16_t xo
 
 }  // namespace
 
+void gr_init_draw() { draw = DrawState{}; }
+
 GrRect gr_view() { return draw.view; }
 int16_t gr_text_colour() { return draw.text_colour; }
 int16_t gr_background_colour() { return draw.background_colour; }

@@ -22,6 +22,10 @@ void gr_clear();
 // the text screen (0).
 void gr_set_display(int16_t state);
 int16_t gr_get_display();
+// Puts the drawing library back to its state at program start: the text
+// screen recorded, the full view, white text on black, replace mode. Touches
+// neither the planes nor the host's display.
+void gr_init();
 // Records the display state found, then shows the blank graphics screen.
 void gr_open();
 // Clears the planes and returns to the display state gr_open found.

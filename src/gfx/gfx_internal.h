@@ -32,6 +32,10 @@ void gr_set_write(int16_t colour, int16_t mode);
 // the write colour and mode; bytes outside a plane are skipped.
 void gr_write_run(int offset, const uint8_t* masks, int count);
 
+// The parts of gr_init kept by the drawing and pattern files.
+void gr_init_draw();
+void gr_init_pattern();
+
 // The plane table (planes 0, 1, 2), fetched once: the plane memory never moves.
 uint8_t* const* gr_planes();
 

@@ -57,6 +57,8 @@ void copy_rows(uint8_t* to, int to_step, const uint8_t* from, int from_step, int
 
 }  // namespace
 
+void gr_init_pattern() { pattern = PatternState{}; }
+
 void gr_shift_row(const uint8_t* source, uint8_t* destination, int16_t n, int16_t s) {
     if (n < 0) return;
     s &= BIT_MASK;  // a shift is 0 to 7 bits

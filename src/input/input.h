@@ -24,13 +24,18 @@ void ptr_hide();
 void ptr_show();
 // Forgets that the sprite is on the screen (start-up, before anything is drawn).
 void ptr_forget();
+// The pointer as at program start: not drawn, at (0, 0).
+void ptr_init();
 
 // ---- Input codes ---------------------------------------------------------
-// 0 nothing, 8 BS, 13 Enter, 27 Esc, 32..126 characters, or a motion code:
-// bits 0x8080 set, dx in bits 8..14 and dy in bits 0..6 (7-bit two's complement).
+// 0 nothing, 8 BS, 13 Enter, 25 Ctrl+Y, 26 Ctrl+Z, 27 Esc, 32..126
+// characters, or a motion code: bits 0x8080 set, dx in bits 8..14 and dy in
+// bits 0..6 (7-bit two's complement).
 constexpr uint16_t IN_NONE = 0;
 constexpr uint16_t IN_BS = 8;
 constexpr uint16_t IN_ENTER = 13;
+constexpr uint16_t IN_CTRL_Y = 0x19;  // redo
+constexpr uint16_t IN_CTRL_Z = 0x1A;  // undo; redo with SHIFT held
 constexpr uint16_t IN_ESC = 27;
 constexpr uint16_t IN_MOTION = 0x8080;
 constexpr uint16_t IN_UP = 0x80FF;
@@ -63,6 +68,9 @@ int16_t in_right_held();
 // Stores the mouse step clamped to 4 .. 32.
 void in_set_mouse_step(int16_t n);
 int16_t in_mouse_step();
+// Puts the input module back to its state at program start: empty queue,
+// nothing held, the default mouse step, no mouse yet, no pointer drawn.
+void in_init();
 // Mouse set-up at start-up: 1 when a mouse driver answered.
 int16_t in_init_mouse();
 // Both empty the pending queue.

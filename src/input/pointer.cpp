@@ -50,3 +50,5 @@ void ptr_show() {
 }
 
 void ptr_forget() { pointer.visible = 0; }
+
+void ptr_init() { pointer = PointerState{}; }

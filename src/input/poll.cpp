@@ -84,6 +84,7 @@ uint16_t translate_key(uint16_t event) {
     }
     if (c >= KEY_PRINTABLE_FIRST && c <= KEY_PRINTABLE_LAST) return c;
     if (c == KEY_BS || c == KEY_RETURN) return input.ctrl_held ? IN_NONE : c;
+    if (c == IN_CTRL_Y || c == IN_CTRL_Z) return c;  // undo and redo; in_shift_held tells them apart
     if (c == KEY_ESC) {
         if (!input.shift_held) return IN_ESC;
         escape_to_top();
@@ -192,6 +193,11 @@ int16_t in_init_mouse() {
     input.mouse_present = 1;
     ptr_forget();  // nothing has been drawn yet
     return 1;
+}
+
+void in_init() {
+    input = InputState{};
+    ptr_init();
 }
 
 void in_reset() { empty_queue(); }

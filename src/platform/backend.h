@@ -13,6 +13,7 @@ struct HostFileServices {
     void (*close)(int16_t handle);
     int16_t (*exists)(const char* name);
     int16_t (*save)(const char* name, const uint8_t* data, int32_t size);
+    int16_t (*locate)(const char* name, char* found, int16_t size);
 };
 
 // One backend is a table of functions. host.cpp keeps the key buffer and the

@@ -116,10 +116,20 @@ void host_set_title(const char* text);
 int16_t host_take_quit_request();
 
 // ---- Files --------------------------------------------------------------
-// Names are the system's (upper-cased, DOS style). They are looked up without
-// regard to case, one path component at a time; an exact match wins. A file
-// failure is simply reported as such: there is never a prompt.
+// A name is looked up as given, then upper-cased, then without regard to case
+// one path component at a time (every folder that matches is tried, in byte
+// order). A new file is created under the name as given, in the folder found.
+// A file failure is simply reported as such: there is never a prompt.
 constexpr int16_t HOST_NO_FILE = -1;
+// The longest file name the system holds (its current file name). A longer
+// one given on the command line is refused before the system starts.
+constexpr int HOST_FILE_NAME_MAX = 63;
+
+// The name the host knows the file `name` leads to (or for a new file, where
+// it would be created), into `found` (`size` bytes; the name is never longer
+// than `name`): given to the other calls it means that same file. 0 when no
+// folder leads there.
+int16_t host_file_locate(const char* name, char* found, int16_t size);
 
 // Opens an existing regular file for reading; HOST_NO_FILE when it does not
 // exist, can not be opened, or is not a regular file (directory, FIFO, device).
@@ -136,7 +146,8 @@ int16_t host_file_exists(const char* name);
 constexpr int16_t HOST_SAVE_OK = 0;
 constexpr int16_t HOST_SAVE_OPEN_ERROR = 1;   // could not be created or is no regular file
 constexpr int16_t HOST_SAVE_WRITE_ERROR = 2;  // writing or flushing failed
-// Replaces the file `name` with `size` bytes, all or nothing: on any failure
-// the old file is left as it was. A new file is created under the name as
-// given; an existing one keeps its permission bits, and a link stays a link.
+// Replaces the file `name` with `size` bytes. An existing file keeps its
+// permission bits, owner, hard links and folder, and a link stays a link.
+// All or nothing (on any failure the old file is as it was), except where
+// only writing into the file itself keeps it so: then it is written in place.
 int16_t host_file_save(const char* name, const uint8_t* data, int32_t size);

@@ -3,6 +3,7 @@
 // and returns its exit status.
 #include "platform/host_main.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -41,6 +42,9 @@ const HostEntry* choose_host(const char* name) {
 }  // namespace
 
 int host_main(int argc, char** argv, SystemEntry entry) {
+    // Past a file size limit a write fails and is reported as such (Save's
+    // write error, a png or snap step's error) instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     HostOptions options;
     std::string error;
     if (!host_parse_options(argc, argv, &options, &error)) {

@@ -3,13 +3,14 @@
 // everything after `--`, are the system's own arguments in their order.
 #include "platform/options.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "platform/host.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr std::string_view STDIN_NAME = "-";
 constexpr const char* STDIN_SOURCE = "stdin";
 constexpr int SCALE_MIN = 1;
 constexpr int SCALE_MAX = 8;
+constexpr size_t FONT_FILE_ARGS = 2;  // the program name and one font file name
 
 constexpr const char* USAGE =
     "usage: kalmo [OPTIONS] [--] [FONTFILE]\n"
@@ -38,34 +40,14 @@ constexpr const char* USAGE =
     "  --               end of options: the rest are the editor's arguments\n"
     "\n"
     "--script, --keys, --no-mouse and --log need --headless; several --script and\n"
-    "--keys run in the order given. See docs/scripting.md for the script language.\n";
-
-// Reads a whole stream; false on a read error.
-bool read_stream(std::FILE* in, std::string* text) {
-    char chunk[4096];
-    size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text->append(chunk, n);
-    return !std::ferror(in);
-}
-
-bool read_script(const std::string& path, HostOptions::Source* source, std::string* error) {
-    if (path == STDIN_NAME) {
-        source->name = STDIN_SOURCE;
-        if (read_stream(stdin, &source->text)) return true;
-        *error = "kalmo: --script -: can not read standard input";
-        return false;
-    }
-    source->name = path;
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) {
-        *error = "kalmo: --script " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = read_stream(in, &source->text);
-    std::fclose(in);
-    if (!ok) *error = "kalmo: --script " + path + ": read error";
-    return ok;
-}
+    "--keys run in the order given. See docs/scripting.md for the script language.\n"
+    "\n"
+    "Keys in the editor (see kalmo(1) for each mode's own):\n"
+    "  arrows, mouse         move the editor cursor\n"
+    "  Return, left button   open the mode's menu, or confirm\n"
+    "  Esc, right button     leave the mode, dialog or menu (Shift: up to the main menu)\n"
+    "  Ctrl+Z                undo (main menu, Dot mode, the Edit menu's bar)\n"
+    "  Ctrl+Y, Ctrl+Shift+Z  redo\n";
 
 bool parse_scale(const std::string& text, int* scale) {
     int value = 0;
@@ -105,13 +87,10 @@ bool apply_option(const OptionEntry& entry, const std::string& value, HostOption
         case Option::no_mouse: options->no_mouse = true; return true;
         case Option::help: options->help = true; return true;
         case Option::version: options->version = true; return true;
-        case Option::keys: options->scripts.push_back({std::string(entry.name), value, true}); return true;
-        case Option::script: {
-            HostOptions::Source source;
-            if (!read_script(value, &source, error)) return false;
-            options->scripts.push_back(std::move(source));
+        case Option::keys: options->scripts.push_back({std::string(entry.name), value, true, ""}); return true;
+        case Option::script:
+            options->scripts.push_back({value == STDIN_NAME ? STDIN_SOURCE : value, "", false, value});
             return true;
-        }
         case Option::log:
             if (value.empty()) {
                 *error = "kalmo: option --log needs a file name";
@@ -164,6 +143,14 @@ bool host_parse_options(int argc, const char* const argv[], HostOptions* options
     }
     if (headless_only && !options->headless && !options->help && !options->version) {
         *error = "kalmo: " + std::string(headless_only->name) + " needs --headless";
+        return false;
+    }
+    // The system would cut a longer name and load some other file.
+    if (options->system_args.size() == FONT_FILE_ARGS &&
+        options->system_args.back().size() > static_cast<size_t>(HOST_FILE_NAME_MAX) && !options->help &&
+        !options->version) {
+        *error = "kalmo: the font file name has " + std::to_string(options->system_args.back().size()) +
+                 " characters: at most " + std::to_string(HOST_FILE_NAME_MAX) + " are allowed";
         return false;
     }
     return true;

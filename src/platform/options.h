@@ -8,14 +8,14 @@
 
 struct HostOptions {
     bool headless = false;
-    // Script texts in the order given: each --script file's contents (or
-    // standard input for "-"), and each --keys text with ";" already read as
-    // a line end outside quotes. Each entry keeps the name it came from for
-    // error messages.
+    // The scripts in the order given: each --keys text, and each --script
+    // file (or standard input for "-"), which the headless host reads. Each
+    // entry keeps the name it came from for error messages.
     struct Source {
-        std::string name;  // "--keys" or the script file's name
-        std::string text;
-        bool keys = false; // true: ";" outside quotes ends a line
+        std::string name;  // "--keys", "stdin" or the script file's name
+        std::string text;  // the --keys text
+        bool keys = false; // true: a --keys text, where ";" outside quotes also ends a line
+        std::string path;  // a --script file ("-": standard input)
     };
     std::vector<Source> scripts;
     bool no_mouse = false;

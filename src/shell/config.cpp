@@ -110,6 +110,11 @@ bool apply_line(const char* line) {
 
 }  // namespace
 
+void cfg_init() {
+    if (reader.handle != HOST_NO_FILE) host_file_close(reader.handle);
+    reader = ConfigReader{};
+}
+
 int16_t cfg_read() {
     reader = ConfigReader{};
     reader.handle = host_file_open(FILE_NAME);

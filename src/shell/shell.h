@@ -8,6 +8,10 @@
 // The system's entry: argv[0] is the program name, argv[1..argc-1] the
 // system's arguments (exactly one is a font file name). The exit status.
 int kalmo_main(int argc, const char* const argv[]);
+// Puts every module of the system back to its state at program start.
+// kalmo_main calls it first; so does every run of the system in-process
+// (each fuzz input, the tests), so that no run sees what an earlier one left.
+void kalmo_init();
 // Runs the top level until a confirmed Quit (from the File menu, or after the
 // host asked to close the window).
 void main_menu_loop();
@@ -18,6 +22,8 @@ int16_t option_menu();
 constexpr int CFG_LINE_BYTES = 128;
 constexpr int CFG_WORD_BYTES = 128;
 
+// The reader as at program start, closing a file a run cut short left open.
+void cfg_init();
 // 1 when start-up may go on, 0 after an unknown keyword was reported.
 int16_t cfg_read();
 void cfg_clean_line(char* line);

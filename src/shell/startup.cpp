@@ -1,10 +1,12 @@
 // The program's entry: the start-up sequence, the main menu loop, shutdown.
+#include "areaedit/areaedit.h"
 #include "canvas/canvas.h"
 #include "fontfile/fontfile.h"
 #include "gfx/gfx.h"
 #include "input/input.h"
 #include "platform/host.h"
 #include "shell/shell.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -21,7 +23,18 @@ constexpr const char* MEMORY_ERROR = "Memory allocation error\n";
 
 }  // namespace
 
+void kalmo_init() {
+    cfg_init();
+    ui_init();
+    gr_init();
+    in_init();
+    cv_init();
+    ae_init();
+    ff_init();
+}
+
 int kalmo_main(int argc, const char* const argv[]) {
+    kalmo_init();
     if (cfg_read() == 0) return EXIT_EARLY;
     if (cv_alloc() == 0) {
         host_print(MEMORY_ERROR);
@@ -44,6 +57,10 @@ int kalmo_main(int argc, const char* const argv[]) {
         ff_set_file_name(argv[1]);
         ff_load();
     }
+    // The font at start is no step, and it is what the file holds.
+    static_assert(FF_NAME_MAX + 1 <= CV_HISTORY_TEXT_BYTES);
+    cv_history_reset(ff_file_name(), FF_NAME_MAX + 1);
+    cv_title_update();
     ptr_hide();
     cv_redraw();
     ptr_show();

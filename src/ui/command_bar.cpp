@@ -1,5 +1,6 @@
 // The command bar every mode offers: its header band, and its commands taken
 // as single keys or chosen from its pull-down under the band.
+#include <cstring>
 #include <new>
 
 #include "input/input.h"
@@ -13,6 +14,10 @@ struct BarState {
 BarState bar_state;
 
 }  // namespace
+
+void ui_init_bar() {
+    if (bar_state.save_under) std::memset(bar_state.save_under, 0, UI_SAVE_UNDER_BYTES);
+}
 
 int16_t ui_alloc_save_under() {
     if (!bar_state.save_under) bar_state.save_under = new (std::nothrow) uint8_t[UI_SAVE_UNDER_BYTES];

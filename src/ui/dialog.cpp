@@ -27,10 +27,17 @@ constexpr uint8_t KEY_NO = 'N';
 constexpr uint8_t KEY_YES = 'Y';
 
 constexpr int16_t INPUT_MAX = 63;
+constexpr uint16_t INPUT_FIRST = 0x20;  // the characters a name is typed with
+constexpr uint16_t INPUT_LAST = 0x7E;
 
 }  // namespace
 
 // ---- Buzzer --------------------------------------------------------------------
+
+void ui_init() {
+    dialog = DialogState{};
+    ui_init_bar();
+}
 
 void ui_set_no_beep(int16_t on) { dialog.no_beep = on; }
 int16_t ui_no_beep() { return dialog.no_beep; }
@@ -100,7 +107,8 @@ int16_t ui_input_line(int16_t x, int16_t y, int16_t max, char* text) {
             std::memcpy(text, saved, static_cast<size_t>(entry_length) + 1);
             return -1;
         } else {
-            if (n == max) continue;
+            // Only printable characters are typed; the undo and redo keys are not.
+            if (n == max || c < INPUT_FIRST || c > INPUT_LAST) continue;
             text[n] = static_cast<char>(c);
             gr_erase_cell(cx, y);
             gr_char(cx, y, static_cast<int16_t>(c), 0);

@@ -59,6 +59,10 @@ uint16_t ui_bar_poll(const UiBar& bar);
 
 // ---- Dialogs and buzzer ------------------------------------------------------
 void ui_beep();
+// The dialogs and the command bar as at program start: the buzzer sounds,
+// the save-under buffer (kept once obtained) is cleared.
+void ui_init();
+void ui_init_bar();
 void ui_set_no_beep(int16_t on);
 int16_t ui_no_beep();
 // The text on the prompt line with "Hit [Enter]."; returns 13 or 27.

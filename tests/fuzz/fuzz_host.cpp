@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/host.h"
 #include "platform/posix/posix.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ constexpr uint16_t COMMON_KEYS[] = {
     0x000D, 0x001B, 0x0008, 0x0009, 0x007F, 0x6200, 0x6B00,   // return esc bs tab del f1 f10
     'f', 'd', 'e', 'o', 'l', 's', 'm', 'q', 'i', 'y', 'n', 'z', 'x',
     'c', 'h', 'v', 'p', 'F', 'D', 'E', 'O', 'Z', 'X', 'Y', 'N', 'a', '1', ' ', '.',
+    0x291A, 0x1519,                                          // ctrl+z (undo, redo with shift) ctrl+y
 };
 constexpr int COMMON_KEY_COUNT = sizeof(COMMON_KEYS) / sizeof(COMMON_KEYS[0]);
 
@@ -40,6 +42,7 @@ struct FuzzHost {
     int max_senses = SENSE_LIMIT;
     FuzzCheck check = nullptr;
     std::string work_dir;
+    std::string title;  // the window title last set
 };
 FuzzHost fuzz;
 
@@ -109,7 +112,7 @@ const HostBackend fuzz_backend = {
         return q ? 1 : 0;
     },
     [](int) {},
-    nullptr,  // no title bar
+    [](const char* text) { fuzz.title = text; },
     posix_shell_name,
     posix_print,
     &posix_files,
@@ -123,15 +126,30 @@ void start(bool mouse) {
     host_use(&fuzz_backend);
     host_reset_state();
     for (int k = 0; k < HOST_PLANES; ++k) std::memset(host_plane(k), 0, HOST_PLANE_BYTES);
+    kalmo_init();
 }
 
 }  // namespace
+
+const char* fuzz_title() { return fuzz.title.c_str(); }
 
 void fuzz_host_begin(const uint8_t* data, size_t size, bool with_mouse, FuzzCheck check) {
     start(with_mouse);
     fuzz.data = data;
     fuzz.size = size;
     fuzz.check = check;
+}
+
+void fuzz_run_program(const uint8_t* data, size_t size, FuzzCheck check) {
+    if (size == 0) return;
+    fuzz_enter_work_dir();
+    fuzz_clear_work_dir();
+    fuzz_host_begin(data + 1, size - 1, (data[0] & 1) != 0, check);
+    const char* argv[] = {"kalmo", nullptr};
+    try {
+        kalmo_main(1, argv);
+    } catch (const FuzzEnd&) {
+    }
 }
 
 void fuzz_host_answer_enter(int max_senses) {

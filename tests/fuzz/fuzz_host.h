@@ -15,8 +15,15 @@ using FuzzCheck = void (*)();
 // Installs the host for one input: the data feeds batches of key events,
 // shift state, buttons and mouse motion. `with_mouse` decides whether a mouse
 // is present; `check` runs before every batch. Clears the planes and the
-// shared host state.
+// shared host state, and puts the system's modules back to their start
+// (kalmo_init), so that no input sees what an earlier one left.
 void fuzz_host_begin(const uint8_t* data, size_t size, bool with_mouse, FuzzCheck check);
+// One input of the whole program: data[0] bit 0 says whether a mouse is
+// present, the rest feeds fuzz_host_begin; kalmo_main runs in the fuzz
+// working directory (emptied first) until the data is used up or it ends.
+void fuzz_run_program(const uint8_t* data, size_t size, FuzzCheck check);
+// The window title the program set last ("" before it set one).
+const char* fuzz_title();
 // Installs a host that answers every wait with Enter (for dialogs) and ends
 // the run after `max_senses` idle senses.
 void fuzz_host_answer_enter(int max_senses);

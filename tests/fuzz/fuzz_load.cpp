@@ -1,12 +1,16 @@
 // Load on arbitrary files: whatever the file holds, the canvas ends with
-// only 0 and 1 in it, and a failed load leaves it as it was.
+// only 0 and 1 in it, and a failed load leaves it as it was. A file loads
+// when it is 752 bytes, a font of a format known by its content, or content
+// of no known format at least 752 bytes long.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "canvas/canvas.h"
 #include "fontfile/fontfile.h"
+#include "fontformats/fontformats.h"
 #include "fuzz_host.h"
 #include "gfx/gfx.h"
 
@@ -31,7 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* canvas = cv_canvas();
     for (int i = 0; i < CV_DOTS_X * CV_DOTS_Y; ++i)
         if (canvas[i] > 1) std::abort();
-    if (loaded != (size >= FF_SIZE ? 1 : 0)) std::abort();
+    bool loads = size == FF_SIZE;
+    if (!loads && fm_detect(data, size) == FM_NONE) {
+        loads = size >= FF_SIZE;
+    } else if (!loads) {
+        FmFont font;
+        std::string error;
+        loads = fm_read(data, size, "FONT.FNT", FmReadOptions{}, &font, &error);
+    }
+    if (loaded != (loads ? 1 : 0)) std::abort();
     if (!loaded && std::memcmp(before.data(), canvas, before.size()) != 0) std::abort();
     return 0;
 }

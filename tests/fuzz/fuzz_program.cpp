@@ -3,11 +3,11 @@
 // mouse. Between batches the editor's invariants must hold.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "areaedit/areaedit.h"
 #include "canvas/canvas.h"
 #include "fuzz_host.h"
-#include "shell/shell.h"
 
 namespace {
 
@@ -23,19 +23,15 @@ void check_invariants() {
     const uint8_t* canvas = cv_canvas();
     for (int i = 0; i < CV_DOTS_X * CV_DOTS_Y; ++i)
         if (canvas[i] > 1) std::abort();
+    // Once set, the window title ends in "*" exactly while the font is modified.
+    const char* title = fuzz_title();
+    const size_t length = std::strlen(title);
+    if (length > 0 && (title[length - 1] == '*') != (cv_modified() != 0)) std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
-    fuzz_enter_work_dir();
-    fuzz_clear_work_dir();
-    fuzz_host_begin(data + 1, size - 1, (data[0] & 1) != 0, check_invariants);
-    const char* argv[] = {"kalmo", nullptr};
-    try {
-        kalmo_main(1, argv);
-    } catch (const FuzzEnd&) {
-    }
+    fuzz_run_program(data, size, check_invariants);
     return 0;
 }

@@ -14,6 +14,8 @@ WHAT = {
     "config": "the configuration reader on arbitrary file contents",
     "load": "Load on arbitrary files (a failed load must leave the canvas as it was)",
     "script": "the script language's parser on arbitrary text, in both forms",
+    **{f"read_{f}": f"the {f} font reader (read, written and read again is the same font)"
+       for f in ("psf", "bdf", "png", "hex", "draw", "fnt", "raw")},
 }
 
 
@@ -55,7 +57,7 @@ def main():
     readme = "\n".join([
         "## Fuzzing", "",
         f"`./dev fuzz {seconds}` ran {len(targets)} targets (the whole program, the configuration reader, Load,",
-        f"the script parser) for {seconds} s each under the sanitizers: {total:,} inputs, "
+        f"the script parser, each font format's reader) for {seconds} s each under the sanitizers: {total:,} inputs, "
         + ("something found (see docs/benchmarks.md)." if found_any else "nothing found."),
         "Per target in [docs/benchmarks.md](docs/benchmarks.md).", ""])
     replace_section("README.md", readme)

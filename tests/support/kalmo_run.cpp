@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,16 +65,55 @@ bool file_exists(const std::string& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
+namespace {
+
+constexpr const char* FAULT_DIR_VARIABLE = "KALMO_FAULT_WRITE_DIR";
+constexpr const char* FAULT_LIMIT_VARIABLE = "KALMO_FAULT_WRITE_LIMIT";
+
+}  // namespace
+
+void give_to_nobody(const std::string& path) {
+    if (geteuid() != 0) return;
+    std::error_code ec;
+    if (lchown(path.c_str(), NOBODY_ID, NOBODY_ID) != 0) return;
+    if (!fs::is_directory(fs::symlink_status(path, ec))) return;
+    for (const auto& entry : fs::recursive_directory_iterator(path, ec))
+        if (lchown(entry.path().c_str(), NOBODY_ID, NOBODY_ID) != 0) return;
+}
+
+std::vector<std::string> write_fault_env(const std::string& dir, long limit_bytes) {
+    return {std::string("LD_PRELOAD=") + KALMO_WRITE_FAULTS, std::string(FAULT_DIR_VARIABLE) + "=" + dir,
+            std::string(FAULT_LIMIT_VARIABLE) + "=" + std::to_string(limit_bytes)};
+}
+
+bool set_write_faults(const std::string& dir, long limit_bytes) {
+    const char* preload = std::getenv("LD_PRELOAD");
+    if (!preload || std::string(preload).find(KALMO_WRITE_FAULTS) == std::string::npos) return false;
+    if (limit_bytes < 0) {
+        unsetenv(FAULT_LIMIT_VARIABLE);
+        unsetenv(FAULT_DIR_VARIABLE);
+        return true;
+    }
+    setenv(FAULT_DIR_VARIABLE, dir.c_str(), 1);
+    setenv(FAULT_LIMIT_VARIABLE, std::to_string(limit_bytes).c_str(), 1);
+    return true;
+}
+
 std::string test_data(const std::string& name) { return std::string(KALMO_TEST_DATA) + "/" + name; }
 
 RunResult run_kalmo(const std::vector<std::string>& args, const RunOptions& options) {
+    std::vector<std::string> command{KALMO_BIN};
+    command.insert(command.end(), args.begin(), args.end());
+    return run_command(command, options);
+}
+
+RunResult run_command(const std::vector<std::string>& command, const RunOptions& options) {
     std::string dir = make_temp_dir();
     std::string in_path = dir + "/.stdin", out_path = dir + "/.stdout", err_path = dir + "/.stderr";
     write_file(in_path, options.stdin_text);
     std::string cwd = options.cwd.empty() ? make_temp_dir() : options.cwd;
 
-    std::vector<std::string> argv_s{KALMO_BIN};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<std::string> argv_s = command;
     std::vector<char*> argv;
     for (auto& a : argv_s) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -88,13 +129,23 @@ RunResult run_kalmo(const std::vector<std::string>& args, const RunOptions& opti
         dup2(err, 2);
         if (chdir(cwd.c_str()) != 0) _exit(126);
         for (const auto& e : options.env) putenv(const_cast<char*>(e.c_str()));
-        execv(KALMO_BIN, argv.data());
+        if (options.file_size_limit >= 0) {
+            rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
+        if (options.as_nobody && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(NOBODY_ID) != 0 || setuid(NOBODY_ID) != 0))
+            _exit(126);
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    struct rusage usage {};
+    wait4(pid, &wstatus, 0, &usage);
     RunResult r;
+    r.peak_rss_kib = usage.ru_maxrss;
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    r.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     r.out = read_file(out_path);
     r.err = read_file(err_path);
     return r;

@@ -8,8 +8,10 @@
 
 struct RunResult {
     int status = -1;   // exit status (0..255), or -1 when it did not exit normally
+    int signal = 0;    // the signal that ended it, when one did
     std::string out;   // standard output
     std::string err;   // standard error
+    long peak_rss_kib = 0;  // the process's peak resident memory
 };
 
 struct RunOptions {
@@ -17,10 +19,28 @@ struct RunOptions {
     std::string stdin_text;         // fed to standard input
     std::vector<std::string> env;   // extra NAME=VALUE entries
     std::vector<std::string> host_args;  // run_and_snap: host options before the script (--no-mouse, --log F)
+    long file_size_limit = -1;      // bytes a file may grow to in the run (ulimit -f); negative: no limit
+    bool as_nobody = false;         // run as the user nobody when the tests run as root
 };
+
+// The user a run with as_nobody runs as when the tests run as root.
+constexpr unsigned NOBODY_ID = 65534;
+// Gives `path` and everything under it to the user nobody (tests run as
+// root only; otherwise nothing to do).
+void give_to_nobody(const std::string& path);
 
 // Runs `kalmo ARGS...` and waits for it.
 RunResult run_kalmo(const std::vector<std::string>& args, const RunOptions& options = {});
+// Runs any program (found through PATH when the name has no slash) the same way.
+RunResult run_command(const std::vector<std::string>& command, const RunOptions& options = {});
+
+// The environment entries that make the program's writes to regular files
+// in `dir` fail (as on a full disk) once a file would hold more than
+// `limit_bytes`: the tests' preloaded write faults (tests/preload).
+std::vector<std::string> write_fault_env(const std::string& dir, long limit_bytes);
+// The same for an in-process test into which the write faults are preloaded
+// (false when they are not); a negative limit lifts the faults.
+bool set_write_faults(const std::string& dir, long limit_bytes);
 
 // A fresh, empty directory for one test (removed when the test program ends).
 std::string make_temp_dir();

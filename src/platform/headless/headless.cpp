@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/headless/screen_file.h"
 #include "platform/headless/script.h"
+#include "platform/headless/script_source.h"
 #include "platform/host.h"
 #include "platform/posix/posix.h"
 
@@ -28,10 +30,11 @@ constexpr int WATCHDOG_TICK_MS = 50;        // how often the watchdog looks
 constexpr int STATUS_SCRIPT_ERROR = 2;      // a script or log that can not be used
 constexpr int STATUS_WATCHDOG = 3;          // the program stopped polling
 constexpr int EXIT_STATUS_MASK = 0xFF;      // what the process's parent sees of a status
+constexpr size_t STEP_TEXT_BYTES = 256;     // the step the watchdog names
+constexpr const char* LOG_MODE = "we";      // the log is not inherited by programs the host runs
 
 struct Headless {
-    std::vector<ScriptLine> lines;
-    size_t next_line = 0;
+    ScriptLine line;                // the line being run
     std::vector<uint16_t> pending;  // key events of the batch not yet in the key buffer
     size_t pending_next = 0;
     int quiet_senses = 0;           // senses in a row that found no key
@@ -41,6 +44,8 @@ struct Headless {
     uint8_t buttons = 0;            // hold/release left, right
     bool mouse = true;
     std::FILE* log = nullptr;
+    std::string log_path;
+    bool log_failed = false;        // a write to the log failed (said once)
     std::string title;              // the window title last logged
     HeadlessEndHook end_hook = nullptr;
     // Shared with the watchdog thread.
@@ -48,6 +53,9 @@ struct Headless {
     std::atomic<bool> armed{false};     // a run is in progress
     std::atomic<bool> paused{false};    // a program the host runs is running
     std::atomic<int> limit_ms{WATCHDOG_LIMIT_MS};
+    std::atomic<int> log_fd{-1};
+    std::atomic<bool> in_step{false};   // the host itself is carrying out step_text
+    char step_text[STEP_TEXT_BYTES] = {};
     bool watchdog_started = false;
 };
 Headless state;
@@ -57,17 +65,35 @@ long long now_ms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// A write that fails is said once on standard error; the run goes on.
 void log_line(const std::string& line) {
     if (!state.log) return;
-    std::fprintf(state.log, "%s\n", line.c_str());
-    std::fflush(state.log);
+    bool ok = std::fprintf(state.log, "%s\n", line.c_str()) >= 0;
+    ok = std::fflush(state.log) == 0 && ok;
+    if (ok) return;
+    if (!state.log_failed)
+        std::fprintf(stderr, "kalmo: --log %s: can not write: %s\n", state.log_path.c_str(), std::strerror(errno));
+    state.log_failed = true;
+    std::clearerr(state.log);
 }
 
 void log_exit(int status) { log_line("exit " + std::to_string(status & EXIT_STATUS_MASK)); }
 
 void close_log() {
+    state.log_fd = -1;
     if (state.log) std::fclose(state.log);
     state.log = nullptr;
+}
+
+// Writes all of `text` to `fd` with write(2) alone.
+void write_all(int fd, const char* text, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, text, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        size -= static_cast<size_t>(n);
+    }
 }
 
 // ---- Watchdog ----------------------------------------------------------------
@@ -77,10 +103,19 @@ void watchdog_loop() {
         std::this_thread::sleep_for(std::chrono::milliseconds(WATCHDOG_TICK_MS));
         if (!state.armed || state.paused) continue;
         if (now_ms() - state.last_sense_ms < state.limit_ms) continue;
-        std::fprintf(stderr, "kalmo: the program has not polled the keyboard for %d ms: stopped\n",
-                     state.limit_ms.load());
-        log_exit(STATUS_WATCHDOG);
-        std::fflush(nullptr);
+        // The main thread may hold any lock (a stream's, blocked writing a
+        // snap to a FIFO nobody reads): only write(2) and _exit from here.
+        char message[STEP_TEXT_BYTES + 100];
+        if (state.in_step)
+            std::snprintf(message, sizeof message, "kalmo: %s has not finished in %d ms: stopped\n",
+                          state.step_text, state.limit_ms.load());
+        else
+            std::snprintf(message, sizeof message,
+                          "kalmo: the program has not polled the keyboard for %d ms: stopped\n",
+                          state.limit_ms.load());
+        write_all(STDERR_FILENO, message, std::strlen(message));
+        const std::string exit_line = "exit " + std::to_string(STATUS_WATCHDOG) + "\n";
+        if (state.log_fd >= 0) write_all(state.log_fd, exit_line.data(), exit_line.size());
         _exit(STATUS_WATCHDOG);  // the main thread is stuck: end without running its destructors
     }
 }
@@ -90,7 +125,9 @@ void arm_watchdog() {
     state.paused = false;
     state.armed = true;
     if (!state.watchdog_started) {
+        posix_block_stop_signals(true);  // they are the main thread's (platform/posix/posix.h)
         std::thread(watchdog_loop).detach();
+        posix_block_stop_signals(false);
         state.watchdog_started = true;
     }
 }
@@ -110,7 +147,11 @@ void feed_keys() {
 }
 
 void write_screen(const ScriptLine& line, const ScriptStep& step) {
+    std::snprintf(state.step_text, sizeof state.step_text, "%s line %d: %s %s", line.source.c_str(), line.number,
+                  step.kind == StepKind::snap ? "snap" : "png", script_shown(step.file).c_str());
+    state.in_step = true;
     bool ok = step.kind == StepKind::snap ? headless_write_snap(step.file) : headless_write_png(step.file);
+    state.in_step = false;
     if (ok) return;
     std::fprintf(stderr, "kalmo: %s line %d: can not write %s %s: %s\n", line.source.c_str(), line.number,
                  step.kind == StepKind::snap ? "snap" : "png", step.file.c_str(), std::strerror(errno));
@@ -142,7 +183,10 @@ void run_line(const ScriptLine& line) {
                 host_add_mouse_motion(step.dx, step.dy);
                 break;
             case StepKind::idle:
-                state.idle_rounds += step.count;
+                // Saturates: a line of many long idles waits as long as it can.
+                state.idle_rounds = step.count > std::numeric_limits<int>::max() - state.idle_rounds
+                                        ? std::numeric_limits<int>::max()
+                                        : state.idle_rounds + step.count;
                 break;
             case StepKind::snap:
             case StepKind::png:
@@ -161,8 +205,18 @@ void on_idle() {
         --state.idle_rounds;
         return;
     }
-    if (state.next_line == state.lines.size()) headless_end_run(0);
-    run_line(state.lines[state.next_line++]);
+    // A streamed script may wait for its next line: that time does not count.
+    state.paused = true;
+    std::string error;
+    ScriptNext next = scripts_next(&state.line, &error);
+    state.last_sense_ms = now_ms();
+    state.paused = false;
+    if (next == ScriptNext::end) headless_end_run(0);
+    if (next == ScriptNext::error) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        headless_end_run(STATUS_SCRIPT_ERROR);
+    }
+    run_line(state.line);
 }
 
 // ---- Backend -------------------------------------------------------------------
@@ -219,8 +273,7 @@ const HostBackend headless_backend = {
 };
 
 void reset_run_state() {
-    state.lines.clear();
-    state.next_line = 0;
+    state.line = ScriptLine{};
     state.pending.clear();
     state.pending_next = 0;
     state.quiet_senses = 0;
@@ -228,6 +281,8 @@ void reset_run_state() {
     state.held_shift = state.batch_shift = state.buttons = 0;
     state.mouse = true;
     state.title.clear();
+    state.log_failed = false;
+    state.in_step = false;
 }
 
 }  // namespace
@@ -247,20 +302,21 @@ void headless_set_watchdog_ms(int limit_ms) { state.limit_ms = limit_ms; }
 
 int headless_run(const HostOptions& options, SystemEntry entry) {
     reset_run_state();
-    for (const HostOptions::Source& source : options.scripts) {
-        std::string error;
-        if (!script_parse(source.name, source.text, source.keys, &state.lines, &error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return STATUS_SCRIPT_ERROR;
-        }
+    std::string error;
+    if (!scripts_open(options.scripts, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return STATUS_SCRIPT_ERROR;
     }
     close_log();
     if (!options.log_path.empty()) {
-        state.log = std::fopen(options.log_path.c_str(), "w");
+        state.log_path = options.log_path;
+        state.log = std::fopen(options.log_path.c_str(), LOG_MODE);
         if (!state.log) {
             std::fprintf(stderr, "kalmo: --log %s: %s\n", options.log_path.c_str(), std::strerror(errno));
+            scripts_close();
             return STATUS_SCRIPT_ERROR;
         }
+        state.log_fd = fileno(state.log);
     }
     state.mouse = !options.no_mouse;
     host_reset_state();
@@ -275,6 +331,7 @@ int headless_run(const HostOptions& options, SystemEntry entry) {
     state.armed = false;
     headless_backend.finish(status);
     close_log();
+    scripts_close();
     return status;
 }
 

@@ -1,11 +1,15 @@
-// Snap and PNG files of the plane memory.
+// Snap and PNG files of the plane memory. Each is made in memory and then
+// written the way a save writes (platform/posix): a failure leaves an old
+// file as it was, and a device or FIFO is written directly.
 #include "platform/headless/screen_file.h"
 
 #include <png.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
+#include "platform/posix/posix.h"
 #include "platform/host.h"
 
 namespace {
@@ -22,13 +26,10 @@ constexpr uint32_t CHANNEL = 0xFF;
 }  // namespace
 
 bool headless_write_snap(const std::string& path) {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return false;
-    bool ok = true;
+    std::vector<uint8_t> planes(static_cast<size_t>(HOST_PLANES) * HOST_PLANE_BYTES);
     for (int k = 0; k < HOST_PLANES; ++k)
-        ok = ok && std::fwrite(host_plane(k), 1, HOST_PLANE_BYTES, out) == static_cast<size_t>(HOST_PLANE_BYTES);
-    ok = std::fclose(out) == 0 && ok;
-    return ok;
+        std::memcpy(&planes[static_cast<size_t>(k) * HOST_PLANE_BYTES], host_plane(k), HOST_PLANE_BYTES);
+    return posix_write_file(path.c_str(), planes.data(), planes.size());
 }
 
 bool headless_write_png(const std::string& path) {
@@ -51,7 +52,15 @@ bool headless_write_png(const std::string& path) {
     image.width = SCREEN_WIDTH;
     image.height = SCREEN_HEIGHT;
     image.format = PNG_FORMAT_RGB;
-    int ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr);
+    // libpng's own file writer removes its file on a failure, also one it
+    // did not create: the image is made in memory instead.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+    std::vector<uint8_t> png(size);
+    int made = png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr);
     png_image_free(&image);
-    return ok != 0;
+    if (!made) {
+        errno = ENOMEM;
+        return false;
+    }
+    return posix_write_file(path.c_str(), png.data(), size);
 }

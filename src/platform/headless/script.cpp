@@ -3,6 +3,7 @@
 // end of the line; with the --keys form `;` outside quotes also ends a line.
 #include "platform/headless/script.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -17,6 +18,8 @@ constexpr char LAST_TYPED = HOST_LAST_PRINTABLE;
 constexpr char CTRL_FIRST = HOST_CTRL_A;  // ctrl+a
 constexpr int MAX_MOVE = 100000;   // counts of one move, either way
 constexpr int MAX_IDLE = 1000000;  // idle rounds of one step
+constexpr size_t HEX_PREFIX = sizeof "0x" - 1;
+constexpr const char* SHOWN_CUT = "...";
 
 constexpr uint16_t key_event(int scan, int character) { return host_key_event(scan, character); }
 
@@ -72,6 +75,21 @@ std::string describe_char(char c) {
     return text;
 }
 
+}  // namespace
+
+std::string script_shown(std::string_view text) {
+    std::string shown;
+    const size_t n = std::min(text.size(), SCRIPT_SHOWN_MAX);
+    for (size_t i = 0; i < n; ++i) {
+        char c = text[i];
+        shown += (c < FIRST_TYPED || c > LAST_TYPED) ? "\\x" + describe_char(c).substr(HEX_PREFIX) : std::string(1, c);
+    }
+    if (text.size() > SCRIPT_SHOWN_MAX) shown += SHOWN_CUT;
+    return shown;
+}
+
+namespace {
+
 std::string line_error(const std::string& source, int number, const std::string& message) {
     return "kalmo: " + source + " line " + std::to_string(number) + ": " + message;
 }
@@ -79,7 +97,7 @@ std::string line_error(const std::string& source, int number, const std::string&
 // Reads the quoted token that starts at text[*i], moving *i past its closing
 // quote; false with `message` set when it is not closed on its line or holds
 // what can not be typed.
-bool read_quoted(const std::string& text, size_t* i, Token* token, std::string* message) {
+bool read_quoted(std::string_view text, size_t* i, Token* token, std::string* message) {
     const size_t n = text.size();
     token->quoted = true;
     for (size_t at = *i + 1; at < n && text[at] != '\n'; ++at) {
@@ -111,8 +129,8 @@ bool read_quoted(const std::string& text, size_t* i, Token* token, std::string* 
 }
 
 // Splits the text into lines of tokens, dropping comments and blank lines.
-bool tokenize(const std::string& source, const std::string& text, bool keys, std::vector<RawLine>* lines,
-              std::string* error) {
+bool tokenize(const std::string& source, std::string_view text, bool keys, int first_number,
+              std::vector<RawLine>* lines, std::string* error) {
     RawLine line;
     size_t i = 0;
     const size_t n = text.size();
@@ -121,7 +139,7 @@ bool tokenize(const std::string& source, const std::string& text, bool keys, std
         line = RawLine{};
     };
     auto ends_line = [keys](char c) { return c == '\n' || (keys && c == KEYS_LINE_END); };
-    int number = 1;
+    int number = first_number;
     line.number = number;
     while (i < n) {
         char c = text[i];
@@ -188,7 +206,7 @@ void parse_modified_key(const Modifier& m, const std::string& word, ScriptStep* 
         int character = m.bit == SCRIPT_CTRL ? letter - 'A' + CTRL_FIRST : letter;
         step->key_event = key_event(0, character);
     } else {
-        *message = std::string(m.prefix) + " takes a named key or one letter, not \"" + std::string(key) + "\"";
+        *message = std::string(m.prefix) + " takes a named key or one letter, not \"" + script_shown(key) + "\"";
     }
 }
 
@@ -249,7 +267,7 @@ void parse_move(Cursor& in, ScriptStep* step, std::string* message) {
     if (!in.take_word(&x) || !in.take_word(&y)) {
         *message = "move needs two numbers DX DY";
     } else if (!parse_int(x, MAX_MOVE, true, &step->dx) || !parse_int(y, MAX_MOVE, true, &step->dy)) {
-        *message = "move " + x + " " + y + ": DX and DY must be whole numbers from -" + std::to_string(MAX_MOVE) +
+        *message = "move " + script_shown(x) + " " + script_shown(y) + ": DX and DY must be whole numbers from -" + std::to_string(MAX_MOVE) +
                    " to " + std::to_string(MAX_MOVE);
     }
 }
@@ -260,7 +278,7 @@ void parse_idle(Cursor& in, ScriptStep* step, std::string* message) {
     if (!in.take_word(&n)) {
         *message = "idle needs a number";
     } else if (!parse_int(n, MAX_IDLE, false, &step->count)) {
-        *message = "idle " + n + ": not a whole number from 0 to " + std::to_string(MAX_IDLE);
+        *message = "idle " + script_shown(n) + ": not a whole number from 0 to " + std::to_string(MAX_IDLE);
     }
 }
 
@@ -297,18 +315,15 @@ void parse_line(const RawLine& raw, ScriptLine* line, std::string* message) {
         } else if (word == "snap" || word == "png") {
             parse_screen_file(word, in, &step, message);
         } else {
-            *message = "unknown step \"" + word + "\"";
+            *message = "unknown step \"" + script_shown(word) + "\"";
         }
         if (message->empty()) line->steps.push_back(step);
     }
 }
 
-}  // namespace
-
-bool script_parse(const std::string& source, const std::string& text, bool keys, std::vector<ScriptLine>* lines,
-                  std::string* error) {
-    std::vector<RawLine> raw;
-    if (!tokenize(source, text, keys, &raw, error)) return false;
+// Turns raw lines into script lines; false with `error` at the first bad one.
+bool parse_lines(const std::string& source, const std::vector<RawLine>& raw, std::vector<ScriptLine>* lines,
+                 std::string* error) {
     for (const RawLine& r : raw) {
         ScriptLine line;
         line.source = source;
@@ -321,5 +336,34 @@ bool script_parse(const std::string& source, const std::string& text, bool keys,
         }
         if (!line.steps.empty()) lines->push_back(std::move(line));
     }
+    return true;
+}
+
+}  // namespace
+
+bool script_parse(const std::string& source, const std::string& text, bool keys, std::vector<ScriptLine>* lines,
+                  std::string* error) {
+    // The first bad line is the one reported, whichever kind its error is:
+    // the lines before a line that does not split into words are parsed first.
+    std::vector<RawLine> raw;
+    std::string split_error;
+    const bool split = tokenize(source, text, keys, 1, &raw, &split_error);
+    if (!parse_lines(source, raw, lines, error)) return false;
+    if (!split) *error = split_error;
+    return split;
+}
+
+bool script_parse_line(const std::string& source, int number, std::string_view text, ScriptLine* line,
+                       std::string* error) {
+    *line = ScriptLine{source, number, {}};
+    if (text.size() > SCRIPT_LINE_MAX) {
+        *error = line_error(source, number, "longer than " + std::to_string(SCRIPT_LINE_MAX) + " bytes");
+        return false;
+    }
+    std::vector<RawLine> raw;
+    std::vector<ScriptLine> lines;
+    if (!tokenize(source, text, false, number, &raw, error) || !parse_lines(source, raw, &lines, error))
+        return false;
+    if (!lines.empty()) *line = std::move(lines.front());
     return true;
 }

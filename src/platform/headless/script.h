@@ -3,8 +3,10 @@
 // fuzzed on its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host.h"
@@ -43,9 +45,25 @@ struct ScriptLine {
     std::vector<ScriptStep> steps;
 };
 
+// The longest line a script may have, in bytes.
+constexpr size_t SCRIPT_LINE_MAX = size_t{1} << 20;
+// At most this many characters of a word are shown in an error message.
+constexpr size_t SCRIPT_SHOWN_MAX = 60;
+
 // Parses `text` from `source`. With `keys`, ";" outside quotes also ends a
 // line (the --keys form). Lines with no steps (blank or only a comment) are
 // left out. On an error returns false and sets `error` to one line naming the
-// source and the line, e.g. `kalmo: --keys line 3: unknown step "foo"`.
+// source and the first bad line, e.g. `kalmo: --keys line 3: unknown step "foo"`.
 bool script_parse(const std::string& source, const std::string& text, bool keys,
                   std::vector<ScriptLine>* lines, std::string* error);
+
+// Parses one line of a script file (`text` holds no line end) numbered
+// `number`: the same steps and errors as that line in script_parse; a line
+// longer than SCRIPT_LINE_MAX is an error. A line without steps gives none.
+bool script_parse_line(const std::string& source, int number, std::string_view text, ScriptLine* line,
+                       std::string* error);
+
+// A word of a script as error messages show it: at most SCRIPT_SHOWN_MAX
+// characters ("..." after a longer one), every byte that is not printable
+// ASCII written as \xHH.
+std::string script_shown(std::string_view text);

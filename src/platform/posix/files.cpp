@@ -1,10 +1,16 @@
-// Files on a POSIX host. The system's names are upper case (DOS style), so a
-// name is looked up without regard to case one path component at a time,
-// an exact match first. Reading opens regular files only; saving writes a
-// temporary file beside the target and renames it over the target only when
-// every byte is on the disk, so a failed save never harms the old file.
+// Files on a POSIX host. A name is looked up as given, then upper-cased
+// (the system shows its names so), then one path component at a time
+// without regard to case. Reading opens regular files only. Writing a
+// regular file goes through a temporary file beside it that is renamed over
+// it only when every byte is on the disk, so a failed write never harms the
+// old file; when a rename could not keep the file as it was (a folder we may
+// not write, hard links, an owner we can not give the new file) the bytes
+// are written into the file itself. A target that is no regular file (a
+// device, a FIFO) is written directly and never removed or replaced.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,56 +30,61 @@ namespace {
 
 constexpr char SEPARATOR = '/';
 constexpr const char* TEMP_PREFIX = ".kalmo-save-";
+constexpr char TEMP_SEPARATOR = '-';  // between the process id and the counter
 constexpr int TEMP_ATTEMPTS = 100;
 constexpr mode_t NEW_FILE_MODE = 0666;  // narrowed by the umask
 constexpr mode_t TEMP_MODE = 0600;      // until the old file's bits are copied
 constexpr mode_t PERMISSION_BITS = 07777;
-// Test hook: with KALMO_TEST_WRITE_LIMIT=N in the environment, the writes of
-// a save fail (as on a full disk) once N bytes of it are written.
-constexpr const char* WRITE_LIMIT_VARIABLE = "KALMO_TEST_WRITE_LIMIT";
+// Folders the case-insensitive search may look into for one name: enough
+// for any real tree, and a bound on a tree built to make it search forever.
+constexpr int SEARCH_BUDGET = 1000;
+// The signals that ask the program to end: held off while a temporary file
+// exists, so that none of them leaves one behind.
+constexpr int STOP_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
 
 struct FileState {
     unsigned temp_counter = 0;  // makes the temporary names of one process differ
 };
 FileState files;
 
-// Where a name leads: the path found on disk, with the components that were
-// not found appended as given.
+// ---- Lookup ----------------------------------------------------------------------
+
+// Where a name leads: the path found on disk or, for a new file, the folder
+// found with the last component as given.
 struct Lookup {
     std::string path;
-    bool found = false;         // every component exists
-    bool parent_found = false;  // every component but the last exists
+    bool found = false;         // the whole name exists
+    bool parent_found = false;  // the folder it is in exists
 };
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upper_case(std::string text) {
+    for (char& c : text) c = upper(c);
+    return text;
+}
 
 bool same_ignoring_case(const char* a, const std::string& b) {
     size_t i = 0;
-    for (; a[i] && i < b.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
+    for (; a[i] && i < b.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
     return !a[i] && i == b.size();
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string join(const std::string& dir, const std::string& component) {
     if (dir.empty()) return component;
     if (dir.back() == SEPARATOR) return dir + component;
     return dir + SEPARATOR + component;
-}
-
-// The entry of `dir` that equals `component` without regard to case; the
-// first in byte order when there are several. Empty when there is none.
-std::string find_ignoring_case(const std::string& dir, const std::string& component) {
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return {};
-    std::string best;
-    while (const dirent* entry = readdir(d)) {
-        if (!same_ignoring_case(entry->d_name, component)) continue;
-        if (best.empty() || std::strcmp(entry->d_name, best.c_str()) < 0) best = entry->d_name;
-    }
-    closedir(d);
-    return best;
 }
 
 // The parts of a name between its separators, empty ones included.
@@ -89,34 +100,110 @@ std::vector<std::string> components_of(const std::string& name) {
     return components;
 }
 
-// Follows the name one component at a time: the component as given when it
-// exists, else the entry that matches it without regard to case.
-Lookup look_up(const std::string& name) {
-    const std::vector<std::string> components = components_of(name);
-    Lookup result;
+// The entries of `dir` that `component` may mean: itself, then its upper
+// case, then every other spelling of it without regard to case in byte
+// order (so the choice is stable).
+std::vector<std::string> candidates(const std::string& dir, const std::string& component) {
+    std::vector<std::string> found;
+    if (component.empty() || component == "." || component == "..") {
+        found.push_back(component);
+        return found;
+    }
+    const std::string upper_component = upper_case(component);
+    for (const std::string& spelling : {component, upper_component})
+        if (std::find(found.begin(), found.end(), spelling) == found.end() && exists(join(dir, spelling)))
+            found.push_back(spelling);
+    std::vector<std::string> others;
+    if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
+        while (const dirent* entry = readdir(d))
+            if (same_ignoring_case(entry->d_name, component) &&
+                std::find(found.begin(), found.end(), entry->d_name) == found.end())
+                others.push_back(entry->d_name);
+        closedir(d);
+    }
+    std::sort(others.begin(), others.end());
+    found.insert(found.end(), others.begin(), others.end());
+    return found;
+}
+
+// Components `next` on of `components`, below the folder `dir`: every
+// candidate folder in turn until the whole rest is found. The last component
+// must be a folder too when `want_folder`.
+bool search(const std::vector<std::string>& components, size_t next, const std::string& dir, bool want_folder,
+            int* budget, std::string* path) {
+    if (next == components.size()) {
+        *path = dir;
+        return !want_folder || is_directory(dir.empty() ? "." : dir);
+    }
+    for (const std::string& c : candidates(dir, components[next])) {
+        if (--*budget < 0) return false;
+        std::string below = join(dir, c);
+        bool last = next + 1 == components.size();
+        if (!last && !is_directory(below)) continue;
+        if (search(components, next + 1, below, want_folder, budget, path)) return true;
+    }
+    return false;
+}
+
+// An existing entry (a folder when `want_folder`) that `name` leads to: the
+// name as given, then upper-cased, then searched without regard to case.
+bool find_existing(const std::string& name, bool want_folder, std::string* path) {
+    for (const std::string& spelling : {name, upper_case(name)})
+        if (exists(spelling) && (!want_folder || is_directory(spelling))) {
+            *path = spelling;
+            return true;
+        }
+    std::vector<std::string> components = components_of(name);
     bool absolute = !name.empty() && name[0] == SEPARATOR;
-    result.path = absolute ? std::string(1, SEPARATOR) : std::string();
-    size_t first = absolute ? 1 : 0;
-    for (size_t i = first; i < components.size(); ++i) {
-        const std::string& c = components[i];
-        std::string exact = join(result.path, c);
-        struct stat st {};
-        if (c.empty() || c == "." || c == ".." || lstat(exact.c_str(), &st) == 0) {
-            result.path = exact;
-            continue;
-        }
-        std::string match = find_ignoring_case(result.path, c);
-        if (!match.empty()) {
-            result.path = join(result.path, match);
-            continue;
-        }
-        result.parent_found = i + 1 == components.size();
-        for (; i < components.size(); ++i) result.path = join(result.path, components[i]);
+    int budget = SEARCH_BUDGET;
+    return search(components, absolute ? 1 : 0, absolute ? std::string(1, SEPARATOR) : std::string(), want_folder,
+                  &budget, path);
+}
+
+Lookup look_up(const std::string& name) {
+    Lookup result;
+    if (name.empty()) return result;
+    if (find_existing(name, false, &result.path)) {
+        result.found = result.parent_found = true;
         return result;
     }
-    result.found = result.parent_found = true;
+    // A new file: the last component as given, in the folder found.
+    size_t slash = name.rfind(SEPARATOR);
+    if (slash == std::string::npos) {
+        result.path = name;
+        result.parent_found = true;
+        return result;
+    }
+    std::string folder = slash == 0 ? std::string(1, SEPARATOR) : name.substr(0, slash);
+    if (!find_existing(folder, true, &folder)) return result;
+    result.path = join(folder, name.substr(slash + 1));
+    result.parent_found = true;
     return result;
 }
+
+// ---- Signals ---------------------------------------------------------------------
+
+sigset_t stop_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : STOP_SIGNALS) sigaddset(&set, s);
+    return set;
+}
+
+// Holds the stop signals off in this thread from its making to its end; a
+// signal that came meanwhile acts at the end, when the file is complete.
+struct HeldSignals {
+    sigset_t old;
+    HeldSignals() {
+        sigset_t set = stop_signals();
+        pthread_sigmask(SIG_BLOCK, &set, &old);
+    }
+    ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+};
+
+// ---- Writing -----------------------------------------------------------------------
 
 std::string directory_of(const std::string& path) {
     size_t slash = path.rfind(SEPARATOR);
@@ -125,41 +212,69 @@ std::string directory_of(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// The test hook's byte limit; -1 when there is none.
-long write_limit() {
-    const char* text = std::getenv(WRITE_LIMIT_VARIABLE);
-    if (!text || !*text) return -1;
-    char* end = nullptr;
-    long limit = std::strtol(text, &end, 10);
-    return (*end == '\0' && limit >= 0) ? limit : -1;
-}
-
-bool write_all(int fd, const uint8_t* data, int32_t size) {
-    const long limit = write_limit();
-    long written = 0;
+bool write_all(int fd, const uint8_t* data, size_t size) {
+    size_t written = 0;
     while (written < size) {
-        long chunk = size - written;
-        if (limit >= 0) {
-            if (written >= limit) {
-                errno = ENOSPC;
-                return false;
-            }
-            chunk = std::min(chunk, limit - written);
-        }
-        ssize_t n = write(fd, data + written, static_cast<size_t>(chunk));
+        ssize_t n = write(fd, data + written, size - written);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
-        written += n;
+        written += static_cast<size_t>(n);
     }
     return true;
 }
 
-// Creates a new temporary file in `dir`; -1 when none can be created.
+// The process id in a temporary file's name, or 0 when it is no name of ours.
+pid_t temp_owner(const char* name) {
+    size_t prefix = std::strlen(TEMP_PREFIX);
+    if (std::strncmp(name, TEMP_PREFIX, prefix) != 0) return 0;
+    const char* p = name + prefix;
+    char* end = nullptr;
+    errno = 0;
+    long pid = std::strtol(p, &end, 10);
+    if (errno != 0 || end == p || *end != TEMP_SEPARATOR || pid <= 0 || pid > INT_MAX) return 0;
+    const char* counter = end + 1;
+    if (!*counter || std::strspn(counter, "0123456789") != std::strlen(counter)) return 0;
+    return static_cast<pid_t>(pid);
+}
+
+// Removes from `dir` the temporary files that a process of this program
+// left when it was killed: ours (same user), of a process that no longer
+// exists, and not locked (a live writer in another process namespace holds
+// a lock on its file).
+void sweep_stale_temps(const std::string& dir) {
+    int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return;
+    DIR* d = fdopendir(dir_fd);
+    if (!d) {
+        close(dir_fd);
+        return;
+    }
+    while (const dirent* entry = readdir(d)) {
+        pid_t pid = temp_owner(entry->d_name);
+        if (pid == 0 || pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+        int fd = openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {}, now {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dir_fd, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            now.st_ino == st.st_ino && now.st_dev == st.st_dev)
+            unlinkat(dir_fd, entry->d_name, 0);
+        close(fd);
+    }
+    closedir(d);
+}
+
+// Creates a new temporary file in `dir`, locked while we write it; -1 when
+// none can be created.
 int create_temp(const std::string& dir, mode_t mode, std::string* temp_path) {
     for (int attempt = 0; attempt < TEMP_ATTEMPTS; ++attempt) {
-        *temp_path = join(dir, TEMP_PREFIX + std::to_string(getpid()) + "-" + std::to_string(files.temp_counter++));
+        *temp_path = join(dir, TEMP_PREFIX + std::to_string(getpid()) + TEMP_SEPARATOR +
+                                   std::to_string(files.temp_counter++));
         int fd = open(temp_path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (fd >= 0) return fd;
+        if (fd >= 0) {
+            flock(fd, LOCK_EX | LOCK_NB);
+            return fd;
+        }
         if (errno != EEXIST) return -1;
     }
     return -1;
@@ -172,26 +287,24 @@ void sync_directory(const std::string& dir) {
     close(fd);
 }
 
-// The file a save replaces or creates.
-struct SaveTarget {
-    std::string path;     // where the new file is renamed to: a link's own target
-    bool exists = false;  // an existing regular file is replaced
-    struct stat old {};   // its owner and permission bits, when it exists
+// What a write of a file goes to.
+struct Target {
+    std::string path;      // the file itself: a link's own target
+    bool exists = false;   // it exists (what it is: `old`)
+    struct stat old {};
 };
 
-// Where a save of `where` goes; false when what the name leads to must not
-// be replaced: a directory, device or FIFO, a read-only file, a broken link.
-bool save_target(const Lookup& where, SaveTarget* target) {
-    target->path = where.path;
-    if (!where.found) return true;  // a new file, under the name as given
-    if (stat(where.path.c_str(), &target->old) != 0 || !S_ISREG(target->old.st_mode) ||
-        access(where.path.c_str(), W_OK) != 0)
-        return false;
+// Where a write of `path` goes; false (errno set) when it leads nowhere a
+// file can be: a link that leads to nothing.
+bool find_target(const std::string& path, bool found, Target* target) {
+    target->path = path;
+    if (!found) return true;
+    if (stat(path.c_str(), &target->old) != 0) return false;
     target->exists = true;
     struct stat link {};
-    if (lstat(where.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        // A link stays a link: the file it leads to is replaced.
-        char* real = realpath(where.path.c_str(), nullptr);
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        // A link stays a link: the file it leads to is written.
+        char* real = realpath(path.c_str(), nullptr);
         if (!real) return false;
         target->path = real;
         std::free(real);
@@ -199,16 +312,104 @@ bool save_target(const Lookup& where, SaveTarget* target) {
     return true;
 }
 
-// The new file gets the old one's owner where we may give it, and its
-// permission bits. When it can not be given away it stays ours, and then
-// without set-user-ID and set-group-ID: those bits were the old owner's.
-void take_over_owner_and_mode(int fd, const struct stat& old) {
-    mode_t mode = old.st_mode & PERMISSION_BITS;
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
-    fchmod(fd, mode);
+// A target that is no regular file (a device, a FIFO, a terminal) is only
+// ever written into: it is neither emptied first nor removed on a failure.
+int16_t write_directly(const Target& target, const uint8_t* data, size_t size) {
+    int fd = open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return HOST_SAVE_OPEN_ERROR;
+    bool ok = write_all(fd, data, size);
+    ok = close(fd) == 0 && ok;
+    return ok ? HOST_SAVE_OK : HOST_SAVE_WRITE_ERROR;
+}
+
+// The bytes into the existing file itself, which keeps its links, its owner
+// and its folder as they are: written over from the start, on the disk,
+// then cut to their length.
+int16_t write_in_place(const Target& target, const uint8_t* data, size_t size) {
+    int fd = open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return HOST_SAVE_OPEN_ERROR;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino != target.old.st_ino ||
+        st.st_dev != target.old.st_dev) {
+        close(fd);
+        return HOST_SAVE_OPEN_ERROR;
+    }
+    HeldSignals held;
+    bool ok = write_all(fd, data, size) && fsync(fd) == 0 && ftruncate(fd, static_cast<off_t>(size)) == 0 &&
+              fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    return ok ? HOST_SAVE_OK : HOST_SAVE_WRITE_ERROR;
+}
+
+// A rename can not keep the file as it was: it is in a folder we may not
+// write, or it has other names (hard links) that would keep the old bytes.
+bool rename_would_change(const Target& target) {
+    return faccessat(AT_FDCWD, directory_of(target.path).c_str(), W_OK | X_OK, AT_EACCESS) != 0 ||
+           target.old.st_nlink > 1;
+}
+
+// Writes a regular file (or a new one) all or nothing.
+int16_t write_regular(const Target& target, const uint8_t* data, size_t size) {
+    const std::string dir = directory_of(target.path);
+    sweep_stale_temps(dir);
+    if (target.exists && rename_would_change(target)) return write_in_place(target, data, size);
+    std::string temp;
+    int16_t result = HOST_SAVE_OK;
+    {
+        HeldSignals held;
+        int fd = create_temp(dir, target.exists ? TEMP_MODE : NEW_FILE_MODE, &temp);
+        if (fd < 0) return HOST_SAVE_OPEN_ERROR;
+        if (target.exists && fchown(fd, target.old.st_uid, target.old.st_gid) != 0) {
+            // The new file could not be given the old one's owner and group.
+            close(fd);
+            unlink(temp.c_str());
+            return write_in_place(target, data, size);
+        }
+        if (target.exists) fchmod(fd, target.old.st_mode & PERMISSION_BITS);
+        bool ok = write_all(fd, data, size) && fsync(fd) == 0;
+        ok = close(fd) == 0 && ok;
+        ok = ok && rename(temp.c_str(), target.path.c_str()) == 0;
+        if (!ok) {
+            int error = errno;
+            unlink(temp.c_str());
+            errno = error;
+            result = HOST_SAVE_WRITE_ERROR;
+        }
+    }
+    if (result == HOST_SAVE_OK) sync_directory(dir);
+    return result;
+}
+
+int16_t write_target(const Target& target, const uint8_t* data, size_t size) {
+    if (target.exists && !S_ISREG(target.old.st_mode)) return write_directly(target, data, size);
+    return write_regular(target, data, size);
 }
 
 }  // namespace
+
+void posix_block_stop_signals(bool blocked) {
+    sigset_t set = stop_signals();
+    pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+bool posix_write_file(const char* path, const uint8_t* data, size_t size) {
+    Target target;
+    if (!path || !*path) {
+        errno = ENOENT;
+        return false;
+    }
+    if (!find_target(path, exists(path), &target)) return false;
+    if (target.exists && S_ISREG(target.old.st_mode) && access(target.path.c_str(), W_OK) != 0) return false;
+    return write_target(target, data, size) == HOST_SAVE_OK;
+}
+
+int16_t posix_file_locate(const char* name, char* found, int16_t size) {
+    if (!name || !found || size <= 0) return 0;
+    Lookup where = look_up(name);
+    if (!where.parent_found || where.path.size() >= static_cast<size_t>(size)) return 0;
+    std::memcpy(found, where.path.c_str(), where.path.size() + 1);
+    return 1;
+}
 
 int16_t posix_file_open(const char* name) {
     if (!name) return HOST_NO_FILE;
@@ -259,23 +460,14 @@ int16_t posix_file_save(const char* name, const uint8_t* data, int32_t size) {
     if (!name || !*name || size < 0) return HOST_SAVE_OPEN_ERROR;
     Lookup where = look_up(name);
     if (!where.parent_found) return HOST_SAVE_OPEN_ERROR;
-    SaveTarget target;
-    if (!save_target(where, &target)) return HOST_SAVE_OPEN_ERROR;
-
-    std::string temp;
-    int fd = create_temp(directory_of(target.path), target.exists ? TEMP_MODE : NEW_FILE_MODE, &temp);
-    if (fd < 0) return HOST_SAVE_OPEN_ERROR;
-    if (target.exists) take_over_owner_and_mode(fd, target.old);
-    bool ok = write_all(fd, data, size) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), target.path.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        return HOST_SAVE_WRITE_ERROR;
-    }
-    sync_directory(directory_of(target.path));
-    return HOST_SAVE_OK;
+    Target target;
+    if (!find_target(where.path, where.found, &target)) return HOST_SAVE_OPEN_ERROR;
+    // Only a regular file we may write is replaced: never a directory,
+    // device or FIFO, nor a read-only file.
+    if (target.exists && (!S_ISREG(target.old.st_mode) || access(target.path.c_str(), W_OK) != 0))
+        return HOST_SAVE_OPEN_ERROR;
+    return write_target(target, data, static_cast<size_t>(size));
 }
 
 const HostFileServices posix_files = {posix_file_open, posix_file_read, posix_file_close, posix_file_exists,
-                                      posix_file_save};
+                                      posix_file_save, posix_file_locate};

@@ -2,9 +2,12 @@
 // host link them; a backend fills its table from them).
 //
 // Implemented:
-// - files: names looked up without regard to case one component at a time,
-//   an exact match first; regular files only; a save written to a temporary
-//   file and renamed over the old one only once it is on the disk;
+// - files: a name looked up as given, then upper-cased, then without regard
+//   to case one component at a time; regular files only; a save written to a
+//   temporary file and renamed over the old one only once it is on the disk
+//   (into the file itself where a rename could not keep it as it was), with
+//   SIGTERM, SIGHUP and SIGINT held off meanwhile; the same for the host's
+//   own files (screen files), a device or FIFO written directly;
 // - running a program through PATH and waiting for it, with SIGINT and
 //   SIGQUIT left to it while it runs; $SHELL (else /bin/sh) as the user's
 //   command interpreter;
@@ -12,6 +15,7 @@
 // Not done here: the screen, input, sound and time (each backend's own).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/backend.h"
@@ -23,6 +27,15 @@ int32_t posix_file_read(int16_t handle, uint8_t* buffer, int32_t size);
 void posix_file_close(int16_t handle);
 int16_t posix_file_exists(const char* name);
 int16_t posix_file_save(const char* name, const uint8_t* data, int32_t size);
+int16_t posix_file_locate(const char* name, char* found, int16_t size);
+// Writes a file of the host's own (a screen file) at `path`, taken as it
+// stands, the way a save writes: a regular or new file all or nothing, a
+// device or FIFO directly. False with errno set when it could not be written.
+bool posix_write_file(const char* path, const uint8_t* data, size_t size);
+// Blocks (or unblocks) SIGTERM, SIGHUP and SIGINT in the calling thread. A
+// thread other than the main one starts with them blocked, so that they
+// reach only the main thread, which holds them off while it writes a file.
+void posix_block_stop_signals(bool blocked);
 
 // Starts `name` through PATH with `argv` and waits; false when it could not start.
 bool posix_run_and_wait(const char* name, const char* const argv[]);

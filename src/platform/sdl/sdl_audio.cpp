@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/posix/posix.h"
+
 namespace {
 
 constexpr int TONE_HZ = 2000;
@@ -91,10 +93,20 @@ bool open_device() {
     return true;
 }
 
+// SDL's audio thread starts with the stop signals blocked, as every thread
+// but the main one does.
+bool open_device_for_main_thread_signals() {
+    if (audio.device) return true;
+    posix_block_stop_signals(true);
+    bool opened = open_device();
+    posix_block_stop_signals(false);
+    return opened;
+}
+
 }  // namespace
 
 void sdl_audio_buzzer_on() {
-    if (!open_device()) return;
+    if (!open_device_for_main_thread_signals()) return;
     SDL_LockAudioDevice(audio.device);
     audio.sounding = true;
     audio.samples_left = UNTIL_OFF;

@@ -4,13 +4,16 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <SDL.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
@@ -32,6 +35,12 @@ struct DesktopDriver {
 constexpr DesktopDriver DESKTOP_DRIVERS[] = {{"DISPLAY", "x11"}, {"WAYLAND_DISPLAY", "wayland"}};
 // Drivers that open without a display and show nothing to anyone.
 constexpr const char* INVISIBLE_DRIVERS[] = {"offscreen", "dummy", "evdev"};
+
+// A display that has not answered by then is given up (an X server that
+// accepts the connection and never answers would keep SDL waiting for ever).
+constexpr std::chrono::seconds DISPLAY_ANSWER_LIMIT{10};
+constexpr const char* DISPLAY_SILENT_REASON = "; the display has not answered within 10 s";
+static_assert(DISPLAY_ANSWER_LIMIT.count() == 10, "the reason names the limit");
 
 constexpr Uint64 DELAY_SLICE_MS = 10;  // the window still redraws itself during a delay
 constexpr const char* TERMINAL = "x-terminal-emulator";
@@ -104,6 +113,42 @@ bool open_display() {
     return true;
 }
 
+// Watches the opening of the display from a thread of its own: when it has
+// not finished within the limit, says so in one line and ends the program
+// with status 2 (the main thread is stuck inside the window system's
+// library, so only write(2) and _exit are used).
+struct DisplayWatch {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+};
+
+void watch_display(DisplayWatch* watch) {
+    std::unique_lock<std::mutex> lock(watch->mutex);
+    if (watch->changed.wait_for(lock, DISPLAY_ANSWER_LIMIT, [watch] { return watch->done; })) return;
+    const std::string line = std::string(HOST_NO_DISPLAY_TEXT) + DISPLAY_SILENT_REASON + "\n";
+    if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
+        // nothing more can be said
+    }
+    _exit(HOST_STATUS_USAGE);
+}
+
+// Opens the display and the window, watched by the limit.
+bool open_display_and_window(int scale) {
+    DisplayWatch watch;
+    posix_block_stop_signals(true);  // SIGTERM and SIGINT are the main thread's
+    std::thread watcher(watch_display, &watch);
+    posix_block_stop_signals(false);
+    bool opened = open_display() && sdl_present_open(scale);
+    {
+        std::lock_guard<std::mutex> lock(watch.mutex);
+        watch.done = true;
+    }
+    watch.changed.notify_one();
+    watcher.join();
+    return opened;
+}
+
 int16_t mouse_present() { return 1; }
 
 // The window is hidden and left to the end of the process, which closes the
@@ -144,18 +189,17 @@ int sdl_host_run(const HostOptions& options, SystemEntry entry) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // Ctrl+C in the terminal arrives as a close request (SDL's own handler);
-    // SIGTERM keeps what it was and ends the program at once.
-    struct sigaction term {};
-    sigaction(SIGTERM, nullptr, &term);
-    bool opened = open_display();
-    sigaction(SIGTERM, &term, nullptr);
-    if (!opened || !sdl_present_open(options.scale)) {
+    // The program's signals are its own: SIGTERM and SIGINT end it at once
+    // while the display opens; once the window is up, Ctrl+C in the terminal
+    // arrives as a close request (sdl_input) and SIGTERM still ends it.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (!open_display_and_window(options.scale)) {
         std::fprintf(stderr, "%s%s%s\n", HOST_NO_DISPLAY_TEXT, NO_DISPLAY_REASON, SDL_GetError());
         SDL_Quit();
         return HOST_STATUS_USAGE;
     }
     sdl_host.open = true;
+    sdl_input_catch_interrupt();
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     host_use(&sdl_backend);
@@ -169,3 +213,16 @@ int sdl_host_run(const HostOptions& options, SystemEntry entry) {
 }
 
 extern const HostEntry sdl_host_entry = {"window", false, sdl_host_run};
+
+// In a build with the leak checker: the desktop bus library that SDL loads
+// loses a block of its own at the end of the process; not the program's leak.
+#if defined(__SANITIZE_ADDRESS__)
+#define KALMO_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KALMO_LEAKS_CHECKED 1
+#endif
+#endif
+#ifdef KALMO_LEAKS_CHECKED
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif

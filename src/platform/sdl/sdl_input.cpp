@@ -8,7 +8,9 @@
 #include "platform/sdl/sdl_input.h"
 
 #include <SDL.h>
+#include <signal.h>
 
+#include <csignal>
 #include <cstring>
 
 #include "platform/backend.h"
@@ -21,6 +23,7 @@ namespace {
 constexpr int IDLE_SENSES = 8;          // empty senses in a row before sleeping
 constexpr int SOUND_WAIT_MS = 20;       // sleep while a tone is still playing out
 constexpr uint16_t ESC_KEY = 0x001B;
+constexpr int INTERRUPT_CHECK_MS = 100;  // an idle wait looks for Ctrl+C this often
 
 // A close request becomes Esc with SHIFT down (the escape to the top) and then
 // a quit request for the main menu loop.
@@ -38,6 +41,18 @@ struct Input {
     int empty_senses = 0;
 };
 Input input;
+
+// Set by the SIGINT handler: Ctrl+C in the terminal, taken as a close request.
+volatile std::sig_atomic_t interrupted = 0;
+
+void on_interrupt(int) { interrupted = 1; }
+
+// Takes a Ctrl+C that came since the last look; true when there was one.
+bool take_interrupt() {
+    if (!interrupted) return false;
+    interrupted = 0;
+    return true;
+}
 
 void set_shift(uint8_t live) {
     input.live_shift = live;
@@ -140,6 +155,10 @@ bool handle(const SDL_Event& e) {
 // Takes host events up to the first change of the input state; true when
 // anything at all arrived.
 bool take_events() {
+    if (take_interrupt()) {
+        begin_closing();
+        return true;
+    }
     if (deliver_text()) return true;
     bool any = false;
     SDL_Event e;
@@ -173,7 +192,9 @@ void sleep_until_event() {
     sdl_present_now();
     while (!sdl_audio_settle())
         if (SDL_WaitEventTimeout(nullptr, SOUND_WAIT_MS)) return;
-    SDL_WaitEvent(nullptr);
+    // A signal does not wake SDL's wait: Ctrl+C is looked for between waits.
+    while (!interrupted)
+        if (SDL_WaitEventTimeout(nullptr, INTERRUPT_CHECK_MS)) return;
 }
 
 }  // namespace
@@ -200,6 +221,18 @@ int16_t sdl_input_take_quit_request() {
 void sdl_input_forget_quit() {
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_QUIT);
+    take_interrupt();
+}
+
+void sdl_input_catch_interrupt() {
+    struct sigaction old {};
+    sigaction(SIGINT, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) return;  // started with interrupts ignored: they stay so
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
 }
 
 void sdl_input_forget_pointer() { input.pointer_known = false; }

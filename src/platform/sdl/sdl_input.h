@@ -14,6 +14,9 @@ void sdl_input_sense();
 int16_t sdl_input_take_quit_request();
 // Forgets close requests made while a program ran (its Ctrl+C was its own).
 void sdl_input_forget_quit();
+// From now on Ctrl+C in the terminal (SIGINT) is a close request of the
+// window, unless the program was started with it ignored.
+void sdl_input_catch_interrupt();
 // Forgets the pointer's last place (the window was hidden or left).
 void sdl_input_forget_pointer();
 // Takes only the window's own events (exposures, resizes), leaving input

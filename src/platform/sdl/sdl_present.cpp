@@ -183,6 +183,12 @@ bool sdl_present_open(int scale) {
     return true;
 }
 
+void sdl_present_close() {
+    SDL_FreeSurface(present.staging);
+    if (present.window) SDL_DestroyWindow(present.window);
+    present = Present{};
+}
+
 void sdl_present_set_title(const char* text) {
     if (present.window) SDL_SetWindowTitle(present.window, text);
 }

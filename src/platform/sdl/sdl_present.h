@@ -8,6 +8,9 @@
 // Creates the hidden window. `scale` 0 picks the largest factor up to 3 whose
 // window fits the desktop, else 1. False when there is no display.
 bool sdl_present_open(int scale);
+// Destroys the window, for a process that opens more than one (the
+// benchmarks). The program itself keeps its window to the end: see sdl_host.
+void sdl_present_close();
 
 // The window's title as the system names it.
 void sdl_present_set_title(const char* text);

@@ -1,0 +1,84 @@
+// Choosing the format of a file for Load and Save. Load knows a file by its
+// content (752 bytes are always the editor's own; unknown content is read as
+// its first 752 bytes); Save writes the format the name's extension names and
+// keeps everything but glyphs 0x21 to 0x7E of the file it replaces, or of the
+// file that was loaded, when those hold more.
+#include <cstring>
+
+#include "fontfile/fontfile.h"
+#include "fontfile/formats.h"
+#include "fontformats/fontformats.h"
+
+namespace {
+
+// The font of the file last loaded (FM_NONE when none): where a new file of
+// a richer format takes the glyphs beyond the editor's.
+FmFont loaded_font;
+
+// The font file buffer as a font of the editor's 94 glyphs.
+FmFont buffer_font() {
+    FmFont font;
+    std::string ignored;
+    fm_read(ff_buffer(), FF_SIZE, "", FmReadOptions{FM_FNT, -1}, &font, &ignored);
+    return font;
+}
+
+// The array name of a C file: the file's name without folders or extensions.
+std::string array_name(const char* name) {
+    const char* base = std::strrchr(name, '/');
+    std::string text = base ? base + 1 : name;
+    return text.substr(0, text.find('.'));
+}
+
+}  // namespace
+
+FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* name) {
+    if (size != FF_SIZE) {
+        if (fm_detect(data, size) == FM_NONE) {
+            if (size < FF_SIZE) return FF_READ_SHORT;
+            std::memcpy(ff_buffer(), data, FF_SIZE);
+            loaded_font = FmFont{};
+            return FF_READ_OK;
+        }
+        FmFont font;
+        std::string error;
+        if (!fm_read(data, size, name, FmReadOptions{}, &font, &error)) return FF_READ_UNUSABLE;
+        uint8_t* buffer = ff_buffer();
+        for (int16_t code = FF_FIRST; code <= FF_LAST; ++code) {
+            const FmGlyph* glyph = fm_glyph_for(font, static_cast<uint32_t>(code));
+            uint8_t* rows = buffer + (code - FF_FIRST) * FF_GLYPH_BYTES;
+            if (glyph)
+                std::memcpy(rows, glyph->rows, FF_GLYPH_BYTES);
+            else
+                std::memset(rows, 0, FF_GLYPH_BYTES);
+        }
+        loaded_font = std::move(font);
+        return FF_READ_OK;
+    }
+    std::memcpy(ff_buffer(), data, FF_SIZE);
+    loaded_font = FmFont{};
+    return FF_READ_OK;
+}
+
+void ff_forget_loaded_font() { loaded_font = FmFont{}; }
+
+bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_size, std::vector<uint8_t>* out) {
+    FmFormat format = fm_format_of_name(name);
+    if (format == FM_NONE || format == FM_FNT) {
+        out->assign(ff_buffer(), ff_buffer() + FF_SIZE);
+        return true;
+    }
+    FmFont edited = buffer_font();
+    FmFont base;
+    std::string error;
+    // The file replaced is rewritten in place when it is of the format and
+    // holds more than the editor's glyphs.
+    bool in_place = existing && fm_read(existing, existing_size, name, FmReadOptions{format, -1}, &base, &error) &&
+                    base.glyphs.size() > static_cast<size_t>(FF_GLYPHS);
+    if (!in_place) base = loaded_font.format != FM_NONE ? loaded_font : FmFont{};
+    fm_merge(&base, edited);
+    FmWriteOptions options;
+    options.gzip = fm_name_is_gzip(name);
+    options.name = array_name(name);
+    return fm_write(base, format, options, out, &error);
+}

@@ -1,0 +1,36 @@
+// The editor's own file: 752 bytes, the glyphs of 0x21 to 0x7E, 8 row bytes
+// each, bit 7 the leftmost dot, no header.
+#include <cstring>
+
+#include "fontformats/formats_internal.h"
+
+namespace {
+
+constexpr uint32_t FNT_FIRST = 0x21;
+constexpr uint32_t FNT_LAST = 0x7E;
+constexpr size_t FNT_GLYPHS = FNT_LAST - FNT_FIRST + 1;
+constexpr size_t FNT_SIZE = FNT_GLYPHS * FM_CELL;
+
+}  // namespace
+
+bool fm_read_fnt(const Bytes& in, FmFont* font, std::string* error) {
+    if (in.size() != FNT_SIZE) {
+        *error = fm_format("%zu bytes: a font file is exactly %zu bytes", in.size(), FNT_SIZE);
+        return false;
+    }
+    for (size_t g = 0; g < FNT_GLYPHS; ++g) {
+        FmGlyph glyph;
+        std::memcpy(glyph.rows, in.data() + g * FM_CELL, FM_CELL);
+        glyph.codes.push_back(static_cast<uint32_t>(FNT_FIRST + g));
+        font->glyphs.push_back(glyph);
+    }
+    return true;
+}
+
+// A code the font lacks is a blank glyph.
+void fm_write_fnt(const FmFont& font, Bytes* out) {
+    out->assign(FNT_SIZE, 0);
+    for (uint32_t code = FNT_FIRST; code <= FNT_LAST; ++code)
+        if (const FmGlyph* glyph = fm_glyph_for(font, code))
+            std::memcpy(out->data() + (code - FNT_FIRST) * FM_CELL, glyph->rows, FM_CELL);
+}

@@ -1,0 +1,83 @@
+// gzip streams through zlib: console fonts are shipped compressed.
+#include "fontformats/formats_internal.h"
+
+namespace {
+constexpr uint8_t GZIP_MAGIC[] = {0x1F, 0x8B};
+}  // namespace
+
+bool fm_is_gzip(const uint8_t* data, size_t size) {
+    return size >= sizeof GZIP_MAGIC && data[0] == GZIP_MAGIC[0] && data[1] == GZIP_MAGIC[1];
+}
+
+#if KALMO_HAVE_ZLIB
+#include <zlib.h>
+
+namespace {
+
+constexpr int GZIP_WINDOW_BITS = 15 + 16;  // the largest window, with a gzip header
+constexpr int MEMORY_LEVEL = 8;            // zlib's default
+constexpr size_t CHUNK_BYTES = 16384;
+// A bound against compression bombs: far more than any bitmap font.
+constexpr size_t MAX_INFLATED_BYTES = 64u << 20;
+
+}  // namespace
+
+bool fm_gunzip(const uint8_t* data, size_t size, Bytes* out, std::string* error) {
+    z_stream z{};
+    if (inflateInit2(&z, GZIP_WINDOW_BITS) != Z_OK) {
+        *error = "the decompressor can not start";
+        return false;
+    }
+    out->clear();
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = static_cast<uInt>(size);
+    int status = Z_OK;
+    uint8_t chunk[CHUNK_BYTES];
+    while (status != Z_STREAM_END) {
+        z.next_out = chunk;
+        z.avail_out = sizeof chunk;
+        status = inflate(&z, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END) {
+            size_t at = size - z.avail_in;
+            *error = fm_at_byte(at) + ": corrupt gzip stream" + (z.msg ? std::string(" (") + z.msg + ")" : "");
+            if (status == Z_BUF_ERROR) *error = fm_at_byte(size) + ": gzip stream cut short";
+            inflateEnd(&z);
+            return false;
+        }
+        out->insert(out->end(), chunk, chunk + (sizeof chunk - z.avail_out));
+        if (out->size() > MAX_INFLATED_BYTES) {
+            *error = fm_format("gzip stream inflates past %zu bytes", MAX_INFLATED_BYTES);
+            inflateEnd(&z);
+            return false;
+        }
+    }
+    inflateEnd(&z);
+    return true;
+}
+
+bool fm_gzip(const Bytes& in, Bytes* out) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, GZIP_WINDOW_BITS, MEMORY_LEVEL,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    out->resize(deflateBound(&z, static_cast<uLong>(in.size())) + CHUNK_BYTES);
+    z.next_in = const_cast<Bytef*>(in.data());
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = out->data();
+    z.avail_out = static_cast<uInt>(out->size());
+    int status = deflate(&z, Z_FINISH);
+    out->resize(z.total_out);
+    deflateEnd(&z);
+    return status == Z_STREAM_END;
+}
+
+#else  // a build without zlib
+
+bool fm_gunzip(const uint8_t*, size_t, Bytes*, std::string* error) {
+    *error = "gzip streams are not supported in this build";
+    return false;
+}
+
+bool fm_gzip(const Bytes&, Bytes*) { return false; }
+
+#endif

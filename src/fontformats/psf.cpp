@@ -1,0 +1,342 @@
+// PC Screen Fonts, the Linux console's: PSF1 (4-byte header, 256 or 512
+// glyphs 8 dots wide, a table of UCS-2 codes) and PSF2 (32-byte header, any
+// count and size, a table of UTF-8 codes). A glyph is shown for the codes the
+// table lists for it, or without a table for the code equal to its index.
+// A font read from a file is written back by replacing only the rows of its
+// glyphs in the file's bytes: header, table and everything else stay.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+
+#include "fontformats/formats_internal.h"
+
+namespace {
+
+constexpr uint8_t PSF1_MAGIC0 = 0x36, PSF1_MAGIC1 = 0x04;
+constexpr size_t PSF1_HEADER = 4;
+constexpr uint8_t PSF1_MODE512 = 0x01;
+constexpr uint8_t PSF1_MODEHASTAB = 0x02;
+constexpr uint8_t PSF1_MODESEQ = 0x04;
+constexpr uint16_t PSF1_SEPARATOR = 0xFFFF;
+constexpr uint16_t PSF1_STARTSEQ = 0xFFFE;
+constexpr size_t PSF1_SMALL = 256, PSF1_LARGE = 512;
+constexpr uint32_t PSF1_MAX_CODE = 0xFFFF;
+
+constexpr uint8_t PSF2_MAGIC[] = {0x72, 0xB5, 0x4A, 0x86};
+constexpr size_t PSF2_HEADER = 32;
+constexpr uint32_t PSF2_HAS_UNICODE_TABLE = 0x01;
+constexpr uint8_t PSF2_SEPARATOR = 0xFF;
+constexpr uint8_t PSF2_STARTSEQ = 0xFE;
+// Offsets of the header's little-endian words.
+constexpr size_t PSF2_AT_HEADERSIZE = 8, PSF2_AT_FLAGS = 12, PSF2_AT_LENGTH = 16;
+constexpr size_t PSF2_AT_CHARSIZE = 20, PSF2_AT_HEIGHT = 24, PSF2_AT_WIDTH = 28;
+
+constexpr size_t POSITIONAL_SLOTS = 256;  // a new font's glyph index is its code below this
+constexpr uint32_t MAX_CODE = 0x10FFFF;
+
+uint32_t word_at(const Bytes& in, size_t at) {
+    return static_cast<uint32_t>(in[at]) | static_cast<uint32_t>(in[at + 1]) << 8 |
+           static_cast<uint32_t>(in[at + 2]) << 16 | static_cast<uint32_t>(in[at + 3]) << 24;
+}
+
+void put_word(Bytes* out, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<uint8_t>(value >> shift));
+}
+
+// Where the glyphs of a PSF are: checked on reading, trusted on rewriting.
+struct Layout {
+    int version = 0;
+    size_t glyph_offset = 0;
+    size_t count = 0;
+    size_t charsize = 0;  // bytes a glyph
+    int width = 0, height = 0;
+    bool has_table = false;
+    bool sequences = false;  // PSF1 mode bit: the table may hold sequences
+};
+
+bool psf1_layout(const Bytes& in, Layout* layout, std::string* error) {
+    if (in.size() < PSF1_HEADER) {
+        *error = fm_format("byte 0: PSF1 header cut short: %zu of %zu bytes", in.size(), PSF1_HEADER);
+        return false;
+    }
+    uint8_t mode = in[2];
+    layout->version = 1;
+    layout->glyph_offset = PSF1_HEADER;
+    layout->count = (mode & PSF1_MODE512) ? PSF1_LARGE : PSF1_SMALL;
+    layout->charsize = in[3];
+    layout->width = FM_CELL;
+    layout->height = in[3];
+    layout->has_table = (mode & (PSF1_MODEHASTAB | PSF1_MODESEQ)) != 0;
+    layout->sequences = (mode & PSF1_MODESEQ) != 0;
+    if (layout->height == 0) {
+        *error = "byte 3: glyphs of height 0";
+        return false;
+    }
+    if (layout->height > FM_CELL) {
+        *error = fm_format("byte 3: glyphs are 8x%d, not 8x8", layout->height);
+        return false;
+    }
+    return true;
+}
+
+bool psf2_layout(const Bytes& in, Layout* layout, std::string* error) {
+    if (in.size() < PSF2_HEADER) {
+        *error = fm_format("byte 0: PSF2 header cut short: %zu of %zu bytes", in.size(), PSF2_HEADER);
+        return false;
+    }
+    uint32_t header = word_at(in, PSF2_AT_HEADERSIZE);
+    uint32_t length = word_at(in, PSF2_AT_LENGTH);
+    uint32_t charsize = word_at(in, PSF2_AT_CHARSIZE);
+    uint32_t height = word_at(in, PSF2_AT_HEIGHT);
+    uint32_t width = word_at(in, PSF2_AT_WIDTH);
+    if (header < PSF2_HEADER || header > in.size()) {
+        *error = fm_format("byte %zu: header size %u is not from %zu to the file's %zu bytes",
+                           PSF2_AT_HEADERSIZE, header, PSF2_HEADER, in.size());
+        return false;
+    }
+    if (width == 0 || height == 0) {
+        *error = fm_format("byte %zu: glyphs of %ux%u dots", PSF2_AT_HEIGHT, width, height);
+        return false;
+    }
+    if (width > FM_CELL || height > FM_CELL) {
+        *error = fm_format("byte %zu: glyphs are %ux%u, not 8x8", width > FM_CELL ? PSF2_AT_WIDTH : PSF2_AT_HEIGHT,
+                           width, height);
+        return false;
+    }
+    if (charsize != height) {  // one byte a row for a width of at most 8
+        *error = fm_format("byte %zu: %u bytes a glyph for %ux%u glyphs (%u expected)", PSF2_AT_CHARSIZE,
+                           charsize, width, height, height);
+        return false;
+    }
+    if (length == 0) {
+        *error = fm_format("byte %zu: no glyphs", PSF2_AT_LENGTH);
+        return false;
+    }
+    layout->version = 2;
+    layout->glyph_offset = header;
+    layout->count = length;
+    layout->charsize = charsize;
+    layout->width = static_cast<int>(width);
+    layout->height = static_cast<int>(height);
+    layout->has_table = (word_at(in, PSF2_AT_FLAGS) & PSF2_HAS_UNICODE_TABLE) != 0;
+    return true;
+}
+
+bool layout_of(const Bytes& in, Layout* layout, std::string* error) {
+    if (in.size() >= 2 && in[0] == PSF1_MAGIC0 && in[1] == PSF1_MAGIC1) return psf1_layout(in, layout, error);
+    if (in.size() >= sizeof PSF2_MAGIC && std::memcmp(in.data(), PSF2_MAGIC, sizeof PSF2_MAGIC) == 0)
+        return psf2_layout(in, layout, error);
+    *error = "byte 0: no PSF1 or PSF2 magic number";
+    return false;
+}
+
+// One UTF-8 character at in[*at]; false when it is no valid one.
+bool utf8_at(const Bytes& in, size_t end, size_t* at, uint32_t* code) {
+    uint8_t b = in[*at];
+    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || *at + static_cast<size_t>(extra) >= end) return false;
+    uint32_t value = extra == 0 ? b : static_cast<uint32_t>(b & (0x3F >> extra));
+    for (int i = 1; i <= extra; ++i) {
+        uint8_t c = in[*at + static_cast<size_t>(i)];
+        if ((c & 0xC0) != 0x80) return false;
+        value = value << 6 | (c & 0x3F);
+    }
+    constexpr uint32_t SMALLEST[] = {0, 0x80, 0x800, 0x10000};
+    if (value < SMALLEST[extra] || value > MAX_CODE) return false;
+    *at += static_cast<size_t>(extra) + 1;
+    *code = value;
+    return true;
+}
+
+// The table after the glyphs: each glyph's codes up to its separator; the
+// sequences after a start-of-sequence mark are combinations, not codes.
+bool read_table(const Bytes& in, const Layout& layout, size_t at, FmFont* font, std::string* error) {
+    size_t end = in.size();
+    for (size_t g = 0; g < layout.count; ++g) {
+        bool in_sequence = false;
+        std::vector<uint32_t>& codes = font->glyphs[g].codes;
+        while (true) {
+            if (at >= end || (layout.version == 1 && at + 1 >= end)) {
+                *error = fm_at_byte(at) + ": " + fm_glyph_number(g) + ": Unicode table cut short";
+                return false;
+            }
+            uint32_t code;
+            if (layout.version == 1) {
+                code = static_cast<uint32_t>(in[at]) | static_cast<uint32_t>(in[at + 1]) << 8;
+                at += 2;
+                if (code == PSF1_SEPARATOR) break;
+                if (code == PSF1_STARTSEQ) {
+                    in_sequence = true;
+                    continue;
+                }
+            } else {
+                if (in[at] == PSF2_SEPARATOR) {
+                    ++at;
+                    break;
+                }
+                if (in[at] == PSF2_STARTSEQ) {
+                    ++at;
+                    in_sequence = true;
+                    continue;
+                }
+                size_t start = at;
+                if (!utf8_at(in, end, &at, &code)) {
+                    *error = fm_at_byte(start) + ": " + fm_glyph_number(g) + ": bad UTF-8 in the Unicode table";
+                    return false;
+                }
+            }
+            if (!in_sequence && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+        }
+    }
+    return true;
+}
+
+void put_utf8(Bytes* out, uint32_t code) {
+    if (code < 0x80) {
+        out->push_back(static_cast<uint8_t>(code));
+    } else if (code < 0x800) {
+        out->push_back(static_cast<uint8_t>(0xC0 | code >> 6));
+        out->push_back(static_cast<uint8_t>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out->push_back(static_cast<uint8_t>(0xE0 | code >> 12));
+        out->push_back(static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F)));
+        out->push_back(static_cast<uint8_t>(0x80 | (code & 0x3F)));
+    } else {
+        out->push_back(static_cast<uint8_t>(0xF0 | code >> 18));
+        out->push_back(static_cast<uint8_t>(0x80 | ((code >> 12) & 0x3F)));
+        out->push_back(static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F)));
+        out->push_back(static_cast<uint8_t>(0x80 | (code & 0x3F)));
+    }
+}
+
+bool rewrite_in_place(const FmFont& font, Bytes* out, std::string* error) {
+    Layout layout;
+    if (!layout_of(font.bytes, &layout, error)) return false;
+    if (layout.count != font.glyphs.size() ||
+        layout.glyph_offset + layout.count * layout.charsize > font.bytes.size()) {
+        *error = "the glyphs no longer match the file they were read from";
+        return false;
+    }
+    *out = font.bytes;
+    for (size_t g = 0; g < layout.count; ++g)
+        std::memcpy(out->data() + layout.glyph_offset + g * layout.charsize, font.glyphs[g].rows,
+                    static_cast<size_t>(layout.height));
+    return true;
+}
+
+using Rows = std::array<uint8_t, FM_CELL>;
+Rows rows_of(const FmGlyph& glyph) {
+    Rows rows;
+    std::memcpy(rows.data(), glyph.rows, FM_CELL);
+    return rows;
+}
+
+// The glyphs of a new PSF from a font of another format: glyph c holds code
+// c below 256 (so the font works with and without its table); each further
+// code goes with a glyph of the same dots, or into a glyph of its own.
+std::vector<FmGlyph> positional_glyphs(const FmFont& font) {
+    std::vector<FmGlyph> glyphs(POSITIONAL_SLOTS);
+    std::map<Rows, size_t> by_rows;
+    for (const FmCodeGlyph& pair : fm_codes_in_order(font)) {
+        const FmGlyph& source = font.glyphs[pair.glyph];
+        if (pair.code < POSITIONAL_SLOTS) {
+            std::memcpy(glyphs[pair.code].rows, source.rows, FM_CELL);
+            glyphs[pair.code].codes.push_back(pair.code);
+            by_rows.emplace(rows_of(source), pair.code);
+            continue;
+        }
+        auto found = by_rows.find(rows_of(source));
+        if (found != by_rows.end()) {
+            glyphs[found->second].codes.push_back(pair.code);
+            continue;
+        }
+        by_rows.emplace(rows_of(source), glyphs.size());
+        glyphs.push_back(source);
+        glyphs.back().codes.assign(1, pair.code);
+    }
+    for (const FmGlyph& source : font.glyphs)
+        if (source.codes.empty()) glyphs.push_back(source);
+    return glyphs;
+}
+
+bool write_new(const std::vector<FmGlyph>& source, int version, Bytes* out, std::string* error) {
+    std::vector<FmGlyph> glyphs = source;
+    out->clear();
+    if (version == 1) {
+        if (glyphs.size() > PSF1_LARGE) {
+            *error = fm_format("%zu glyphs: a PSF1 holds at most %zu", glyphs.size(), PSF1_LARGE);
+            return false;
+        }
+        glyphs.resize(glyphs.size() > PSF1_SMALL ? PSF1_LARGE : PSF1_SMALL);
+        out->push_back(PSF1_MAGIC0);
+        out->push_back(PSF1_MAGIC1);
+        out->push_back(static_cast<uint8_t>(PSF1_MODEHASTAB | (glyphs.size() == PSF1_LARGE ? PSF1_MODE512 : 0)));
+        out->push_back(FM_CELL);
+    } else {
+        out->insert(out->end(), std::begin(PSF2_MAGIC), std::end(PSF2_MAGIC));
+        put_word(out, 0);  // version
+        put_word(out, PSF2_HEADER);
+        put_word(out, PSF2_HAS_UNICODE_TABLE);
+        put_word(out, static_cast<uint32_t>(glyphs.size()));
+        put_word(out, FM_CELL);  // bytes a glyph
+        put_word(out, FM_CELL);  // height
+        put_word(out, FM_CELL);  // width
+    }
+    for (const FmGlyph& glyph : glyphs) out->insert(out->end(), glyph.rows, glyph.rows + FM_CELL);
+    for (const FmGlyph& glyph : glyphs) {
+        for (uint32_t code : glyph.codes) {
+            if (version == 2) {
+                put_utf8(out, code);
+            } else if (code <= PSF1_MAX_CODE && code != PSF1_SEPARATOR && code != PSF1_STARTSEQ) {
+                out->push_back(static_cast<uint8_t>(code));
+                out->push_back(static_cast<uint8_t>(code >> 8));
+            }
+        }
+        if (version == 2) {
+            out->push_back(PSF2_SEPARATOR);
+        } else {
+            out->push_back(static_cast<uint8_t>(PSF1_SEPARATOR));
+            out->push_back(static_cast<uint8_t>(PSF1_SEPARATOR >> 8));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool fm_read_psf(const Bytes& in, FmFont* font, std::string* error) {
+    Layout layout;
+    if (!layout_of(in, &layout, error)) return false;
+    size_t available = in.size() - layout.glyph_offset;
+    if (available / layout.charsize < layout.count) {
+        size_t cut = available / layout.charsize;
+        *error = fm_at_byte(layout.glyph_offset + cut * layout.charsize) + ": " + fm_glyph_number(cut) +
+                 fm_format(": glyph table cut short: %zu glyphs of %zu bytes need %zu bytes, the file has %zu",
+                           layout.count, layout.charsize, layout.count * layout.charsize, available);
+        return false;
+    }
+    font->glyphs.resize(layout.count);
+    for (size_t g = 0; g < layout.count; ++g)
+        std::memcpy(font->glyphs[g].rows, in.data() + layout.glyph_offset + g * layout.charsize,
+                    static_cast<size_t>(layout.height));
+    size_t table = layout.glyph_offset + layout.count * layout.charsize;
+    if (layout.has_table) {
+        if (!read_table(in, layout, table, font, error)) return false;
+    } else {
+        for (size_t g = 0; g < layout.count; ++g) font->glyphs[g].codes.push_back(static_cast<uint32_t>(g));
+    }
+    font->unicode = layout.has_table;
+    font->width = layout.width;
+    font->height = layout.height;
+    font->psf_version = layout.version;
+    font->bytes = in;
+    return true;
+}
+
+bool fm_write_psf(const FmFont& font, int version, Bytes* out, std::string* error) {
+    bool from_psf = font.format == FM_PSF;
+    if (version == 0) version = from_psf ? font.psf_version : 2;
+    if (from_psf && !font.bytes.empty() && version == font.psf_version) return rewrite_in_place(font, out, error);
+    return write_new(from_psf ? font.glyphs : positional_glyphs(font), version, out, error);
+}

@@ -1,0 +1,32 @@
+// Where the headless host's script lines come from. A --keys text and a
+// script in a regular file are checked whole before anything runs and then
+// given a line at a time (a file is held as its text only, at most
+// SCRIPT_FILE_MAX bytes). A script from anything else (standard input that
+// is a pipe or a terminal, a FIFO, a device) is read and checked one line at
+// a time as the run takes it, so an endless stream runs in bounded memory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/headless/script.h"
+#include "platform/options.h"
+
+// The largest script file read whole.
+constexpr size_t SCRIPT_FILE_MAX = size_t{256} << 20;
+
+// Opens every source in order and checks the whole ones; false with `error`
+// set to one line when a source can not be read or holds an error. The
+// sources must stay alive until scripts_close.
+bool scripts_open(const std::vector<HostOptions::Source>& sources, std::string* error);
+
+enum class ScriptNext { line, end, error };
+// The next line that has steps. `error` is set (one line naming the source
+// and line) when a streamed line is bad or can not be read.
+ScriptNext scripts_next(ScriptLine* line, std::string* error);
+// True while the current source is read as a stream (a read may wait).
+bool scripts_streaming();
+
+// Closes the streams and forgets every source.
+void scripts_close();

@@ -1,0 +1,175 @@
+// kalmo-convert from the command line: conversions of the console fonts, the
+// round trip through the editor's file with --base, standard input and
+// output, --info, bad input (status 1, one line, nothing written) and bad
+// usage (status 2).
+#include <gtest/gtest.h>
+
+#include "fontformats_support.h"
+#include "support/run_tool.h"
+
+namespace {
+
+using namespace fontformats_test;
+
+std::vector<std::string> entries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Dir {
+    std::string dir = make_temp_dir();
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    RunResult convert(const std::vector<std::string>& args, const std::string& stdin_text = "") const {
+        RunOptions options;
+        options.cwd = dir;
+        options.stdin_text = stdin_text;
+        return run_convert(args, options);
+    }
+};
+
+// The round trip a user needs: the console font to the editor's file and
+// back onto the console font, byte for byte (uncompressed, and compressed
+// to the same bytes when unpacked).
+TEST(Convert, EditorFileBackOntoItsConsoleFont) {
+    for (const std::string& name : data_console_fonts()) {
+        SCOPED_TRACE(name);
+        Dir d;
+        write_file(d.path(name), data_console_font(name));
+        RunResult r = d.convert({name, "a.fnt"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read_file(d.path("a.fnt")).size(), 752u);
+        r = d.convert({"--base", name, "a.fnt", "new.psf"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(read_file(d.path("new.psf")) == gunzip(data_console_font(name)));
+        r = d.convert({"--base", name, "a.fnt", "new.psf.gz"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(gunzip(read_file(d.path("new.psf.gz"))) == gunzip(data_console_font(name)));
+    }
+}
+
+// Every glyph and every Unicode mapping goes to BDF (a glyph once for each of
+// its code points) and comes back; a PSF from it keeps every code point.
+TEST(Convert, PsfToBdfKeepsEveryGlyphAndMapping) {
+    for (const std::string& name : data_console_fonts()) {
+        SCOPED_TRACE(name);
+        Dir d;
+        write_file(d.path(name), data_console_font(name));
+        ASSERT_EQ(d.convert({name, "f.bdf"}).status, 0);
+        ASSERT_EQ(d.convert({"f.bdf", "back.psf"}).status, 0);
+        FmFont source = font_of(data_console_font(name));
+        FmFont via_bdf = font_of(read_file(d.path("f.bdf")));
+        FmFont back = font_of(read_file(d.path("back.psf")));
+        size_t code_points = code_map(source).size();
+        std::string text = read_file(d.path("f.bdf"));
+        size_t blocks = 0;
+        for (size_t at = 0; (at = text.find("STARTCHAR ", at)) != std::string::npos; ++at) ++blocks;
+        size_t codeless = 0;
+        for (const FmGlyph& g : source.glyphs) codeless += g.codes.empty();
+        EXPECT_EQ(blocks, code_points + codeless);
+        EXPECT_EQ(code_map(via_bdf), code_map(source));
+        EXPECT_EQ(code_map(back), code_map(source));
+        EXPECT_EQ(distinct_glyphs(back), distinct_glyphs(source));
+    }
+}
+
+TEST(Convert, StandardInputAndOutputAndInfo) {
+    Dir d;
+    const std::string psf = data_console_font("Lat7-VGA8.psf.gz");
+    RunResult r = d.convert({"--to", "hex", "-", "-"}, psf);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("0041:"), std::string::npos);
+    EXPECT_EQ(code_map(font_of(r.out)), code_map(font_of(psf)));
+    write_file(d.path("l.psf.gz"), psf);
+    r = d.convert({"--info", "l.psf.gz"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "file: l.psf.gz\nformat: psf (PSF1), gzip\nglyphs: 256\ncell: 8x8\n"
+                     "unicode table: yes, 527 code points\n");
+    r = d.convert({"--to", "psf1", "l.psf.gz", "one.psf"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(d.path("one.psf")), gunzip(psf));
+    r = d.convert({"--to", "psf2", "l.psf.gz", "two.psf"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(font_of(read_file(d.path("two.psf"))).psf_version, 2);
+    EXPECT_EQ(code_map(font_of(read_file(d.path("two.psf")))), code_map(font_of(psf)));
+    r = d.convert({"--name", "lat7", "l.psf.gz", "lat.h"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(read_file(d.path("lat.h")).find("static const unsigned char lat7[256][8] = {"), std::string::npos);
+    r = d.convert({"--scale", "2", "l.psf.gz", "sheet.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    FmFont sheet = font_of(read_file(d.path("sheet.png")));
+    EXPECT_EQ(sheet.png_scale, 2);
+    EXPECT_EQ(sheet.png_rows, 16);
+    for (const char* flag : {"--help", "--version", "--formats"}) {
+        r = d.convert({flag});
+        EXPECT_EQ(r.status, 0) << flag;
+        EXPECT_FALSE(r.out.empty()) << flag;
+    }
+}
+
+// Bad input: status 1, one line naming the file, where and what; nothing is
+// written, and an OUT that was there is as it was.
+TEST(Convert, BadInputWritesNothing) {
+    std::string psf16 = std::string("\x36\x04\x00\x10", 4) + std::string(4096, '\0');
+    std::string no_endchar = bdf({bdf_glyph("A", 65, "8 1 0 6", {"18"}, false)});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> options;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"8x16 console font", psf16, {}, "kalmo-convert: in: byte 3: glyphs are 8x16, not 8x8\n"},
+        {"BDF without ENDCHAR", no_endchar, {}, "kalmo-convert: in: line 10: glyph 0 (A): no ENDCHAR before line 17\n"},
+        {"empty", "", {}, "kalmo-convert: in: 0 bytes: not a font of a known format\n"},
+        {"hex of 8x16", "0041:" + std::string(32, 'F') + "\n", {}, "kalmo-convert: in: line 1: glyph 0041: a 8x16 glyph, not 8x8\n"},
+        {"corrupt gzip", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03garbage!garbage!", 26), {},
+         "kalmo-convert: in: byte "},
+        {"raw of a bad size", std::string(100, '\0'), {"--from", "raw"}, "kalmo-convert: in: 100 bytes: a raw dump is"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dir d;
+        write_file(d.path("in"), c.bytes);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"in", "out.bdf"});
+        RunResult r = d.convert(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(entries(d.dir), std::vector<std::string>{"in"});
+        write_file(d.path("out.bdf"), "the old file\n");
+        EXPECT_EQ(d.convert(args).status, 1);
+        EXPECT_EQ(read_file(d.path("out.bdf")), "the old file\n");
+        EXPECT_EQ(entries(d.dir), (std::vector<std::string>{"in", "out.bdf"}));
+    }
+    Dir d;
+    RunResult r = d.convert({"missing.psf", "out.bdf"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("missing.psf"), std::string::npos);
+    EXPECT_TRUE(entries(d.dir).empty());
+}
+
+TEST(Convert, BadUsageIsStatusTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"only-in"},
+        {"a", "b", "c"},
+        {"--to", "gif", "a", "b"},
+        {"--from", "c", "a", "b"},
+        {"--scale", "0", "a", "b.png"},
+        {"--first", "x", "a", "b"},
+        {"--bogus", "a", "b"},
+        {"a", "b", "--to"},
+    };
+    for (const auto& args : cases) {
+        Dir d;
+        RunResult r = d.convert(args);
+        EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_NE(r.err.find("usage: kalmo-convert"), std::string::npos);
+        EXPECT_TRUE(entries(d.dir).empty());
+    }
+}
+
+}  // namespace

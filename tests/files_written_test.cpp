@@ -1,0 +1,306 @@
+// What the program writes when the system gets in its way: a file size
+// limit, signals during a save, screen files (png, snap) over targets of
+// every kind. Through the real program, checked on disk and on its screen.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "fontfile_support.h"
+
+namespace {
+
+using namespace fontfile_test;
+
+const std::string LAT = real_font("Lat7-VGA8.fnt");
+constexpr size_t SNAP_BYTES = 96000;
+
+// A FIFO whose reader, a thread of its own, takes what one writer writes up
+// to its close. A file size limit does not apply to a FIFO, so the screen
+// can be snapped through one when no regular file can be written.
+struct FifoSnap {
+    std::string path;
+    std::string bytes;
+    std::thread reader;
+
+    explicit FifoSnap(const std::string& dir) : path(dir + "/screen.fifo") {
+        EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+        reader = std::thread([this] {
+            int fd = open(path.c_str(), O_RDONLY);
+            if (fd < 0) return;
+            char chunk[4096];
+            ssize_t n = 0;
+            while ((n = read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<size_t>(n));
+            close(fd);
+        });
+    }
+    // What was written; a reader still waiting for a writer is let go.
+    Screen screen() {
+        int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) close(fd);
+        reader.join();
+        if (bytes.size() != SNAP_BYTES) {
+            ADD_FAILURE() << "the snap through the FIFO has " << bytes.size() << " bytes";
+            return Screen{};
+        }
+        std::string file = make_temp_dir() + "/snap.bin";
+        write_file(file, bytes);
+        return read_snap(file);
+    }
+};
+
+// With a file size limit (ulimit -f) below what is written, the write fails
+// and is reported as any failed write; nothing ends the program.
+TEST(FilesWritten, AFileSizeLimitIsAWriteErrorNotTheEnd) {
+    struct Case {
+        const char* what;
+        bool existing;
+    };
+    for (const Case& c : {Case{"a new file", false}, Case{"over an old file", true}}) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        if (c.existing) write_file(s.path("OLD.FNT"), LAT);
+        s.file_size_limit = FONT_BYTES - 1;
+        FifoSnap snap(s.snaps);
+        s.run(save_keys("old.fnt") + (c.existing ? "; \"y\"; " : "; ") + "snap " + snap.path + "; return");
+        EXPECT_EQ(s.result.signal, 0);
+        EXPECT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_TRUE(band_is(snap.screen(), message_band(c.existing ? "File \"OLD.FNT\" exists : Overwrite OK?" : "Save",
+                                                        "File \"OLD.FNT\":write error.")));
+        EXPECT_EQ(entries(s.dir), c.existing ? std::vector<std::string>{"OLD.FNT"} : std::vector<std::string>{});
+        if (c.existing) {
+            EXPECT_EQ(read_file(s.path("OLD.FNT")), LAT);
+        }
+    }
+    // A screen file: the step's error, status 2.
+    for (const char* step : {"png", "snap"}) {
+        SCOPED_TRACE(step);
+        Session s;
+        s.file_size_limit = FONT_BYTES;
+        s.run(std::string("esc; ") + step + " " + s.path("screen"));
+        EXPECT_EQ(s.result.signal, 0);
+        EXPECT_EQ(s.result.status, 2);
+        EXPECT_EQ(s.result.err.rfind(std::string("kalmo: --keys line 2: can not write ") + step + " " + s.path("screen"), 0),
+                  0u)
+            << s.result.err;
+        EXPECT_EQ(entries(s.dir), std::vector<std::string>{});
+    }
+    // The log: not one line of it can be written, the run goes on to its end.
+    Session s;
+    s.file_size_limit = 0;
+    s.run("esc; esc");
+    EXPECT_EQ(s.result.signal, 0);
+    EXPECT_EQ(s.result.status, 0);
+}
+
+// ---- Signals during a save ------------------------------------------------------
+
+// The program saving FONT.FNT over and over in `dir`, started in the background.
+pid_t start_saving(const std::string& dir) {
+    std::string keys = "\"f\"; \"s\"; \"FONT.FNT\"; return; \"y\"";
+    for (int i = 0; i < 3000; ++i) keys += "; \"s\"; return; \"y\"";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int quiet = open("/dev/null", O_RDWR);
+        dup2(quiet, 0);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        execl(KALMO_BIN, KALMO_BIN, "--headless", "--keys", keys.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+std::vector<std::string> temporaries_in(const std::string& dir) {
+    std::vector<std::string> found;
+    for (const std::string& name : entries(dir))
+        if (name.rfind(".kalmo-save-", 0) == 0) found.push_back(name);
+    return found;
+}
+
+// SIGTERM, SIGHUP and SIGINT are held off while a temporary file exists:
+// however they come, none is left, and the font is whole (old or new).
+// SIGKILL can not be held off: what it leaves, the next save sweeps away.
+TEST(FilesWritten, KilledDuringSavesNoTemporaryFileStays) {
+    std::mt19937 random(20261220);
+    std::uniform_int_distribution<int> delay_ms(5, 60);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
+        SCOPED_TRACE(strsignal(sig));
+        Session s;
+        write_file(s.path("FONT.FNT"), LAT);
+        int left = 0;
+        for (int round = 0; round < 15; ++round) {
+            pid_t pid = start_saving(s.dir);
+            ASSERT_GT(pid, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(random)));
+            kill(pid, sig);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "round " << round;
+            const std::string font = read_file(s.path("FONT.FNT"));
+            EXPECT_TRUE(font == LAT || font == default_font()) << "round " << round;
+            if (sig != SIGKILL) {
+                EXPECT_EQ(temporaries_in(s.dir), std::vector<std::string>{}) << "round " << round;
+            } else {
+                left += static_cast<int>(temporaries_in(s.dir).size());
+            }
+        }
+        if (sig == SIGKILL) {
+            s.run("\"f\"; \"s\"; \"FONT.FNT\"; return; \"y\"");
+            EXPECT_EQ(s.result.status, 0) << s.result.err;
+            EXPECT_EQ(entries(s.dir), std::vector<std::string>{"FONT.FNT"}) << left << " were left by the kills";
+        }
+    }
+}
+
+// What a save sweeps from the folder it writes in: only temporary files of
+// this program whose process no longer exists.
+TEST(FilesWritten, ASaveSweepsOnlyTemporaryFilesOfEndedProcesses) {
+    pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    const std::string dead = std::to_string(ended), alive = std::to_string(getpid());
+    struct Case {
+        std::string name;
+        bool swept;
+    };
+    const Case cases[] = {
+        {".kalmo-save-" + dead + "-0", true},
+        {".kalmo-save-" + dead + "-17", true},
+        {".kalmo-save-" + alive + "-0", false},  // a save in progress
+        {".kalmo-save-" + dead, false},          // not a name of the program's
+        {".kalmo-save-" + dead + "-x", false},
+        {".kalmo-save-notes", false},
+        {"kalmo-save-" + dead + "-0", false},
+    };
+    Session s;
+    for (const Case& c : cases) write_file(s.path(c.name), "left");
+    write_file(s.path("FONT.FNT"), LAT);
+    s.run("\"f\"; \"s\"; \"FONT.FNT\"; return; \"y\"");
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_EQ(read_file(s.path("FONT.FNT")), default_font());
+    for (const Case& c : cases) EXPECT_EQ(file_exists(s.path(c.name)), !c.swept) << c.name;
+}
+
+// ---- png and snap ------------------------------------------------------------------
+
+std::string screen_bytes(const std::string& step, const std::string& dir) {
+    Session s;
+    s.run("esc; " + step + " " + dir + "/reference");
+    return read_file(dir + "/reference");
+}
+
+// A screen file goes where a save would: a regular file (new, old, or behind
+// a link) through a temporary file renamed over it, so a failure leaves the
+// old one as it was; a target that is no regular file is written directly
+// and is never removed or replaced.
+TEST(FilesWritten, ScreenFilesOverEveryKindOfTarget) {
+    const std::string old_bytes = "an old file that is no screen";
+    for (const std::string step : {"png", "snap"}) {
+        SCOPED_TRACE(step);
+        const std::string want = screen_bytes(step, make_temp_dir());
+        ASSERT_FALSE(want.empty());
+        struct Case {
+            const char* what;
+            const char* target;
+            bool fails;  // the run ends with status 2 at the step
+        };
+        const Case cases[] = {
+            {"a new file", "new", false},
+            {"an old file, its mode kept", "old", false},
+            {"a link to an old file", "link", false},
+            {"an old file, the write failing", "old", true},
+            {"a new file, the write failing", "new", true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Session s;
+            write_file(s.path("old"), old_bytes);
+            ASSERT_EQ(chmod(s.path("old").c_str(), 0640), 0);
+            ASSERT_EQ(symlink("old", s.path("link").c_str()), 0);
+            s.run("esc; " + step + " " + s.path(c.target), {},
+                  c.fails ? write_fault_env(s.dir, 100) : std::vector<std::string>{});
+            if (c.fails) {
+                EXPECT_EQ(s.result.status, 2);
+                EXPECT_EQ(s.result.err.rfind("kalmo: --keys line 2: can not write " + step + " " + s.path(c.target), 0),
+                          0u)
+                    << s.result.err;
+                EXPECT_EQ(read_file(s.path("old")), old_bytes);
+                EXPECT_EQ(entries(s.dir), (std::vector<std::string>{"link", "old"}));
+                continue;
+            }
+            EXPECT_EQ(s.result.status, 0) << s.result.err;
+            EXPECT_EQ(read_file(s.path(c.target)), want);
+            if (c.target != std::string("new")) {
+                EXPECT_EQ(entries(s.dir), (std::vector<std::string>{"link", "old"}));
+                struct stat st {};
+                EXPECT_EQ(stat(s.path("old").c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, 0640u);
+                EXPECT_TRUE(std::filesystem::is_symlink(s.path("link")));
+            } else {
+                EXPECT_EQ(entries(s.dir), (std::vector<std::string>{"link", "new", "old"}));
+            }
+        }
+        // A FIFO: written into, and a FIFO still.
+        {
+            Session s;
+            FifoSnap fifo(s.dir);
+            s.run("esc; " + step + " " + fifo.path);
+            EXPECT_EQ(s.result.status, 0) << s.result.err;
+            if (step == "snap") {
+                fifo.screen();
+            } else {
+                int fd = open(fifo.path.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) close(fd);
+                fifo.reader.join();
+                EXPECT_EQ(fifo.bytes, want);
+            }
+            EXPECT_TRUE(is_fifo(fifo.path));
+        }
+        // Standard output, here a regular file: what it names is written.
+        {
+            RunOptions options;
+            options.cwd = make_temp_dir();
+            RunResult r = run_kalmo({"--headless", "--keys", "esc; " + step + " /dev/stdout"}, options);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, want);
+        }
+    }
+}
+
+// A device that fails every write (as /dev/full does): the step's error,
+// and the device is still there. Made in a folder of the test's own, so a
+// fault can not take the system's /dev/full.
+TEST(FilesWritten, AFailingDeviceIsNeverRemoved) {
+    Session s;
+    const std::string full = s.path("full");
+    if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "can not make a device node here (needs root): " << std::strerror(errno);
+    for (const char* step : {"png", "snap"}) {
+        SCOPED_TRACE(step);
+        s.run(std::string("esc; ") + step + " " + full);
+        EXPECT_EQ(s.result.status, 2);
+        EXPECT_EQ(s.result.err.rfind(std::string("kalmo: --keys line 2: can not write ") + step + " " + full, 0), 0u)
+            << s.result.err;
+        struct stat st {};
+        ASSERT_EQ(lstat(full.c_str(), &st), 0) << "the device was removed";
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+        EXPECT_EQ(st.st_rdev, makedev(1, 7));
+        EXPECT_EQ(entries(s.dir), std::vector<std::string>{"full"});
+    }
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The other font formats in the editor: Load knows them by content, a file
+// it knows but can not use is refused with a message, and Save writes the
+// format its name's extension names, keeping what a richer file holds.
+#include <gtest/gtest.h>
+
+#include "fontfile_support.h"
+#include "fontformats_support.h"
+#include "support/run_tool.h"
+
+namespace {
+
+using namespace fontfile_test;
+using fontformats_test::code_map;
+using fontformats_test::data_console_font;
+using fontformats_test::font_of;
+using fontformats_test::gunzip;
+
+const std::string LAT = real_font("Lat7-VGA8.fnt");
+
+std::string backspaces(int n) {
+    std::string keys;
+    for (int i = 0; i < n; ++i) keys += "; bs";
+    return keys;
+}
+
+// The same console fonts as PSF load to the glyphs of the editor's files
+// made from them by another converter.
+TEST(FontFileFormats, ConsoleFontsLoadByTheirContent) {
+    struct Case {
+        const char* psf;
+        const char* fnt;
+    };
+    for (const Case& c : {Case{"Lat7-VGA8.psf.gz", "Lat7-VGA8.fnt"}, Case{"Uni1-VGA8.psf.gz", "Uni1-VGA8.fnt"}}) {
+        SCOPED_TRACE(c.psf);
+        Session s;
+        write_file(s.path("CONSOLE.PSF.GZ"), data_console_font(c.psf));
+        write_file(s.path("FONT.DAT"), data_console_font(c.psf));
+        s.run(s.shot("start") + "; " + load_keys("font.dat") + "; " + s.shot("loaded"), {"console.psf.gz"});
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_TRUE(preview_is(s.snap("start"), preview(real_font(c.fnt))));
+        EXPECT_TRUE(band_is(s.snap("loaded"), file_band()));
+        EXPECT_TRUE(preview_is(s.snap("loaded"), preview(real_font(c.fnt))));
+    }
+}
+
+TEST(FontFileFormats, EveryFormatLoads) {
+    Session s;
+    write_file(s.path("lat.fnt"), LAT);
+    for (const char* name : {"lat.psf", "lat.psf.gz", "lat.bdf", "lat.png", "lat.hex", "lat.draw"}) {
+        RunOptions options;
+        options.cwd = s.dir;
+        RunResult r = run_convert({"lat.fnt", name}, options);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    for (const char* name : {"LAT.PSF", "LAT.PSF.GZ", "LAT.BDF", "LAT.PNG", "LAT.HEX", "LAT.DRAW"}) {
+        SCOPED_TRACE(name);
+        s.run(s.shot("loaded"), {name});
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_TRUE(preview_is(s.snap("loaded"), preview(LAT)));
+    }
+}
+
+// A file of a known format that is no usable 8x8 font: the message with a
+// beep, and the canvas as it was.
+TEST(FontFileFormats, UnusableFilesAreRefusedWithTheirMessage) {
+    const std::string psf16 = std::string("\x36\x04\x00\x10", 4) + std::string(4096, '\0');
+    const std::string gz = data_console_font("Lat7-VGA8.psf.gz");
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"8x16 console font", psf16},
+        {"PSF glyph table cut short", std::string("\x36\x04\x00\x08", 4) + std::string(1000, '\0')},
+        {"PSF2 of width 9", std::string("\x72\xb5\x4a\x86", 4) + std::string(28, '\0')},
+        {"corrupt gzip stream", gz.substr(0, 30) + std::string(800, 'x')},
+        {"BDF without ENDCHAR", fontformats_test::bdf({fontformats_test::bdf_glyph("A", 65, "8 1 0 6", {"18"}, false)})},
+        {"hex of 8x16", "0041:" + std::string(32, '0') + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        write_file(s.path("BAD.FNT"), c.bytes);
+        write_file(s.path("LAT.FNT"), LAT);
+        s.run(load_keys("bad.fnt") + "; " + s.shot("band") + "; return; " + s.shot("after"), {"lat.fnt"});
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_TRUE(band_is(s.snap("band"), message_band("Load", "File \"BAD.FNT\":not an 8x8 font.")));
+        EXPECT_NE(s.host_log().find("beep"), std::string::npos);
+        EXPECT_TRUE(band_is(s.snap("after"), file_band()));
+        EXPECT_TRUE(preview_is(s.snap("after"), preview(LAT)));
+    }
+}
+
+// 752 bytes are always the editor's own, whatever they start with.
+TEST(FontFileFormats, A752ByteFileIsAlwaysTheEditorsOwn) {
+    std::string bytes = LAT;
+    bytes.replace(0, 4, std::string("\x36\x04\x00\x08", 4));
+    Session s;
+    write_file(s.path("FONT.PSF"), bytes);
+    s.run(s.shot("loaded"), {"font.psf"});
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_TRUE(preview_is(s.snap("loaded"), preview(bytes)));
+}
+
+// Save onto a console font replaces only glyphs 0x21 to 0x7E: every other
+// byte of the file stays, compressed or not.
+TEST(FontFileFormats, SaveRewritesAConsoleFontInPlace) {
+    const std::string original = gunzip(data_console_font("Lat2-VGA8.psf.gz"));
+    for (const char* name : {"LAT2.PSF", "LAT2.PSF.GZ"}) {
+        SCOPED_TRACE(name);
+        Session s;
+        bool gz = std::string(name).find(".GZ") != std::string::npos;
+        write_file(s.path(name), gz ? data_console_font("Lat2-VGA8.psf.gz") : original);
+        // A dot set in the cell of "!" (the cursor starts in that of the
+        // blank), then saved as the editor's file and onto the font.
+        int len = static_cast<int>(std::string(name).size());
+        s.run("\"d\"; right; right; right; right; right; right; right; right; right; \"z\"; esc; \"f\"; \"s\"" + backspaces(len) + "; \"x.fnt\"; return; \"s\"" + backspaces(5) +
+                  "; \"" + name + "\"; return; \"y\"",
+              {name});
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        std::string saved = read_file(s.path(name));
+        if (gz) saved = gunzip(saved);
+        ASSERT_EQ(saved.size(), original.size());
+        const size_t table = 4 + 256 * 8;  // a PSF1 of 256 glyphs: the Unicode table starts here
+        EXPECT_TRUE(saved.substr(0, 4) == original.substr(0, 4));
+        EXPECT_TRUE(saved.substr(table) == original.substr(table));
+        auto want = code_map(font_of(original));
+        auto got = code_map(font_of(saved));
+        std::string fnt = read_file(s.path("x.fnt"));
+        ASSERT_EQ(fnt.size(), 752u);
+        for (auto& [code, rows] : want)
+            if (code < 0x21 || code > 0x7E) {
+                // Glyphs shared with an ASCII code change with it.
+                bool shared = false;
+                for (uint32_t c = 0x21; c <= 0x7E; ++c) shared |= want.count(c) && want[c] == rows && c != code;
+                if (!shared) {
+                    EXPECT_EQ(got[code], rows) << "code " << code;
+                }
+            }
+        int edited = 0;
+        for (uint32_t code = 0x21; code <= 0x7E; ++code) {
+            if (!want.count(code)) continue;
+            EXPECT_EQ(got[code], fnt.substr((code - 0x21) * 8, 8)) << "code " << code;
+            edited += got[code] != want[code];
+        }
+        EXPECT_EQ(edited, 1);  // the dot set
+    }
+}
+
+// A new file of a richer format takes the glyphs beyond the editor's from the
+// file loaded; with none loaded, they are blank.
+TEST(FontFileFormats, NewFilesTakeTheOtherGlyphsFromTheFileLoaded) {
+    Session s;
+    write_file(s.path("LAT2.PSF.GZ"), data_console_font("Lat2-VGA8.psf.gz"));
+    s.run("\"f\"; \"s\"" + backspaces(11) + "; \"new.bdf\"; return", {"lat2.psf.gz"});
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_EQ(code_map(font_of(read_file(s.path("new.bdf")))), code_map(font_of(data_console_font("Lat2-VGA8.psf.gz"))));
+
+    Session d;
+    d.run(save_keys("sheet.png") + "; \"s\"" + backspaces(9) + "; \"font.h\"; return");
+    ASSERT_EQ(d.result.status, 0) << d.result.err;
+    FmFont sheet = font_of(read_file(d.path("sheet.png")));
+    EXPECT_EQ(sheet.png_rows, 6);
+    std::vector<uint8_t> fnt;
+    std::string error;
+    ASSERT_TRUE(fm_write(sheet, FM_FNT, {}, &fnt, &error));
+    EXPECT_EQ(std::string(fnt.begin(), fnt.end()), default_font());
+    for (uint32_t blank : {0x20u, 0x7Fu})
+        EXPECT_EQ(code_map(sheet)[blank], std::string(8, '\0'));
+    EXPECT_NE(read_file(d.path("font.h")).find("static const unsigned char FONT[94][8] = {"), std::string::npos);
+}
+
+}  // namespace

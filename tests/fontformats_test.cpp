@@ -1,0 +1,281 @@
+// The font formats on their own: every format written and read back, the
+// rewriting in place of PSF and BDF files, detection by content, and a table
+// of bad inputs for every reader with the message each gives.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include "fontformats_support.h"
+
+namespace {
+
+using namespace fontformats_test;
+
+std::string le32(uint32_t v) {
+    std::string s;
+    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+
+std::string psf2(uint32_t length, uint32_t charsize, uint32_t height, uint32_t width, uint32_t flags,
+                 const std::string& rest) {
+    return std::string("\x72\xb5\x4a\x86", 4) + le32(0) + le32(32) + le32(flags) + le32(length) + le32(charsize) +
+           le32(height) + le32(width) + rest;
+}
+
+std::string gray_png(int width, int height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width * height), 0xFF);
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    std::string out(size, '\0');
+    png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
+    return out;
+}
+
+// Which codes a format can hold.
+bool holds(FmFormat format, uint32_t code) {
+    switch (format) {
+        case FM_FNT: return code >= 0x21 && code <= 0x7E;
+        case FM_PNG:
+        case FM_RAW: return code < 256;
+        default: return true;
+    }
+}
+
+TEST(FontFormats, EveryFormatReadsBackWhatItWrote) {
+    struct Target {
+        FmFormat format;
+        int psf_version;
+        bool gzip;
+        int scale;
+    };
+    const Target targets[] = {{FM_PSF, 2, false, 0}, {FM_PSF, 1, false, 0}, {FM_PSF, 2, true, 0},
+                              {FM_BDF, 0, false, 0}, {FM_HEX, 0, false, 0}, {FM_DRAW, 0, false, 0},
+                              {FM_PNG, 0, false, 1}, {FM_PNG, 0, false, 3}, {FM_RAW, 0, false, 0},
+                              {FM_FNT, 0, false, 0}};
+    for (const std::string& name : data_console_fonts()) {
+        FmFont source = font_of(data_console_font(name), name.c_str());
+        ASSERT_EQ(source.format, FM_PSF);
+        for (const Target& t : targets) {
+            SCOPED_TRACE(name + " as " + fm_format_name(t.format) + (t.gzip ? ".gz" : "") + " v" +
+                         std::to_string(t.psf_version) + " x" + std::to_string(t.scale));
+            FmWriteOptions options;
+            options.psf_version = t.psf_version;
+            options.gzip = t.gzip;
+            options.scale = t.scale;
+            std::string bytes = written(source, t.format, options);
+            FmFont back = font_of(bytes, "back", t.format == FM_RAW || t.format == FM_FNT ? t.format : FM_NONE);
+            EXPECT_EQ(back.format, t.format);
+            CodeMap want = code_map(source), got = code_map(back);
+            size_t checked = 0;
+            for (const auto& [code, rows] : want) {
+                if (!holds(t.format, code)) continue;
+                ASSERT_TRUE(got.count(code)) << "code " << code;
+                EXPECT_EQ(got[code], rows) << "code " << code;
+                ++checked;
+            }
+            EXPECT_GT(checked, 90u);
+        }
+    }
+}
+
+// A PSF keeps every byte but those of the glyphs replaced, and a PSF written
+// over with its own glyphs is the same file.
+TEST(FontFormats, PsfIsRewrittenInPlace) {
+    for (const std::string& name : data_console_fonts()) {
+        SCOPED_TRACE(name);
+        const std::string original = gunzip(data_console_font(name));
+        FmFont font = font_of(original, name.c_str());
+        EXPECT_EQ(written(font, FM_PSF), original);
+
+        FmFont edited;
+        const uint8_t bar[FM_CELL] = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
+        ASSERT_TRUE(fm_set_glyph(&edited, 'A', bar, true));
+        fm_merge(&font, edited);
+        std::string out = written(font, FM_PSF);
+        ASSERT_EQ(out.size(), original.size());
+        size_t glyph = 0;
+        for (size_t g = 0; g < font.glyphs.size(); ++g)
+            if (std::count(font.glyphs[g].codes.begin(), font.glyphs[g].codes.end(), 'A')) glyph = g;
+        size_t at = 4 + glyph * 8;  // a PSF1's glyphs follow its 4-byte header
+        EXPECT_EQ(out.substr(at, 8), std::string(reinterpret_cast<const char*>(bar), 8));
+        EXPECT_EQ(out.substr(0, at), original.substr(0, at));
+        EXPECT_EQ(out.substr(at + 8), original.substr(at + 8));
+    }
+}
+
+// A BDF keeps its comments, properties and the other glyphs byte for byte;
+// a changed glyph is written in the whole cell; a code it lacked is added.
+TEST(FontFormats, BdfIsRewrittenInPlace) {
+    const std::string a = bdf_glyph("A", 'A', "6 7 1 0", {"30", "48", "84", "FC", "84", "84", "84"});
+    const std::string b = bdf_glyph("B", 'B', "6 7 1 0", {"F8", "84", "F8", "84", "84", "84", "F8"});
+    const std::string original = bdf({a, b});
+    FmFont font = font_of(original);
+    EXPECT_EQ(written(font, FM_BDF), original);
+    ASSERT_NE(fm_glyph_for(font, 'A'), nullptr);
+    EXPECT_EQ(fm_glyph_for(font, 'A')->rows[0], 0x30 >> 1);  // placed at x 1 of the box
+
+    FmFont edited;
+    const uint8_t dot[FM_CELL] = {0x80, 0, 0, 0, 0, 0, 0, 0x01};
+    fm_set_glyph(&edited, 'B', dot, true);
+    fm_set_glyph(&edited, 'C', dot, true);
+    fm_merge(&font, edited);
+    std::string out = written(font, FM_BDF);
+    EXPECT_NE(out.find("COMMENT made by hand\n"), std::string::npos);
+    EXPECT_NE(out.find(a), std::string::npos) << out;
+    EXPECT_NE(out.find("CHARS 3\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("BBX 8 8 0 -1\nBITMAP\n80\n00\n00\n00\n00\n00\n00\n01\nENDCHAR\n"), std::string::npos) << out;
+    FmFont back = font_of(out);
+    EXPECT_EQ(code_map(back)['B'], std::string(reinterpret_cast<const char*>(dot), 8));
+    EXPECT_EQ(code_map(back)['C'], std::string(reinterpret_cast<const char*>(dot), 8));
+    EXPECT_EQ(code_map(back)['A'], code_map(font_of(original))['A']);
+}
+
+TEST(FontFormats, FormatsAreKnownByContentAndNamesByExtension) {
+    FmFont font = font_of(data_console_font("Lat7-VGA8.psf.gz"));
+    struct Case {
+        FmFormat format;
+        FmFormat detected;
+    };
+    for (const Case& c : {Case{FM_PSF, FM_PSF}, Case{FM_BDF, FM_BDF}, Case{FM_PNG, FM_PNG}, Case{FM_HEX, FM_HEX},
+                          Case{FM_DRAW, FM_DRAW}, Case{FM_RAW, FM_NONE}, Case{FM_FNT, FM_NONE}}) {
+        std::string bytes = written(font, c.format);
+        EXPECT_EQ(fm_detect(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), c.detected)
+            << fm_format_name(c.format);
+    }
+    struct Name {
+        const char* name;
+        FmFormat format;
+    };
+    for (const Name& n : {Name{"A.PSF.GZ", FM_PSF}, Name{"a.psfu", FM_PSF}, Name{"x/Y.BDF", FM_BDF},
+                          Name{"s.Png", FM_PNG}, Name{"u.hex", FM_HEX}, Name{"F.TXT", FM_DRAW}, Name{"f.draw", FM_DRAW},
+                          Name{"font.h", FM_C}, Name{"FONT.C", FM_C}, Name{"rom.bin", FM_RAW}, Name{"A.ROM", FM_RAW},
+                          Name{"FONT.FNT", FM_FNT}, Name{"FONT.DAT", FM_NONE}, Name{"FONT", FM_NONE}})
+        EXPECT_EQ(fm_format_of_name(n.name), n.format) << n.name;
+}
+
+TEST(FontFormats, CSourceNamesEachGlyph) {
+    FmFont fnt = font_of(std::string(752, '\x18'), "a.fnt", FM_FNT);
+    FmWriteOptions options;
+    options.name = "my-font";
+    std::string c = written(fnt, FM_C, options);
+    EXPECT_NE(c.find("static const unsigned char my_font[94][8] = {\n"), std::string::npos) << c;
+    EXPECT_NE(c.find("{0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18}, /* 0x41 'A' */\n"), std::string::npos);
+    FmFont psf = font_of(data_console_font("Lat2-VGA8.psf.gz"));
+    EXPECT_NE(written(psf, FM_C, options).find("my_font[256][8]"), std::string::npos);
+}
+
+TEST(FontFormats, RawDumpsByTheirSize) {
+    struct Case {
+        size_t size;
+        int32_t first;
+        uint32_t first_code;
+    };
+    for (const Case& c : {Case{768, -1, 0x20}, Case{1024, -1, 0}, Case{2048, -1, 0}, Case{4096, -1, 0},
+                          Case{800, 0x40, 0x40}}) {
+        std::string bytes(c.size, '\0');
+        bytes[0] = '\x81';
+        FmFont font;
+        std::string error;
+        FmReadOptions options{FM_RAW, c.first};
+        ASSERT_TRUE(fm_read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "r", options, &font, &error))
+            << error;
+        EXPECT_EQ(font.glyphs.size(), c.size / 8);
+        EXPECT_EQ(font.glyphs[0].codes[0], c.first_code);
+        EXPECT_EQ(fm_glyph_for(font, c.first_code)->rows[0], 0x81);
+    }
+}
+
+// Every reader's bad inputs: the message names the file, where and what.
+TEST(FontFormats, BadInputsGiveTheirMessage) {
+    const std::string glyphs256(256 * 8, '\0');
+    const std::string glyph_a = bdf_glyph("A", 65, "8 8 0 -1", {"18", "3C", "66", "66", "7E", "66", "66", "00"});
+    std::string gz = std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + "this is no deflate data!";
+    std::string good_gz = data_console_font("Lat7-VGA8.psf.gz");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        FmFormat from;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty file", "", FM_NONE, "BAD: 0 bytes: not a font of a known format"},
+        {"PSF1 header cut short", std::string("\x36\x04\x00", 3), FM_NONE, "BAD: byte 0: PSF1 header cut short"},
+        {"PSF1 of 8x16", std::string("\x36\x04\x00\x10", 4) + std::string(4096, '\0'), FM_NONE,
+         "BAD: byte 3: glyphs are 8x16, not 8x8"},
+        {"PSF1 glyphs past the end", std::string("\x36\x04\x00\x08", 4) + std::string(100, '\0'), FM_NONE,
+         "BAD: byte 100: glyph 12: glyph table cut short"},
+        {"PSF1 Unicode table cut short", std::string("\x36\x04\x02\x08", 4) + glyphs256 + "A", FM_NONE,
+         "BAD: byte 2052: glyph 0: Unicode table cut short"},
+        {"PSF2 header cut short", std::string("\x72\xb5\x4a\x86\x00", 5), FM_NONE, "BAD: byte 0: PSF2 header cut short"},
+        {"PSF2 of width 9", psf2(256, 16, 8, 9, 0, std::string(4096, '\0')), FM_NONE,
+         "BAD: byte 28: glyphs are 9x8, not 8x8"},
+        {"PSF2 glyph count past the end", psf2(300, 8, 8, 8, 0, glyphs256), FM_NONE,
+         "BAD: byte 2080: glyph 256: glyph table cut short"},
+        {"PSF2 with a bad header size", psf2(1, 8, 8, 8, 0, "").replace(8, 4, le32(4000)), FM_NONE,
+         "BAD: byte 8: header size 4000"},
+        {"PSF2 with bad UTF-8", psf2(1, 8, 8, 8, 1, std::string(8, '\0') + "\xC3\x28\xFF"), FM_NONE,
+         "BAD: byte 40: glyph 0: bad UTF-8 in the Unicode table"},
+        {"corrupt gzip stream", gz, FM_NONE, "BAD: byte 18: corrupt gzip stream"},
+        {"gzip stream cut short", good_gz.substr(0, good_gz.size() / 2), FM_NONE, "gzip stream cut short"},
+        {"BDF without ENDCHAR", bdf({bdf_glyph("A", 65, "8 1 0 6", {"18"}, false), glyph_a}), FM_NONE,
+         "BAD: line 10: glyph 0 (A): no ENDCHAR before line 17"},
+        {"BDF BBX beyond 8x8", bdf({bdf_glyph("A", 65, "8 9 0 -1", {"18"})}), FM_NONE,
+         "BAD: line 15: glyph 0 (A): BBX 8 9 0 -1 beyond the 8x8 cell"},
+        {"BDF box past the cell's edge", bdf({bdf_glyph("A", 65, "4 4 6 0", {"10"})}), FM_NONE,
+         "BBX 4 4 6 0 beyond the 8x8 cell"},
+        {"BDF font box of 8x16", bdf({glyph_a}, "8 16 0 -4"), FM_NONE,
+         "BAD: line 5: font bounding box 8x16 is larger than 8x8"},
+        {"BDF bad hex digit", bdf({bdf_glyph("A", 65, "8 1 0 6", {"1G"})}), FM_NONE,
+         "BAD: line 16: glyph 0 (A): bad hex digit 'G'"},
+        {"BDF rows missing", bdf({bdf_glyph("A", 65, "8 3 0 4", {"18"})}), FM_NONE,
+         "glyph 0 (A): 1 bitmap rows where BBX says 3"},
+        {"BDF wrong CHARS count", bdf({glyph_a}, "8 8 0 -1", 2), FM_NONE, "BAD: line 25: CHARS says 2 glyphs, the font has 1"},
+        {"BDF without ENDFONT", bdf({glyph_a}).substr(0, bdf({glyph_a}).size() - 8), FM_NONE, "BAD: line 25: no ENDFONT"},
+        {"BDF without STARTFONT", "STARTCHAR A\n", FM_BDF, "BAD: line 1: no STARTFONT"},
+        {"hex bad digits", "0041:183C66667E66660Z\n", FM_HEX, "BAD: line 1: glyph 0041: bad hex digit 'Z'"},
+        {"hex 8x16", "0041:" + std::string(32, '0') + "\n", FM_NONE, "BAD: line 1: glyph 0041: a 8x16 glyph, not 8x8"},
+        {"hex short line", "0041:183C\n", FM_NONE, "BAD: line 1: glyph 0041: 4 hex digits, an 8x8 glyph has 16"},
+        {"hex code given twice", "0041:183C66667E666600\n0041:183C66667E666600\n", FM_NONE,
+         "BAD: line 2: glyph 0041: given before, at line 1"},
+        {"hex line without code", "0041:183C66667E666600\nxyz\n", FM_NONE, "BAD: line 2: no \"CODE:\""},
+        {"draw row of 9", "0041:\t---------\n", FM_NONE, "BAD: line 1: glyph 0041: a row of 9 dots, not 8"},
+        {"draw of 7 rows", "0041:\t--------" + std::string(6 * 0, ' ') + "\n\t--------\n\t--------\n\t--------\n"
+                           "\t--------\n\t--------\n\t--------\n\n", FM_NONE, "BAD: line 1: glyph 0041: 7 rows, not 8"},
+        {"draw bad character", "0041:\t---x----\n", FM_DRAW, "BAD: line 1: glyph 0041: 'x' in a row"},
+        {"PNG of no whole cells", gray_png(100, 48), FM_NONE, "BAD: 100x48 pixels: no sheet of 16 columns"},
+        {"PNG of 7 rows of cells", gray_png(128, 56), FM_NONE, "BAD: 128x56 pixels: no sheet"},
+        {"damaged PNG", gray_png(128, 48).substr(0, 40), FM_NONE, "BAD: "},
+        {"raw of no known size", std::string(1000, '\0'), FM_RAW, "BAD: 1000 bytes: a raw dump is 768"},
+        {"fnt of 751 bytes", std::string(751, '\0'), FM_FNT, "BAD: 751 bytes: a font file is exactly 752 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error = read_error(c.bytes, "BAD", c.from);
+        EXPECT_NE(error, "");
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+// A PSF2 with glyphs smaller than 8x8 and a PSF1 without a table: codes are
+// glyph indices, rows as stored.
+TEST(FontFormats, SmallAndTablelessPsf) {
+    std::string rows(6, '\x7C');
+    FmFont small = font_of(psf2(1, 6, 6, 5, 1, rows + "A\xFF"));
+    ASSERT_EQ(small.glyphs.size(), 1u);
+    EXPECT_EQ(small.width, 5);
+    EXPECT_EQ(small.height, 6);
+    EXPECT_EQ(code_map(small)['A'], rows + std::string(2, '\0'));
+    std::string plain = std::string("\x36\x04\x00\x08", 4) + std::string(256 * 8, '\0');
+    plain[4 + 'B' * 8] = '\x42';
+    FmFont tableless = font_of(plain);
+    EXPECT_FALSE(tableless.unicode);
+    EXPECT_EQ(fm_glyph_for(tableless, 'B')->rows[0], 0x42);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// The files kalmo-convert writes, checked with the real tools of the
+// ecosystem: bdftopcf and Pillow read its BDF, bdf2psf turns it into a console
+// font, psfgettable lists its PSF's Unicode table, hexdraw turns its drawing
+// into its hex lines; and every 8x8 console font of the system makes the
+// round trips. A test whose tool is absent is skipped with the reason.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <sstream>
+
+#include "fontformats_support.h"
+#include "support/run_tool.h"
+
+namespace {
+
+using namespace fontformats_test;
+
+constexpr const char* DEBIAN_PYTHON = "/usr/bin/python3";  // the one with python3-pil
+
+struct Dir {
+    std::string dir = make_temp_dir();
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    RunResult run(const std::vector<std::string>& argv) const {
+        RunOptions options;
+        options.cwd = dir;
+        return run_program(argv, options);
+    }
+    RunResult convert(const std::vector<std::string>& args) const {
+        RunOptions options;
+        options.cwd = dir;
+        return run_convert(args, options);
+    }
+    // The console font NAME of the test data, converted to OUT.
+    void from_data(const std::string& name, const std::string& out) const {
+        write_file(path(name), data_console_font(name));
+        RunResult r = convert({name, out});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+};
+
+#define REQUIRE_PROGRAM(name)                                                   \
+    do {                                                                        \
+        if (!have_program(name)) GTEST_SKIP() << name << " is not installed"; \
+    } while (0)
+
+TEST(FontFormatTools, BdftopcfAcceptsEveryBdfWritten) {
+    REQUIRE_PROGRAM("bdftopcf");
+    for (const std::string& name : data_console_fonts()) {
+        SCOPED_TRACE(name);
+        Dir d;
+        d.from_data(name, "f.bdf");
+        RunResult r = d.run({"bdftopcf", "-o", "f.pcf", "f.bdf"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_GT(read_file(d.path("f.pcf")).size(), 0u);
+    }
+    Dir d;
+    write_file(d.path("a.fnt"), read_file(test_data("fonts/clI8x8.fnt")));
+    ASSERT_EQ(d.convert({"a.fnt", "a.bdf"}).status, 0);
+    EXPECT_EQ(d.run({"bdftopcf", "-o", "a.pcf", "a.bdf"}).status, 0);
+}
+
+// Pillow's BDF reader gives each glyph of code 0 to 255 as an image placed
+// by its box; drawn into the 8x8 cell (baseline above the last row) it must
+// be our glyph.
+TEST(FontFormatTools, PillowReadsTheSameBitmaps) {
+    if (access(DEBIAN_PYTHON, X_OK) != 0) GTEST_SKIP() << DEBIAN_PYTHON << " is not installed";
+    const char* script =
+        "import sys\n"
+        "try:\n"
+        "    from PIL import BdfFontFile\n"
+        "except ImportError:\n"
+        "    sys.exit(77)\n"
+        "f = BdfFontFile.BdfFontFile(open(sys.argv[1], 'rb'))\n"
+        "for code, g in enumerate(f.glyph):\n"
+        "    if g is None: continue\n"
+        "    xy, dst, src, im = g\n"
+        "    rows = [0] * 8\n"
+        "    for y in range(im.size[1]):\n"
+        "        for x in range(im.size[0]):\n"
+        "            if im.getpixel((x, y)): rows[dst[1] + y + 7] |= 0x80 >> (dst[0] + x)\n"
+        "    print('%02X %s' % (code, ''.join('%02X' % r for r in rows)))\n";
+    for (const std::string& name : data_console_fonts()) {
+        SCOPED_TRACE(name);
+        Dir d;
+        d.from_data(name, "f.bdf");
+        write_file(d.path("read.py"), script);
+        RunResult r = d.run({DEBIAN_PYTHON, "read.py", "f.bdf"});
+        if (r.status == 77) GTEST_SKIP() << "python3-pil is not installed";
+        ASSERT_EQ(r.status, 0) << r.err;
+        CodeMap ours = code_map(font_of(data_console_font(name)));
+        std::istringstream lines(r.out);
+        std::string code_hex, rows_hex;
+        size_t seen = 0;
+        while (lines >> code_hex >> rows_hex) {
+            uint32_t code = static_cast<uint32_t>(std::stoul(code_hex, nullptr, 16));
+            ASSERT_TRUE(ours.count(code)) << code_hex;
+            std::string rows;
+            for (size_t i = 0; i < 16; i += 2) rows += static_cast<char>(std::stoul(rows_hex.substr(i, 2), nullptr, 16));
+            EXPECT_EQ(rows, ours[code]) << "code " << code_hex;
+            ++seen;
+        }
+        size_t below_256 = 0;
+        for (const auto& [code, rows] : ours) below_256 += code < 256;
+        EXPECT_EQ(seen, below_256);
+    }
+}
+
+// bdf2psf makes a console font of our BDF; our reader gets every glyph of
+// it back as the source had it.
+TEST(FontFormatTools, Bdf2psfMakesTheSameGlyphs) {
+    REQUIRE_PROGRAM("bdf2psf");
+    const std::string equivalents = "/usr/share/bdf2psf/standard.equivalents";
+    const std::string symbols = "/usr/share/bdf2psf/ascii.set";
+    if (!file_exists(equivalents) || !file_exists(symbols)) GTEST_SKIP() << "bdf2psf's tables are not installed";
+    for (const std::string& name : data_console_fonts()) {
+        SCOPED_TRACE(name);
+        Dir d;
+        d.from_data(name, "f.bdf");
+        RunResult r = d.run({"bdf2psf", "f.bdf", equivalents, symbols, "256", "f.psf"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        CodeMap source = code_map(font_of(data_console_font(name)));
+        CodeMap made = code_map(font_of(read_file(d.path("f.psf"))));
+        for (uint32_t code = 0x21; code <= 0x7E; ++code) {
+            ASSERT_TRUE(made.count(code)) << code;
+            EXPECT_EQ(made[code], source[code]) << "code " << code;
+        }
+    }
+}
+
+// psfgettable lists the table of a PSF we wrote: U+0021 to U+007E at the
+// glyphs of those codes.
+TEST(FontFormatTools, PsfgettableListsTheUnicodeTable) {
+    REQUIRE_PROGRAM("psfgettable");
+    Dir d;
+    write_file(d.path("a.fnt"), read_file(test_data("fonts/Uni1-VGA8.fnt")));
+    for (const char* out : {"a.psf", "b.psf"}) {
+        SCOPED_TRACE(out);
+        std::vector<std::string> args{"a.fnt", out};
+        if (std::string(out) == "b.psf") args.insert(args.begin(), {"--to", "psf1"});
+        ASSERT_EQ(d.convert(args).status, 0);
+        RunResult r = d.run({"psfgettable", out});
+        ASSERT_EQ(r.status, 0) << r.err;
+        FmFont font = font_of(read_file(d.path(out)));
+        for (uint32_t code = 0x21; code <= 0x7E; ++code) {
+            size_t glyph = 0;
+            for (size_t g = 0; g < font.glyphs.size(); ++g)
+                if (std::count(font.glyphs[g].codes.begin(), font.glyphs[g].codes.end(), code)) glyph = g;
+            char line[32];
+            std::snprintf(line, sizeof line, "0x%03zx\tU+%04x\n", glyph, code);
+            EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out.substr(0, 400);
+        }
+    }
+}
+
+TEST(FontFormatTools, HexdrawTurnsTheDrawingIntoTheHex) {
+    REQUIRE_PROGRAM("hexdraw");
+    for (const std::string& name : data_console_fonts()) {
+        SCOPED_TRACE(name);
+        Dir d;
+        d.from_data(name, "f.draw");
+        ASSERT_EQ(d.convert({name, "f.hex"}).status, 0);
+        RunOptions options;
+        options.cwd = d.dir;
+        options.stdin_text = read_file(d.path("f.draw"));
+        RunResult r = run_program({"hexdraw"}, options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out == read_file(d.path("f.hex")));
+    }
+}
+
+// Every 8x8 console font of the system: back from the editor's file onto
+// itself byte for byte, and through BDF with every code point and glyph.
+TEST(FontFormatTools, EverySystemConsoleFontMakesTheRoundTrips) {
+    std::vector<std::string> fonts = system_8x8_console_fonts();
+    if (fonts.empty()) GTEST_SKIP() << "no 8x8 fonts in /usr/share/consolefonts (console-setup-linux)";
+    for (const std::string& path : fonts) {
+        SCOPED_TRACE(path);
+        Dir d;
+        RunResult r = d.convert({path, "a.fnt"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        r = d.convert({"--base", path, "a.fnt", "same.psf"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string original = read_file(path);
+        if (path.size() > 3 && path.compare(path.size() - 3, 3, ".gz") == 0) original = gunzip(original);
+        EXPECT_TRUE(read_file(d.path("same.psf")) == original);
+        ASSERT_EQ(d.convert({path, "f.bdf"}).status, 0);
+        ASSERT_EQ(d.convert({"f.bdf", "back.psf"}).status, 0);
+        FmFont source = font_of(original);
+        FmFont back = font_of(read_file(d.path("back.psf")));
+        EXPECT_EQ(code_map(back), code_map(source));
+        EXPECT_EQ(distinct_glyphs(back), distinct_glyphs(source));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// One font format's reader on arbitrary bytes (the format is FUZZ_FORMAT,
+// set for each target). Whatever is read, written in the same format and
+// read again is the same font: as many glyphs, each code with the same
+// glyph (text formats write in the order of the codes). It must also survive
+// being written in every other format.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fontformats/fontformats.h"
+
+namespace {
+
+std::map<uint32_t, std::string> code_map(const FmFont& font) {
+    std::map<uint32_t, std::string> map;
+    for (const FmGlyph& glyph : font.glyphs)
+        for (uint32_t code : glyph.codes) map.emplace(code, std::string(reinterpret_cast<const char*>(glyph.rows), FM_CELL));
+    return map;
+}
+
+bool same_glyphs(const FmFont& a, const FmFont& b) {
+    return a.glyphs.size() == b.glyphs.size() && code_map(a) == code_map(b);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FmFont font;
+    std::string error;
+    FmReadOptions options;
+    options.from = FUZZ_FORMAT;
+    if (!fm_read(data, size, "fuzz", options, &font, &error)) {
+        if (error.empty() || error.find('\n') != std::string::npos) std::abort();  // one line, always
+        return 0;
+    }
+    std::vector<uint8_t> out;
+    if (!fm_write(font, FUZZ_FORMAT, FmWriteOptions{}, &out, &error)) std::abort();
+    FmFont again;
+    if (!fm_read(out.data(), out.size(), "again", options, &again, &error)) std::abort();
+    if (!same_glyphs(font, again)) std::abort();
+    for (FmFormat other : {FM_FNT, FM_PSF, FM_BDF, FM_PNG, FM_HEX, FM_DRAW, FM_C, FM_RAW}) {
+        FmWriteOptions write_options;
+        write_options.psf_version = 2;
+        if (!fm_write(font, other, write_options, &out, &error)) std::abort();
+    }
+    return 0;
+}
