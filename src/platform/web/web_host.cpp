@@ -183,7 +183,8 @@ int16_t save_file(const char* name, const uint8_t* data, int32_t size) {
     return result;
 }
 
-const HostFileServices web_files = {open_file, posix_file_read, posix_file_close, posix_file_exists, save_file};
+const HostFileServices web_files = {open_file, posix_file_read, posix_file_close, posix_file_exists, save_file,
+                                    posix_file_locate};
 
 const HostBackend web_backend = {
     "web",
