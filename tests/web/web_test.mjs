@@ -6,7 +6,7 @@
 // that Download gives the bytes a native Save writes, and that an idle editor
 // costs the page nothing. It prints its figures and writes a screenshot.
 //
-//   node web_test.mjs --kalmo BIN --site DIR --out DIR [--fonts DIR] [--docs FILE]
+//   node web_test.mjs --kalmo BIN --site DIR --out DIR [--convert BIN] [--fonts DIR] [--docs FILE]
 // (KALMO_WEB_SITE in the environment overrides --site; --docs also writes the
 // screenshot there, e.g. docs/browser.png.)
 //
@@ -136,6 +136,13 @@ function writePng(file, colours) {
   header[9] = 2;  // RGB
   fs.writeFileSync(file, Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header),
                                         chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]));
+}
+
+// The file in `dir` that `name` names without regard to case (as the editor
+// finds it), or null.
+function findIgnoringCase(dir, name) {
+  const found = fs.readdirSync(dir).filter((entry) => entry.toLowerCase() === name.toLowerCase()).sort()[0];
+  return found ? path.join(dir, found) : null;
 }
 
 // ---- The native headless host ----------------------------------------------------
@@ -303,18 +310,30 @@ async function main() {
   fs.mkdirSync(args.out, { recursive: true });
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kalmo-web-'));
   const session = fs.readFileSync(path.join(HERE, 'session.kms'), 'utf8');
-  const fontName = 'Lat7-VGA8.fnt';
-  const font = path.join(args.fonts, fontName);
+  // The fonts to open on the page: the editor's own file, and a console font
+  // and a BDF font where this build's Load reads them.
+  const uploads = [path.join(args.fonts, 'Lat7-VGA8.fnt')];
+  const consoleFont = path.join(args.fonts, '..', 'consolefonts', 'Lat2-VGA8.psf.gz');
+  if (fs.existsSync(consoleFont)) {
+    const psf = path.join(work, 'Lat2-VGA8.psf');  // the page's build reads no gzip
+    fs.writeFileSync(psf, zlib.gunzipSync(fs.readFileSync(consoleFont)));
+    uploads.push(psf);
+    if (args.convert) {
+      const bdf = path.join(work, 'Lat2-VGA8.bdf');
+      execFileSync(args.convert, [psf, bdf]);
+      uploads.push(bdf);
+    }
+  }
 
   // The native host's screens for the same scripts.
   const native = path.join(work, 'native');
   fs.mkdirSync(native);
   runNative(args.kalmo, native, session);
-  const nativeSaved = fs.readFileSync(path.join(native, 'WEB.FNT'));
-  const nativeStart = (name, scriptText, fontArg) => {
+  const nativeSaved = fs.readFileSync(findIgnoringCase(native, 'WEB.FNT'));
+  const nativeStart = (name, scriptText, fontArg, extra) => {
     const dir = fs.mkdtempSync(path.join(work, 'start-'));
-    fs.copyFileSync(path.join(native, 'WEB.FNT'), path.join(dir, 'WEB.FNT'));
-    fs.copyFileSync(font, path.join(dir, fontName));
+    fs.writeFileSync(path.join(dir, 'WEB.FNT'), nativeSaved);
+    if (extra) fs.copyFileSync(extra, path.join(dir, path.basename(extra)));
     runNative(args.kalmo, dir, scriptText, fontArg ? ['--', fontArg] : []);
     return coloursOfSnap(fs.readFileSync(path.join(dir, name)));
   };
@@ -368,10 +387,11 @@ async function main() {
     // The user takes the mouse back from the screen (Pointer Lock ends) to click the button.
     await page.evaluate(() => document.exitPointerLock());
     await page.click('#download');
-    const downloaded = path.join(downloads, 'WEB.FNT');
     const until = Date.now() + STEP_TIMEOUT_MS;
-    while (!fs.existsSync(downloaded) && Date.now() < until) await new Promise((r) => setTimeout(r, 50));
-    check(fs.existsSync(downloaded) && fs.readFileSync(downloaded).equals(nativeSaved),
+    let downloaded = null;
+    while (!(downloaded = findIgnoringCase(downloads, 'WEB.FNT')) && Date.now() < until)
+      await new Promise((r) => setTimeout(r, 50));
+    check(downloaded && fs.readFileSync(downloaded).equals(nativeSaved),
           `Download gives the bytes of the native Save (the folder holds: ${fs.readdirSync(downloads).join(', ')})`);
 
     // Idle: no paint and no wake-up, and no more renderer task time than about:blank.
@@ -407,26 +427,29 @@ async function main() {
     {
       const r = new Replayer(page, box);
       await r.line('"f" "s" bs bs bs bs bs bs bs "again.fnt" return');
-      await page.waitForFunction(() => window.kalmo.lastFile === 'AGAIN.FNT', { polling: 5, timeout: STEP_TIMEOUT_MS });
+      await page.waitForFunction(() => window.kalmo.lastFile.toUpperCase() === 'AGAIN.FNT', { polling: 5, timeout: STEP_TIMEOUT_MS });
       await openPage(page, url + '?font=AGAIN.FNT');
       await r.script('snap again');
       const { count, first } = compareScreens(nativeStart('reloaded', 'snap reloaded\n', 'WEB.FNT'), r.snaps.get('again'));
       check(!count, `a font saved just before the reload: ${count} pixels differ, ${first}`);
     }
 
-    // Open: the file goes into the working folder and loads at once.
+    // Open: the file goes into the working folder and loads at once, as
+    // File -> Load would, in each format Load reads.
     await capture(page, box);
-    {
+    for (const upload of uploads) {
       const input = await page.$('#open');
-      await input.uploadFile(font);
-      await page.waitForFunction((name) => window.kalmo.lastFile === name.toUpperCase(), { polling: 5, timeout: STEP_TIMEOUT_MS }, fontName);
+      await input.uploadFile(upload);
+      const name = path.basename(upload);
+      await page.waitForFunction((n) => window.kalmo.lastFile.toUpperCase() === n.toUpperCase(),
+                                 { polling: 5, timeout: STEP_TIMEOUT_MS }, name);
       const r = new Replayer(page, box);
       await r.script('snap opened');
-      const want = nativeStart('opened', `shift+esc\n"f" "l" "${fontName}" return\nsnap opened\n`);
+      const want = nativeStart('opened', `shift+esc\n"f" "l" "${name}" return\nsnap opened\n`, null, upload);
       const { count, first } = compareScreens(want, r.snaps.get('opened'));
-      check(!count, `an opened font: ${count} pixels differ, ${first}`);
-      await r.script('esc');
+      check(!count, `${name} opened on the page: ${count} pixels differ, ${first}`);
     }
+    await new Replayer(page, box).script('esc');
 
     // The README's picture: the page with the opened font.
     const shot = path.join(args.out, 'browser.png');
