@@ -355,15 +355,24 @@ bool script_parse(const std::string& source, const std::string& text, bool keys,
 
 bool script_parse_line(const std::string& source, int number, std::string_view text, ScriptLine* line,
                        std::string* error) {
-    *line = ScriptLine{source, number, {}};
+    // The line's own storage is used again: a script checked or run line by
+    // line allocates no copy of its source's name for each line.
+    line->source.assign(source);
+    line->number = number;
+    line->steps.clear();
     if (text.size() > SCRIPT_LINE_MAX) {
         *error = line_error(source, number, "longer than " + std::to_string(SCRIPT_LINE_MAX) + " bytes");
         return false;
     }
     std::vector<RawLine> raw;
-    std::vector<ScriptLine> lines;
-    if (!tokenize(source, text, false, number, &raw, error) || !parse_lines(source, raw, &lines, error))
-        return false;
-    if (!lines.empty()) *line = std::move(lines.front());
+    if (!tokenize(source, text, false, number, &raw, error)) return false;
+    for (const RawLine& r : raw) {
+        std::string message;
+        parse_line(r, line, &message);
+        if (!message.empty()) {
+            *error = line_error(source, number, message);
+            return false;
+        }
+    }
     return true;
 }
