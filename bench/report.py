@@ -162,6 +162,61 @@ def machine(build_dir):
     ]
 
 
+def read_formats(path):
+    """The lines of bench/formats.py: per font, and the batch."""
+    fonts, batch = [], {}
+    if not os.path.exists(path):
+        return fonts, batch
+    with open(path) as f:
+        for line in f:
+            words = line.split()
+            if not words:
+                continue
+            pairs = dict(zip(words[2::2], words[3::2]))
+            if words[0] == "font":
+                fonts.append((words[1], {k: float(v) for k, v in pairs.items()}))
+            elif words[0] == "batch":
+                batch = {"fonts": int(words[2]), **{k: float(v) for k, v in dict(zip(words[3::2], words[4::2])).items()}}
+    return fonts, batch
+
+
+def formats_section(fonts, batch):
+    """The Font formats section of the document, and the README's line."""
+    if not fonts and not batch:
+        return [], []
+    doc = ["", "## Font formats", "",
+           "`kalmo-convert f.bdf f.psf` beside `bdf2psf f.bdf standard.equivalents ascii.set 256 f.psf`",
+           "(console-setup) on the same BDF of each 8x8 console font, and beside `/bin/true`, a process",
+           "that does nothing: wall time from the start of the process to its end (process start",
+           "included, `bench/formats.py`), the median of interleaved runs. The goals: at least 10x",
+           "faster than bdf2psf for every font, and within 2x of `/bin/true`.", "",
+           "| Font | kalmo-convert | bdf2psf | /bin/true | bdf2psf / kalmo-convert | kalmo-convert / true |",
+           "|---|---|---|---|---|---|"]
+    worst_peer, worst_true = None, None
+    for name, v in fonts:
+        ours, true, peer = v["ours_ms"], v["true_ms"], v.get("bdf2psf_ms")
+        ratio_peer = peer / ours if peer else None
+        ratio_true = ours / true
+        worst_peer = ratio_peer if worst_peer is None or (ratio_peer and ratio_peer < worst_peer) else worst_peer
+        worst_true = ratio_true if worst_true is None or ratio_true > worst_true else worst_true
+        doc.append(f"| {name} | {ours:.2f} ms | {f'{peer:.2f} ms' if peer else 'n/a'} | {true:.2f} ms | "
+                   f"{f'{ratio_peer:.1f}x' if ratio_peer else 'n/a'} | {ratio_true:.2f}x |")
+    readme = []
+    if fonts:
+        readme.append(f"- BDF to PSF of the {len(fonts)} 8x8 console fonts: at worst "
+                      f"{worst_peer:.1f}x as fast as bdf2psf and {worst_true:.2f}x the time of `/bin/true`"
+                      " (process start included).")
+    if batch:
+        doc += ["", f"All {batch['fonts']} fonts of /usr/share/consolefonts through `kalmo-convert --info` in "
+                f"{batch['info_s']:.2f} s and each converted to BDF in {batch['bdf_s']:.2f} s: "
+                f"{batch['ok']:.0f} converted, {batch['refused']:.0f} refused with one line (glyphs larger "
+                f"than 8x8), {batch['crashed']:.0f} crashed, {batch['hung']:.0f} hung."]
+        readme.append(f"- All {batch['fonts']} console fonts through `--info` in {batch['info_s']:.2f} s and to BDF "
+                      f"in {batch['bdf_s']:.2f} s ({batch['refused']:.0f} refused as larger than 8x8); "
+                      f"{batch['crashed']:.0f} crashed, {batch['hung']:.0f} hung.")
+    return doc, readme
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--results", required=True)
@@ -339,6 +394,9 @@ def main():
             "repeats, each repeat moves the cursor (two sprite draws) and presents the rows that changed; "
             "in between it sleeps again.")
     doc += notes
+    format_doc, format_readme = formats_section(*read_formats(os.path.join(a.results, "formats.txt")))
+    doc += format_doc
+
     doc += ["", "## Changes the benchmarks led to", "",
             "- The window host compared all 96000 plane bytes with the window at every poll once 4 ms had",
             "  passed since the last change: a poll that found nothing cost 1.96 µs, as much as the",
@@ -361,9 +419,11 @@ def main():
             "    BUILD_DIR/kalmo --headless --script session.kms --log replay.log      # wall time",
             "    BUILD_DIR/bench/kalmo_bench_replay session.kms 5                       # line by line",
             "    xvfb-run -a -s '-screen 0 1280x1024x24' bench/desktop.sh BUILD_DIR/bench/kalmo_bench_first_map BUILD_DIR/kalmo",
+            "    bench/formats.py BUILD_DIR/kalmo-convert WORK_DIR                        # font formats",
             "",
             "Settings: BENCH_LINES (session length), BENCH_RUNS (timed runs of each replay), BENCH_STARTS,",
-            "BENCH_IDLE_S and BENCH_REPEAT_S (desktop figures), BENCH_DESKTOP=0 (leave the desktop out).",
+            "BENCH_IDLE_S and BENCH_REPEAT_S (desktop figures), BENCH_DESKTOP=0 (leave the desktop out),",
+            "BENCH_FORMAT_RUNS (timed runs of each conversion).",
             "Raw results stay in BUILD_DIR/bench/results.", ""]
     # The fuzzing figures are written by `./dev fuzz`; keep the last ones.
     if os.path.exists(a.doc):
@@ -401,6 +461,7 @@ def main():
             + " / ".join(v(p, "peak_rss_kb", lambda x: f"{x / 1024:.0f} MB") for p, _ in PEERS)
             + "; first window after "
             + " / ".join(v(p, "map_ms", lambda x: f"{x:.0f} ms") for p, _ in PEERS) + ".")
+    points += format_readme
     section = head + ["Measured by `./dev bench`; the tables, the references and the machine are in",
                       "[docs/benchmarks.md](docs/benchmarks.md).", ""] + points + [""]
     with open(a.readme) as f:

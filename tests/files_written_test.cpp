@@ -91,9 +91,8 @@ TEST(FilesWritten, AFileSizeLimitIsAWriteErrorNotTheEnd) {
         s.run(std::string("esc; ") + step + " " + s.path("screen"));
         EXPECT_EQ(s.result.signal, 0);
         EXPECT_EQ(s.result.status, 2);
-        EXPECT_EQ(s.result.err.rfind(std::string("kalmo: --keys line 2: can not write ") + step + " " + s.path("screen"), 0),
-                  0u)
-            << s.result.err;
+        const std::string error = std::string("kalmo: --keys line 2: can not write ") + step + " " + s.path("screen");
+        EXPECT_EQ(s.result.err.rfind(error, 0), 0u) << s.result.err;
         EXPECT_EQ(entries(s.dir), std::vector<std::string>{});
     }
     // The log: not one line of it can be written, the run goes on to its end.

@@ -29,8 +29,10 @@ std::string upper(std::string text) {
 // (and offered so by the next Save, which rewrites that same file).
 TEST(FontFileSave, NewFileIsCreatedUnderTheNameAsTyped) {
     Session s;
-    s.run(save_keys("new.fnt") + "; " + s.shot("band") + "; esc; \"d\"; right; right; right; right; right; right; right; right; \"z\"; esc; \"f\"; \"s\"; " +
-          s.shot("offered") + "; return; \"y\"");
+    std::string to_exclamation;
+    for (int i = 0; i < 8; ++i) to_exclamation += " right;";
+    s.run(save_keys("new.fnt") + "; " + s.shot("band") + "; esc; \"d\";" + to_exclamation + " \"z\"; esc; " +
+          "\"f\"; \"s\"; " + s.shot("offered") + "; return; \"y\"");
     ASSERT_EQ(s.result.status, 0) << s.result.err;
     EXPECT_TRUE(band_is(s.snap("band"), file_band()));
     EXPECT_TRUE(band_is(s.snap("offered"), name_band("Save", "NEW.FNT")));

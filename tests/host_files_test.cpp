@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -308,9 +309,9 @@ ino_t inode_of(const std::string& path) {
 
 // Where a rename could not keep the file as it was, the bytes go into the
 // file itself: in a folder we may not write (though the file we may), a file
-// with a second hard link, a file whose owner or group we can not give the
-// new one. The file stays the same file (same inode, owner, links). Run as
-// the user nobody, since permissions do not stop root.
+// with a second hard link (a file of another owner: below). The file stays
+// the same file (same inode, links). Run as the user nobody when the tests
+// run as root, since permissions do not stop root.
 TEST_F(HostFiles, WhenARenameCanNotKeepTheFileItIsWrittenInPlace) {
     char pattern[] = "/tmp/kalmo-in-place-XXXXXX";
     ASSERT_TRUE(mkdtemp(pattern));
@@ -320,13 +321,8 @@ TEST_F(HostFiles, WhenARenameCanNotKeepTheFileItIsWrittenInPlace) {
         ASSERT_EQ(chown(own.c_str(), NOBODY, NOBODY), 0);
     }
     check_in_child([own, root]() -> std::string {
-        // A file of root's in group nobody, which the group may write.
-        if (root) {
-            write_file(own + "/shared.dat", "old");
-            if (chown((own + "/shared.dat").c_str(), 0, NOBODY) != 0 || chmod((own + "/shared.dat").c_str(), 0664) != 0)
-                return because("chown");
-        }
-        if (root && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) return SKIP + because("can not become the user nobody");
+        if (root && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
+            return SKIP + because("can not become the user nobody");
         std::string failures;
         auto expect = [&](bool ok, const std::string& what) {
             if (!ok) failures += what + "; ";
@@ -348,14 +344,6 @@ TEST_F(HostFiles, WhenARenameCanNotKeepTheFileItIsWrittenInPlace) {
         expect(save_text(own + "/ONE.DAT", font_bytes('y')) == HOST_SAVE_OK, "hard link: not saved");
         expect(read_file(own + "/two.dat") == font_bytes('y'), "hard link: the other name kept the old bytes");
         expect(inode_of(own + "/one.dat") == inode_of(own + "/two.dat"), "hard link: split");
-        // Another owner: the file stays root's.
-        if (root) {
-            expect(save_text(own + "/SHARED.DAT", font_bytes('z')) == HOST_SAVE_OK, "other owner: not saved");
-            struct stat st {};
-            stat((own + "/shared.dat").c_str(), &st);
-            expect(st.st_uid == 0 && st.st_gid == NOBODY, "other owner: the owner changed");
-            expect(read_file(own + "/shared.dat") == font_bytes('z'), "other owner: not written");
-        }
         // A read-only file is still not written.
         write_file(own + "/readonly.dat", "old");
         chmod((own + "/readonly.dat").c_str(), 0444);
@@ -417,26 +405,45 @@ TEST_F(HostFiles, AWriteOnlyFileExists) {
     });
 }
 
-// A set-user-ID file of another owner, which we may write: it stays that
-// owner's, written in place, and the system drops its set-ID bits as it does
-// for any write by another user.
-TEST_F(HostFiles, AFileOfAnotherOwnerKeepsItsOwnerAndLosesItsSetIdBits) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another owner";
-    char pattern[] = "/tmp/kalmo-setid-XXXXXX";
+// Files of another owner (root) that the user nobody may write, in a folder
+// of nobody's: a rename would give them to nobody, so they are written in
+// place and keep their owner and group. A set-user-ID one loses its set-ID
+// bits, as the system drops them on any write by another user.
+TEST_F(HostFiles, AFileOfAnotherOwnerKeepsItsOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of another owner";
+    char pattern[] = "/tmp/kalmo-owner-XXXXXX";
     ASSERT_TRUE(mkdtemp(pattern));
     std::string own = pattern;
     ASSERT_EQ(chown(own.c_str(), NOBODY, NOBODY), 0);
-    write_file(own + "/tool.dat", "old");
-    ASSERT_EQ(chmod((own + "/tool.dat").c_str(), 06777), 0);
-    check_in_child([own]() -> std::string {
-        if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) return SKIP + because("can not become the user nobody");
-        if (save_text(own + "/TOOL.DAT", font_bytes('x')) != HOST_SAVE_OK) return "the save failed";
-        struct stat st {};
-        if (stat((own + "/tool.dat").c_str(), &st) != 0) return because("stat");
-        if (st.st_uid != 0) return "the owner changed";
-        if ((st.st_mode & 07777) != 0777) return "mode " + std::to_string(st.st_mode & 07777) + ", want 0777 (511)";
-        if (read_file(own + "/tool.dat") != font_bytes('x')) return "not written";
-        return "";
+    struct Case {
+        const char* name;
+        gid_t group;
+        mode_t mode, mode_after;
+    };
+    const Case cases[] = {
+        {"shared.dat", NOBODY, 0664, 0664},  // group-writable, the group nobody's
+        {"tool.dat", 0, 06777, 0777},        // set-ID, anyone may write it
+    };
+    for (const Case& c : cases) {
+        write_file(own + "/" + c.name, "old");
+        ASSERT_EQ(chown((own + "/" + c.name).c_str(), 0, c.group), 0);
+        ASSERT_EQ(chmod((own + "/" + c.name).c_str(), c.mode), 0);
+    }
+    check_in_child([own, cases]() -> std::string {
+        if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)
+            return SKIP + because("can not become the user nobody");
+        std::string failures;
+        for (const Case& c : cases) {
+            const std::string path = own + "/" + c.name, what = std::string(c.name) + ": ";
+            if (save_text(upper(path), font_bytes('x')) != HOST_SAVE_OK) failures += what + "not saved; ";
+            struct stat st {};
+            stat(path.c_str(), &st);
+            if (st.st_uid != 0 || st.st_gid != c.group) failures += what + "the owner changed; ";
+            if ((st.st_mode & 07777) != c.mode_after)
+                failures += what + "mode " + std::to_string(st.st_mode & 07777) + "; ";
+            if (read_file(path) != font_bytes('x')) failures += what + "not written; ";
+        }
+        return failures;
     });
     std::error_code ec;
     fs::remove_all(own, ec);

@@ -5,9 +5,9 @@
 // glyphs that changed (and appending glyphs for codes it lacked): properties,
 // comments and every other glyph stay as they were, byte for byte.
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 #include "fontformats/formats_internal.h"
 
@@ -59,11 +59,13 @@ struct Layout {
     std::vector<Span> glyph_spans;
 };
 
+// One line: where it is and its first words (views into the file's bytes).
+constexpr int MAX_WORDS = 6;  // more than any keyword needs; further words are only counted
 struct Line {
     size_t begin = 0;  // offset of its first byte
     size_t next = 0;   // offset after its line ending
-    std::vector<std::string> words;
-    std::string text;  // without the line ending
+    std::string_view word[MAX_WORDS];
+    int words = 0;
 };
 
 // Splits lines one at a time.
@@ -73,21 +75,23 @@ struct Reader {
     size_t number = 0;
     bool next(Line* line) {
         if (at >= in.size()) return false;
+        const char* text = reinterpret_cast<const char*>(in.data());
         line->begin = at;
         size_t end = at;
         while (end < in.size() && in[end] != '\n') ++end;
         line->next = end < in.size() ? end + 1 : end;
         size_t stop = end;
         if (stop > at && in[stop - 1] == '\r') --stop;
-        line->text.assign(reinterpret_cast<const char*>(in.data()) + at, stop - at);
-        line->words.clear();
-        size_t i = 0;
-        const std::string& t = line->text;
-        while (i < t.size()) {
-            while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+        line->words = 0;
+        size_t i = at;
+        while (i < stop) {
+            while (i < stop && (text[i] == ' ' || text[i] == '\t')) ++i;
             size_t j = i;
-            while (j < t.size() && t[j] != ' ' && t[j] != '\t') ++j;
-            if (j > i) line->words.push_back(t.substr(i, j - i));
+            while (j < stop && text[j] != ' ' && text[j] != '\t') ++j;
+            if (j > i) {
+                if (line->words < MAX_WORDS) line->word[line->words] = std::string_view(text + i, j - i);
+                ++line->words;
+            }
             i = j;
         }
         at = line->next;
@@ -96,19 +100,17 @@ struct Reader {
     }
 };
 
-bool to_int(const std::string& word, long* value) {
-    if (word.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    *value = std::strtol(word.c_str(), &end, 10);
-    return *end == '\0' && errno == 0 && *value > -1000000 && *value < 1000000;
+bool to_int(std::string_view word, long* value) {
+    const char* end = word.data() + word.size();
+    auto [ptr, ec] = std::from_chars(word.data(), end, *value);
+    return ec == std::errc() && ptr == end && *value > -1000000 && *value < 1000000;
 }
 
 bool box_of(const Line& line, Box* box) {
     long v[4];
-    if (line.words.size() != 5) return false;
+    if (line.words != 5) return false;
     for (int i = 0; i < 4; ++i)
-        if (!to_int(line.words[static_cast<size_t>(i) + 1], &v[i])) return false;
+        if (!to_int(line.word[i + 1], &v[i])) return false;
     *box = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3])};
     return box->w >= 0 && box->h >= 0;
 }
@@ -121,7 +123,7 @@ int hex_value(char c) {
 }
 
 // A property's value without its quotes, upper-cased.
-std::string unquoted_upper(const std::string& word) {
+std::string unquoted_upper(std::string_view word) {
     std::string value;
     for (char c : word)
         if (c != '"') value += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -135,19 +137,19 @@ std::string where(size_t line, size_t glyph, const std::string& name) {
 bool parse(const Bytes& in, FmFont* font, Layout* layout, std::string* error) {
     Reader reader{in};
     Line line;
-    if (!reader.next(&line) || line.words.empty() || line.words[0] != "STARTFONT") {
+    if (!reader.next(&line) || line.words == 0 || line.word[0] != "STARTFONT") {
         *error = "line 1: no STARTFONT";
         return false;
     }
     bool have_box = false, have_chars = false, in_properties = false;
     long chars = 0;
     while (reader.next(&line)) {
-        if (line.words.empty()) continue;
-        const std::string& key = line.words[0];
+        if (line.words == 0) continue;
+        std::string_view key = line.word[0];
         if (in_properties) {
             if (key == "ENDPROPERTIES") in_properties = false;
-            if (key == "CHARSET_REGISTRY" && line.words.size() > 1)
-                font->unicode = unquoted_upper(line.words[1]) == UNICODE_REGISTRY;
+            if (key == "CHARSET_REGISTRY" && line.words > 1)
+                font->unicode = unquoted_upper(line.word[1]) == UNICODE_REGISTRY;
             continue;
         }
         if (key == "COMMENT") continue;
@@ -166,7 +168,7 @@ bool parse(const Bytes& in, FmFont* font, Layout* layout, std::string* error) {
             layout->font_box_line = {line.begin, line.next};
             have_box = true;
         } else if (key == "CHARS") {
-            if (line.words.size() != 2 || !to_int(line.words[1], &chars) || chars < 0) {
+            if (line.words != 2 || !to_int(line.word[1], &chars) || chars < 0) {
                 *error = fm_at_line(reader.number) + ": bad CHARS";
                 return false;
             }
@@ -178,7 +180,7 @@ bool parse(const Bytes& in, FmFont* font, Layout* layout, std::string* error) {
                 return false;
             }
             size_t g = font->glyphs.size();
-            std::string name = line.words.size() > 1 ? line.words[1] : "";
+            std::string name(line.words > 1 ? line.word[1] : std::string_view());
             size_t start_line = reader.number;
             FmGlyph glyph;
             Box box = layout->font_box;
@@ -189,15 +191,15 @@ bool parse(const Bytes& in, FmFont* font, Layout* layout, std::string* error) {
                     *error = where(start_line, g, name) + ": no ENDCHAR";
                     return false;
                 }
-                if (line.words.empty()) continue;
-                const std::string& k = line.words[0];
+                if (line.words == 0) continue;
+                std::string_view k = line.word[0];
                 if (k == "STARTCHAR" || k == "ENDFONT") {
                     *error = where(start_line, g, name) + ": no ENDCHAR before " + fm_at_line(reader.number);
                     return false;
                 }
                 if (k == "ENCODING") {
                     long code;
-                    if (line.words.size() < 2 || !to_int(line.words[1], &code) || code < -1 || code > 0x10FFFF) {
+                    if (line.words < 2 || !to_int(line.word[1], &code) || code < -1 || code > 0x10FFFF) {
                         *error = where(reader.number, g, name) + ": bad ENCODING";
                         return false;
                     }
@@ -224,13 +226,13 @@ bool parse(const Bytes& in, FmFont* font, Layout* layout, std::string* error) {
                     int digits = (box.w + 7) / 8 * HEX_DIGITS_A_BYTE;
                     for (int r = 0; r < box.h; ++r) {
                         bool more = reader.next(&line);
-                        if (!more || line.words.size() != 1 || line.words[0] == "ENDCHAR" ||
-                            line.words[0] == "STARTCHAR" || line.words[0] == "ENDFONT") {
+                        if (!more || line.words != 1 || line.word[0] == "ENDCHAR" ||
+                            line.word[0] == "STARTCHAR" || line.word[0] == "ENDFONT") {
                             *error = where(reader.number, g, name) +
                                      fm_format(": %d bitmap rows where BBX says %d", r, box.h);
                             return false;
                         }
-                        const std::string& hex = line.words[0];
+                        std::string_view hex = line.word[0];
                         if (static_cast<int>(hex.size()) < digits) {
                             *error = where(reader.number, g, name) +
                                      fm_format(": bitmap row of %zu hex digits, %d dots need %d", hex.size(), box.w,

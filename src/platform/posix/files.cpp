@@ -1,12 +1,13 @@
-// Files on a POSIX host. A name is looked up as given, then upper-cased
-// (the system shows its names so), then one path component at a time
-// without regard to case. Reading opens regular files only. Writing a
-// regular file goes through a temporary file beside it that is renamed over
-// it only when every byte is on the disk, so a failed write never harms the
-// old file; when a rename could not keep the file as it was (a folder we may
-// not write, hard links, an owner we can not give the new file) the bytes
-// are written into the file itself. A target that is no regular file (a
-// device, a FIFO) is written directly and never removed or replaced.
+// Files on a POSIX host, found by name as platform/posix/names.h says.
+// Reading opens regular files only. Writing a regular file goes through a
+// temporary file beside it that is renamed over it only when every byte is
+// on the disk, so a failed write never harms the old file; when a rename
+// could not keep the file as it was (a folder we may not write, hard links,
+// an owner we can not give the new file) the bytes are written into the file
+// itself. A target that is no regular file (a device, a FIFO) is written
+// directly and never removed or replaced. SIGTERM, SIGHUP and SIGINT wait
+// while a temporary file exists; a save sweeps away those that processes
+// killed otherwise left.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -14,16 +15,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/backend.h"
 #include "platform/host.h"
+#include "platform/posix/names.h"
 #include "platform/posix/posix.h"
 
 namespace {
@@ -35,9 +35,6 @@ constexpr int TEMP_ATTEMPTS = 100;
 constexpr mode_t NEW_FILE_MODE = 0666;  // narrowed by the umask
 constexpr mode_t TEMP_MODE = 0600;      // until the old file's bits are copied
 constexpr mode_t PERMISSION_BITS = 07777;
-// Folders the case-insensitive search may look into for one name: enough
-// for any real tree, and a bound on a tree built to make it search forever.
-constexpr int SEARCH_BUDGET = 1000;
 // The signals that ask the program to end: held off while a temporary file
 // exists, so that none of them leaves one behind.
 constexpr int STOP_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
@@ -46,140 +43,6 @@ struct FileState {
     unsigned temp_counter = 0;  // makes the temporary names of one process differ
 };
 FileState files;
-
-// ---- Lookup ----------------------------------------------------------------------
-
-// Where a name leads: the path found on disk or, for a new file, the folder
-// found with the last component as given.
-struct Lookup {
-    std::string path;
-    bool found = false;         // the whole name exists
-    bool parent_found = false;  // the folder it is in exists
-};
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upper_case(std::string text) {
-    for (char& c : text) c = upper(c);
-    return text;
-}
-
-bool same_ignoring_case(const char* a, const std::string& b) {
-    size_t i = 0;
-    for (; a[i] && i < b.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return !a[i] && i == b.size();
-}
-
-bool exists(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0;
-}
-
-bool is_directory(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string join(const std::string& dir, const std::string& component) {
-    if (dir.empty()) return component;
-    if (dir.back() == SEPARATOR) return dir + component;
-    return dir + SEPARATOR + component;
-}
-
-// The parts of a name between its separators, empty ones included.
-std::vector<std::string> components_of(const std::string& name) {
-    std::vector<std::string> components;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find(SEPARATOR, start);
-        if (end == std::string::npos) end = name.size();
-        components.push_back(name.substr(start, end - start));
-        start = end + 1;
-    }
-    return components;
-}
-
-// The entries of `dir` that `component` may mean: itself, then its upper
-// case, then every other spelling of it without regard to case in byte
-// order (so the choice is stable).
-std::vector<std::string> candidates(const std::string& dir, const std::string& component) {
-    std::vector<std::string> found;
-    if (component.empty() || component == "." || component == "..") {
-        found.push_back(component);
-        return found;
-    }
-    const std::string upper_component = upper_case(component);
-    for (const std::string& spelling : {component, upper_component})
-        if (std::find(found.begin(), found.end(), spelling) == found.end() && exists(join(dir, spelling)))
-            found.push_back(spelling);
-    std::vector<std::string> others;
-    if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
-        while (const dirent* entry = readdir(d))
-            if (same_ignoring_case(entry->d_name, component) &&
-                std::find(found.begin(), found.end(), entry->d_name) == found.end())
-                others.push_back(entry->d_name);
-        closedir(d);
-    }
-    std::sort(others.begin(), others.end());
-    found.insert(found.end(), others.begin(), others.end());
-    return found;
-}
-
-// Components `next` on of `components`, below the folder `dir`: every
-// candidate folder in turn until the whole rest is found. The last component
-// must be a folder too when `want_folder`.
-bool search(const std::vector<std::string>& components, size_t next, const std::string& dir, bool want_folder,
-            int* budget, std::string* path) {
-    if (next == components.size()) {
-        *path = dir;
-        return !want_folder || is_directory(dir.empty() ? "." : dir);
-    }
-    for (const std::string& c : candidates(dir, components[next])) {
-        if (--*budget < 0) return false;
-        std::string below = join(dir, c);
-        bool last = next + 1 == components.size();
-        if (!last && !is_directory(below)) continue;
-        if (search(components, next + 1, below, want_folder, budget, path)) return true;
-    }
-    return false;
-}
-
-// An existing entry (a folder when `want_folder`) that `name` leads to: the
-// name as given, then upper-cased, then searched without regard to case.
-bool find_existing(const std::string& name, bool want_folder, std::string* path) {
-    for (const std::string& spelling : {name, upper_case(name)})
-        if (exists(spelling) && (!want_folder || is_directory(spelling))) {
-            *path = spelling;
-            return true;
-        }
-    std::vector<std::string> components = components_of(name);
-    bool absolute = !name.empty() && name[0] == SEPARATOR;
-    int budget = SEARCH_BUDGET;
-    return search(components, absolute ? 1 : 0, absolute ? std::string(1, SEPARATOR) : std::string(), want_folder,
-                  &budget, path);
-}
-
-Lookup look_up(const std::string& name) {
-    Lookup result;
-    if (name.empty()) return result;
-    if (find_existing(name, false, &result.path)) {
-        result.found = result.parent_found = true;
-        return result;
-    }
-    // A new file: the last component as given, in the folder found.
-    size_t slash = name.rfind(SEPARATOR);
-    if (slash == std::string::npos) {
-        result.path = name;
-        result.parent_found = true;
-        return result;
-    }
-    std::string folder = slash == 0 ? std::string(1, SEPARATOR) : name.substr(0, slash);
-    if (!find_existing(folder, true, &folder)) return result;
-    result.path = join(folder, name.substr(slash + 1));
-    result.parent_found = true;
-    return result;
-}
 
 // ---- Signals ---------------------------------------------------------------------
 
@@ -204,6 +67,16 @@ struct HeldSignals {
 };
 
 // ---- Writing -----------------------------------------------------------------------
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// A name in the folder `dir` (never empty: see directory_of).
+std::string join(const std::string& dir, const std::string& name) {
+    return dir.back() == SEPARATOR ? dir + name : dir + SEPARATOR + name;
+}
 
 std::string directory_of(const std::string& path) {
     size_t slash = path.rfind(SEPARATOR);
@@ -405,7 +278,7 @@ bool posix_write_file(const char* path, const uint8_t* data, size_t size) {
 
 int16_t posix_file_locate(const char* name, char* found, int16_t size) {
     if (!name || !found || size <= 0) return 0;
-    Lookup where = look_up(name);
+    PosixLookup where = posix_look_up(name);
     if (!where.parent_found || where.path.size() >= static_cast<size_t>(size)) return 0;
     std::memcpy(found, where.path.c_str(), where.path.size() + 1);
     return 1;
@@ -413,7 +286,7 @@ int16_t posix_file_locate(const char* name, char* found, int16_t size) {
 
 int16_t posix_file_open(const char* name) {
     if (!name) return HOST_NO_FILE;
-    Lookup where = look_up(name);
+    PosixLookup where = posix_look_up(name);
     if (!where.found) return HOST_NO_FILE;
     // O_NONBLOCK so that a FIFO or device can not make the open wait; only a
     // regular file is kept, and then it reads normally.
@@ -434,7 +307,7 @@ int16_t posix_file_open(const char* name) {
 
 int16_t posix_file_exists(const char* name) {
     if (!name) return 0;
-    Lookup where = look_up(name);
+    PosixLookup where = posix_look_up(name);
     struct stat st {};
     return where.found && stat(where.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
 }
@@ -458,7 +331,7 @@ void posix_file_close(int16_t handle) {
 
 int16_t posix_file_save(const char* name, const uint8_t* data, int32_t size) {
     if (!name || !*name || size < 0) return HOST_SAVE_OPEN_ERROR;
-    Lookup where = look_up(name);
+    PosixLookup where = posix_look_up(name);
     if (!where.parent_found) return HOST_SAVE_OPEN_ERROR;
     Target target;
     if (!find_target(where.path, where.found, &target)) return HOST_SAVE_OPEN_ERROR;
