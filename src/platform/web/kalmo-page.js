@@ -1,0 +1,314 @@
+// The page around the browser host: it turns the page's keyboard, mouse and
+// file events into the events the backend takes (Module.page.events), draws
+// the rows the backend hands over into the canvas, sounds the buzzer and
+// offers Open and Download. Loaded before kalmo.js, which reads Module.
+'use strict';
+
+(function () {
+  const SCREEN_WIDTH = 640;
+  const SCREEN_HEIGHT = 400;
+  const RGBA_BYTES = 4;
+  const BUZZER_HZ = 2000;
+  const BUZZER_GAIN = 0.05;
+  const BUTTON_LEFT = 1;   // MouseEvent.buttons: primary
+  const BUTTON_RIGHT = 2;  // MouseEvent.buttons: secondary
+  const NAME_MAX = 63;     // the longest name the editor's name prompt takes
+  const FIRST_NAME_CHAR = 0x21;  // a name has no blanks
+  const LAST_NAME_CHAR = 0x7e;
+  const LETTER_A = 0x41;
+  const LETTER_Z = 0x5a;
+
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const status = document.getElementById('status');
+  const download = document.getElementById('download');
+  const open = document.getElementById('open');
+
+  const page = {
+    events: [],            // [kind, a, b], oldest first; the backend shifts them
+    frames: [],            // [time in ms since navigation, first row, rows] of each picture drawn
+    lastFile: '',          // the file last loaded or saved, as the editor named it
+    ended: null,           // the exit status once the editor has ended
+    ready: false,          // the editor has started (the files are there)
+    wakeups: 0,            // times the backend has waited for an event or a turn
+  };
+  let waiter = null;       // resolves the backend's wait for the next event
+  let fs = null;           // emscripten's file system, once the working folder is mounted
+  let numbers = null;      // event kinds and shift bits, from the backend
+  const keys = new Map();  // KeyboardEvent.key -> { event, used }
+  let characters = null;   // { ctrlA, first, last }
+  let shiftSent = 0;
+  let buttonsSent = 0;
+  let captured = false;    // the mouse belongs to the editor (after a first click)
+  let locked = false;      // ... through Pointer Lock
+  let audio = null;
+  let tone = null;
+
+  const channel = new MessageChannel();
+  let turnDone = null;
+  channel.port1.onmessage = () => {
+    const done = turnDone;
+    turnDone = null;
+    if (done) done();
+  };
+
+  function queue(kind, a, b) {
+    page.events.push([kind, a, b || 0]);
+    if (waiter) {
+      const w = waiter;
+      waiter = null;
+      w();
+    }
+  }
+
+  function sendShift(shift, ctrl) {
+    const state = (shift ? numbers.shiftBit : 0) | (ctrl ? numbers.ctrlBit : 0);
+    if (state === shiftSent) return;
+    shiftSent = state;
+    queue(numbers.shift, state);
+  }
+
+  function sendButtons(buttons) {
+    const state = (buttons & BUTTON_LEFT ? 1 : 0) | (buttons & BUTTON_RIGHT ? 2 : 0);
+    if (state === buttonsSent) return;
+    buttonsSent = state;
+    queue(numbers.buttons, state);
+  }
+
+  function releaseAll() {
+    if (!numbers) return;
+    sendShift(false, false);
+    sendButtons(0);
+  }
+
+  // ---- The backend's side -------------------------------------------------------
+  page.numbers = (n) => { numbers = n; };
+  page.defineKey = (name, event, used) => keys.set(name, { event, used });
+  page.characters = (ctrlA, first, last) => { characters = { ctrlA, first, last }; };
+  page.nextEvent = () => {
+    page.wakeups += 1;
+    return page.events.length ? Promise.resolve() : new Promise((resolve) => { waiter = resolve; });
+  };
+  page.turn = () => new Promise((resolve) => {
+    page.wakeups += 1;
+    turnDone = resolve;
+    channel.port2.postMessage(0);
+  });
+  // The editor waits for the page's next event with nothing left to take.
+  page.idle = () => waiter !== null && page.events.length === 0;
+  // The canvas as one colour number a pixel (blue 1, green 2, red 4), base64.
+  page.screenColours = () => {
+    const rgba = context.getImageData(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT).data;
+    let text = '';
+    for (let i = 0; i < rgba.length; i += RGBA_BYTES)
+      text += String.fromCharCode((rgba[i] ? 4 : 0) | (rgba[i + 1] ? 2 : 0) | (rgba[i + 2] ? 1 : 0));
+    return btoa(text);
+  };
+  page.putRows = (bytes, y) => {
+    const rows = bytes.length / (SCREEN_WIDTH * RGBA_BYTES);
+    context.putImageData(new ImageData(new Uint8ClampedArray(bytes), SCREEN_WIDTH, rows), 0, y);
+    page.frames.push([performance.now(), y, rows]);
+  };
+  page.buzzer = (on) => {
+    if (!audio) return;  // no sound before the user has touched the page
+    if (on && !tone) {
+      const gain = audio.createGain();
+      gain.gain.value = BUZZER_GAIN;
+      gain.connect(audio.destination);
+      tone = audio.createOscillator();
+      tone.type = 'square';
+      tone.frequency.value = BUZZER_HZ;
+      tone.connect(gain);
+      tone.start();
+    } else if (!on && tone) {
+      tone.stop();
+      tone = null;
+    }
+  };
+  page.setTitle = (text) => { document.title = text; };
+  page.print = (text) => { status.textContent = text; };
+  page.fileUsed = (name) => {
+    page.lastFile = name;
+    download.disabled = false;
+    download.title = 'Download ' + name;
+  };
+  page.finished = (code) => {
+    page.ended = code;
+    status.textContent = 'Kalmo has ended. Reload the page to start it again.';
+  };
+  page.useFiles = (files) => {
+    fs = files;
+    page.ready = true;
+  };
+
+  // ---- Keyboard -------------------------------------------------------------------
+  function ensureAudio() {
+    if (audio || !window.AudioContext) return;
+    audio = new AudioContext();
+  }
+
+  canvas.addEventListener('keydown', (e) => {
+    ensureAudio();
+    if (!numbers || e.isComposing) return;
+    sendShift(e.shiftKey, e.ctrlKey);
+    const named = keys.get(e.key);
+    if (named) {
+      if (named.used) e.preventDefault();
+      queue(numbers.key, named.event);
+      return;
+    }
+    if (e.key.length !== 1 || e.altKey || e.metaKey) return;
+    const code = e.key.charCodeAt(0);
+    if (e.ctrlKey) {
+      const letter = e.key.toUpperCase().charCodeAt(0);
+      if (letter < LETTER_A || letter > LETTER_Z) return;
+      e.preventDefault();
+      queue(numbers.key, characters.ctrlA + letter - LETTER_A);
+      return;
+    }
+    if (code < characters.first || code > characters.last) return;
+    e.preventDefault();
+    queue(numbers.key, code);
+  });
+  canvas.addEventListener('keyup', (e) => {
+    if (numbers) sendShift(e.shiftKey, e.ctrlKey);
+  });
+  window.addEventListener('blur', releaseAll);
+
+  // ---- Mouse ----------------------------------------------------------------------
+  // The first click only captures the mouse (with Pointer Lock where the
+  // browser grants it); then motion and buttons go to the editor.
+  canvas.addEventListener('mousedown', (e) => {
+    ensureAudio();
+    e.preventDefault();
+    canvas.focus();
+    if (!numbers) return;
+    if (!captured) {
+      captured = true;
+      status.textContent = '';
+      if (canvas.requestPointerLock) {
+        const asked = canvas.requestPointerLock();
+        if (asked && asked.catch) asked.catch(() => {});
+      }
+      return;
+    }
+    sendButtons(e.buttons);
+  });
+  window.addEventListener('mouseup', (e) => {
+    if (captured && numbers) sendButtons(e.buttons);
+  });
+  document.addEventListener('mousemove', (e) => {
+    if (!captured || !numbers) return;
+    if (!locked && e.target !== canvas) return;
+    if (e.movementX || e.movementY) queue(numbers.motion, e.movementX, e.movementY);
+  });
+  document.addEventListener('pointerlockchange', () => {
+    if (document.pointerLockElement === canvas) {
+      locked = true;
+    } else if (locked) {
+      locked = false;
+      captured = false;  // the browser took the mouse back: the next click captures again
+      releaseAll();
+    }
+  });
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  // ---- Screen size: the largest whole factor that fits the window -----------------
+  function fit() {
+    const bar = document.getElementById('bar').offsetHeight;
+    const factor = Math.max(1, Math.floor(Math.min(window.innerWidth / SCREEN_WIDTH,
+                                                   (window.innerHeight - bar) / SCREEN_HEIGHT)));
+    canvas.style.width = SCREEN_WIDTH * factor + 'px';
+    canvas.style.height = SCREEN_HEIGHT * factor + 'px';
+  }
+  window.addEventListener('resize', fit);
+  fit();
+
+  // ---- Files ----------------------------------------------------------------------
+  // Where a name leads in the working folder, one component at a time, an
+  // exact match first, else the first entry in byte order that matches
+  // without regard to case (as the editor looks names up).
+  function findFile(name) {
+    let path = name.startsWith('/') ? '' : fs.cwd();
+    for (const part of name.split('/')) {
+      if (part === '' || part === '.') continue;
+      const exact = path + '/' + part;
+      if (fs.analyzePath(exact).exists) {
+        path = exact;
+        continue;
+      }
+      const lower = part.toLowerCase();
+      const match = fs.readdir(path || '/').filter((entry) => entry.toLowerCase() === lower).sort()[0];
+      if (!match) return null;
+      path = path + '/' + match;
+    }
+    return path;
+  }
+
+  download.addEventListener('click', () => {
+    const path = fs && page.lastFile ? findFile(page.lastFile) : null;
+    if (!path) {
+      status.textContent = 'There is no file to download yet.';
+      return;
+    }
+    const blob = new Blob([fs.readFile(path)], { type: 'application/octet-stream' });
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = path.slice(path.lastIndexOf('/') + 1);
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+    canvas.focus();
+  });
+
+  // A name the editor's name prompt can take: no blanks or other characters
+  // it can not type, and not too long.
+  function typeableName(name) {
+    let out = '';
+    for (const c of name) {
+      const code = c.codePointAt(0);
+      out += code >= FIRST_NAME_CHAR && code <= LAST_NAME_CHAR ? c : '_';
+    }
+    return out.slice(0, NAME_MAX);
+  }
+
+  function typeKey(event) { queue(numbers.key, event); }
+
+  // Stores the file in the working folder under its own name and loads it as
+  // the File menu's Load does: escape to the top, File, Load, the name.
+  async function openFile(file) {
+    if (!fs || !numbers) return;
+    const name = typeableName(file.name);
+    fs.writeFile(name, new Uint8Array(await file.arrayBuffer()));
+    await new Promise((done) => fs.syncfs(false, () => done()));
+    status.textContent = name === file.name ? '' : 'Stored as ' + name + '.';
+    queue(numbers.shift, shiftSent | numbers.shiftBit);
+    typeKey(keys.get('Escape').event);
+    queue(numbers.shift, shiftSent);
+    for (const c of 'fl' + name) typeKey(c.charCodeAt(0));
+    typeKey(keys.get('Enter').event);
+    canvas.focus();
+  }
+
+  open.addEventListener('change', () => {
+    if (open.files.length) openFile(open.files[0]);
+    open.value = '';
+  });
+  document.addEventListener('dragover', (e) => e.preventDefault());
+  document.addEventListener('drop', (e) => {
+    e.preventDefault();
+    if (e.dataTransfer.files.length) openFile(e.dataTransfer.files[0]);
+  });
+
+  // ---- Start: ?font=NAME is loaded at start, as a name on the command line ---------
+  const font = new URLSearchParams(window.location.search).get('font');
+  window.Module = {
+    page,
+    arguments: font ? ['--', font] : [],
+    print: (text) => console.log(text),
+    printErr: (text) => console.error(text),
+  };
+  window.kalmo = page;  // for tests and the curious
+  canvas.focus();
+})();

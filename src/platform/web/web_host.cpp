@@ -1,0 +1,230 @@
+// The browser backend: the sense takes the page's queued events and, while
+// the program is idle, awaits the next one; the picture goes to the page's
+// canvas before the browser gets a turn; files are the POSIX services over
+// the page's working folder.
+#include "platform/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/host.h"
+#include "platform/options.h"
+#include "platform/posix/posix.h"
+#include "platform/web/web_screen.h"
+
+// ---- The page's side (kalmo-page.js keeps Module.page) ---------------------------
+
+// The oldest queued event: its kind (0 when none is queued) with its values
+// in out[0] and out[1].
+EM_JS(int, web_next_event, (int* out), {
+    const e = Module.page.events.shift();
+    if (!e) return 0;
+    HEAP32[out >> 2] = e[1];
+    HEAP32[(out >> 2) + 1] = e[2] || 0;
+    return e[0];
+});
+
+// Resolves at the page's next event (at once when one is queued).
+EM_ASYNC_JS(void, web_wait_event, (), { await Module.page.nextEvent(); });
+
+// Gives the browser one turn: a message to itself, which runs after
+// everything already queued (a resolved promise would be only a microtask).
+EM_ASYNC_JS(void, web_give_turn, (), { await Module.page.turn(); });
+
+EM_JS(void, web_buzzer, (int on), { Module.page.buzzer(on); });
+EM_JS(void, web_set_title, (const char* text), { Module.page.setTitle(UTF8ToString(text)); });
+EM_JS(void, web_print, (const char* text), { Module.page.print(UTF8ToString(text)); });
+EM_JS(void, web_file_used, (const char* name), { Module.page.fileUsed(UTF8ToString(name)); });
+EM_JS(void, web_finished, (int status), { Module.page.finished(status); });
+
+// The numbers the page queues its events with, and the shift bits.
+EM_JS(void, web_page_numbers, (int key, int shift, int buttons, int motion, int shift_bit, int ctrl_bit), {
+    Module.page.numbers({key, shift, buttons, motion, shiftBit: shift_bit, ctrlBit: ctrl_bit});
+});
+// The key event of a key the page names `name` (KeyboardEvent.key), and
+// whether the editor uses it (then the browser does nothing else with it).
+EM_JS(void, web_page_key, (const char* name, int event, int used), {
+    Module.page.defineKey(UTF8ToString(name), event, !!used);
+});
+// The key events of CTRL with a letter and of the printable characters.
+EM_JS(void, web_page_characters, (int ctrl_a, int first, int last), {
+    Module.page.characters(ctrl_a, first, last);
+});
+
+// Mounts the working folder, an IndexedDB file system, loads what it holds
+// and makes it the current directory; the page then reaches the files too.
+EM_ASYNC_JS(void, web_mount_files, (const char* folder), {
+    const path = UTF8ToString(folder);
+    FS.mkdir(path);
+    FS.mount(IDBFS, {}, path);
+    await new Promise((done) => FS.syncfs(true, (error) => {
+        if (error) console.error("kalmo: the saved files could not be read:", error);
+        done();
+    }));
+    FS.chdir(path);
+    Module.page.useFiles(FS);
+});
+
+namespace {
+
+// Kinds of the page's events (the numbers kalmo-page.js queues).
+constexpr int EVENT_NONE = 0;
+constexpr int EVENT_KEY = 1;      // a key event (scan code << 8 | character code)
+constexpr int EVENT_SHIFT = 2;    // the live shift state
+constexpr int EVENT_BUTTONS = 3;  // the button levels: left 1, right 2
+constexpr int EVENT_MOTION = 4;   // mouse motion in counts, x and y
+constexpr int BUTTON_LEFT = 1;
+constexpr int BUTTON_RIGHT = 2;
+
+constexpr const char* WORK_FOLDER = "/kalmo";
+
+// The page's names of the keys that type no text.
+struct PageKey {
+    const char* name;  // KeyboardEvent.key
+    uint16_t event;
+    bool used;         // the editor does something with it
+};
+constexpr PageKey PAGE_KEYS[] = {
+    {"Enter", HOST_KEY_RETURN, true},   {"Escape", HOST_KEY_ESC, true},
+    {"Backspace", HOST_KEY_BS, true},   {"Tab", HOST_KEY_TAB, false},
+    {"Delete", HOST_KEY_DEL, false},    {"ArrowUp", HOST_KEY_UP, true},
+    {"ArrowLeft", HOST_KEY_LEFT, true}, {"ArrowRight", HOST_KEY_RIGHT, true},
+    {"ArrowDown", HOST_KEY_DOWN, true}, {"F1", host_function_key(1), false},
+    {"F2", host_function_key(2), false}, {"F3", host_function_key(3), false},
+    {"F4", host_function_key(4), false}, {"F5", host_function_key(5), false},
+    {"F6", host_function_key(6), false}, {"F7", host_function_key(7), false},
+    {"F8", host_function_key(8), false}, {"F9", host_function_key(9), false},
+    {"F10", host_function_key(10), false},
+};
+
+constexpr int IDLE_SENSES = 8;     // empty senses in a row before awaiting the page
+constexpr double TURN_MS = 16;     // a busy program gives the browser a turn this often
+
+struct Web {
+    int quiet_senses = 0;
+    double last_turn_ms = 0;
+    bool screen_on = false;
+};
+Web web;
+
+// Takes the page's events until one changes the keys, the shift state or a
+// button, so that the next poll sees each change in order; motion adds up.
+// True when any event was taken.
+bool pump() {
+    bool any = false;
+    int values[2] = {};
+    while (host_keys_waiting() < HOST_KEY_BUFFER) {
+        int kind = web_next_event(values);
+        if (kind == EVENT_NONE) break;
+        any = true;
+        if (kind == EVENT_MOTION) {
+            host_add_mouse_motion(values[0], values[1]);
+            continue;
+        }
+        if (kind == EVENT_KEY) host_push_key(static_cast<uint16_t>(values[0]));
+        if (kind == EVENT_SHIFT) host_set_shift_state(static_cast<uint8_t>(values[0]));
+        if (kind == EVENT_BUTTONS)
+            host_set_buttons(static_cast<int16_t>(values[0] & BUTTON_LEFT), static_cast<int16_t>(values[0] & BUTTON_RIGHT));
+        break;
+    }
+    return any;
+}
+
+void sense() {
+    if (web.quiet_senses >= IDLE_SENSES && host_keys_waiting() == 0) {
+        // Nothing in the system changes without input: show the picture and
+        // sleep until the page has an event.
+        if (web.screen_on) web_screen_present();
+        web_wait_event();
+        web.quiet_senses = 0;
+        web.last_turn_ms = emscripten_get_now();
+    } else if (emscripten_get_now() - web.last_turn_ms >= TURN_MS) {
+        if (web.screen_on) web_screen_present();
+        web_give_turn();
+        web.last_turn_ms = emscripten_get_now();
+    }
+    if (pump() || host_keys_waiting() > 0)
+        web.quiet_senses = 0;
+    else
+        ++web.quiet_senses;
+}
+
+void graphics_on() {
+    web.screen_on = true;
+    web_screen_show();
+}
+
+void graphics_off() {
+    if (web.screen_on) web_screen_present();
+    web.screen_on = false;
+}
+
+void delay(int16_t delay_ms) {
+    if (web.screen_on) web_screen_present();
+    emscripten_sleep(static_cast<unsigned>(delay_ms > 0 ? delay_ms : 0));
+    web.last_turn_ms = emscripten_get_now();
+}
+
+// The page downloads the file last loaded or saved: a file opened while the
+// editor shows its screen (the configuration file is read before) or saved.
+int16_t open_file(const char* name) {
+    int16_t handle = posix_file_open(name);
+    if (handle != HOST_NO_FILE && web.screen_on) web_file_used(name);
+    return handle;
+}
+
+int16_t save_file(const char* name, const uint8_t* data, int32_t size) {
+    int16_t result = posix_file_save(name, data, size);
+    if (result == HOST_SAVE_OK) web_file_used(name);
+    return result;
+}
+
+const HostFileServices web_files = {open_file, posix_file_read, posix_file_close, posix_file_exists, save_file,
+                                    posix_file_locate};
+
+const HostBackend web_backend = {
+    "web",
+    graphics_on,
+    graphics_off,
+    sense,
+    [] { web_buzzer(1); },
+    [] { web_buzzer(0); },
+    delay,
+    [](const char*, const char* const*) {},  // no program runs in the browser
+    []() -> int16_t { return 1; },           // the page has a mouse from the start
+    []() -> int16_t { return 0; },
+    [](int status) { web_finished(status); },
+    web_set_title,
+    []() -> const char* { return ""; },
+    web_print,
+    &web_files,
+};
+
+void tell_page() {
+    web_page_numbers(EVENT_KEY, EVENT_SHIFT, EVENT_BUTTONS, EVENT_MOTION, HOST_SHIFT_BIT, HOST_CTRL_BIT);
+    for (const PageKey& key : PAGE_KEYS) web_page_key(key.name, key.event, key.used ? 1 : 0);
+    web_page_characters(HOST_CTRL_A, HOST_FIRST_PRINTABLE, HOST_LAST_PRINTABLE);
+}
+
+}  // namespace
+
+int web_host_run(const HostOptions& options, SystemEntry entry) {
+    tell_page();
+    web_mount_files(WORK_FOLDER);
+    host_reset_state();
+    host_use(&web_backend);
+    std::vector<const char*> argv;
+    for (const std::string& arg : options.system_args) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    web.last_turn_ms = emscripten_get_now();
+    int status = entry(static_cast<int>(options.system_args.size()), argv.data());
+    if (web.screen_on) web_screen_present();
+    web_backend.finish(status);
+    return status;
+}
+
+extern const HostEntry web_host_entry = {"web", false, web_host_run};

@@ -1,0 +1,32 @@
+// The browser host: the system runs in a web page, built with emscripten.
+// The page (index.html, kalmo-page.js) owns the HTML side; this backend
+// draws into its canvas and takes the events it queues.
+//
+// Implemented features:
+// - the planes drawn into the page's <canvas id="screen"> (640 x 400, the
+//   eight colours, fully opaque), converting only the band of rows that
+//   changed; the page scales it by whole factors;
+// - keys with SHIFT and CTRL, the two buttons and relative mouse motion
+//   (Pointer Lock after the first click, which only captures), taken from
+//   the page's queue one key, shift or button change a sense, as the window
+//   host does;
+// - the system's blocking loops run unchanged (ASYNCIFY): an idle editor
+//   awaits the page's next event and costs nothing; a busy one gives the
+//   browser a turn about every 16 ms; `delay` sleeps without blocking it;
+// - the buzzer as a WebAudio square tone of about 2 kHz;
+// - files: the POSIX file services over the working folder, an IndexedDB
+//   mount that a save writes back at once (its fsync), so saved fonts
+//   survive a reload; the page can download the file last loaded or saved;
+// - the window title becomes the page's title; start-up failures are shown
+//   on the page.
+// Not done: no program runs (Ms-dos returns at once, as on the desktop with
+// no terminal); no close request (the page is simply closed); no command
+// line but the font the page names (?font=NAME).
+#pragma once
+
+#include "platform/host_main.h"
+
+// Installs the browser backend and runs `entry` with the system's arguments.
+int web_host_run(const HostOptions& options, SystemEntry entry);
+// Its entry in the program's table of backends ("web", the default).
+extern const HostEntry web_host_entry;

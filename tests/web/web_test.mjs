@@ -1,0 +1,473 @@
+// The browser host in a real headless Chromium, against the native headless
+// host. It replays a headless script as real page input (keys with Shift and
+// Ctrl, mouse motion and buttons) and compares every snap point with the
+// native host's screen for the same script, pixel for pixel; then it opens a
+// font through the page's Open, checks that saved fonts survive a reload and
+// that Download gives the bytes a native Save writes, and that an idle editor
+// costs the page nothing. It prints its figures and writes a screenshot.
+//
+//   node web_test.mjs --kalmo BIN --site DIR --out DIR [--convert BIN] [--fonts DIR] [--docs FILE]
+// (KALMO_WEB_SITE in the environment overrides --site; --docs also writes the
+// screenshot there, e.g. docs/browser.png.)
+//
+// Exit status 0 passed, 1 failed, 77 skipped (no Chromium, no page built).
+import { execFileSync, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
+
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+const SKIP = 77;
+const WIDTH = 640;
+const HEIGHT = 400;
+const PLANE_BYTES = 32000;
+const ROW_BYTES = 80;
+const IDLE_MS = 5000;              // the idle check's span
+const IDLE_TASK_SLACK_S = 0.05;    // renderer task time beyond about:blank's
+const STEP_TIMEOUT_MS = 20000;     // one script line to idle
+const VIEWPORT = { width: 1400, height: 900 };
+const CHROMIUM_FLAGS = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                        '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+
+// ---- Arguments and set-up -------------------------------------------------------
+function parseArgs(argv) {
+  const args = { fonts: path.join(HERE, '..', 'data', 'fonts') };
+  for (let i = 0; i < argv.length; i += 2) args[argv[i].replace(/^--/, '')] = argv[i + 1];
+  if (process.env.KALMO_WEB_SITE) args.site = process.env.KALMO_WEB_SITE;  // ./dev's own build folder
+  for (const need of ['kalmo', 'site', 'out'])
+    if (!args[need]) throw new Error(`web_test: --${need} is needed`);
+  return args;
+}
+
+function skip(reason) {
+  console.log(`SKIP ${reason}`);
+  process.exit(SKIP);
+}
+
+// Chromium: KALMO_CHROMIUM, else the first chromium on PATH.
+function findChromium() {
+  if (process.env.KALMO_CHROMIUM) return process.env.KALMO_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir || '.', name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch { /* not here */ }
+    }
+  }
+  return null;
+}
+
+let failures = 0;
+function fail(message) {
+  failures += 1;
+  console.log(`FAIL ${message}`);
+}
+function check(ok, message) {
+  if (!ok) fail(message);
+}
+
+// ---- Screens --------------------------------------------------------------------
+// A snap (three planes) as one colour number a pixel.
+function coloursOfSnap(bytes) {
+  const out = new Uint8Array(WIDTH * HEIGHT);
+  for (let y = 0; y < HEIGHT; y++)
+    for (let x = 0; x < WIDTH; x++) {
+      const at = y * ROW_BYTES + (x >> 3);
+      const bit = 0x80 >> (x & 7);
+      let c = 0;
+      for (let k = 0; k < 3; k++) if (bytes[k * PLANE_BYTES + at] & bit) c |= 1 << k;
+      out[y * WIDTH + x] = c;
+    }
+  return out;
+}
+
+// Differences between two screens: their count and the first, as text.
+function compareScreens(want, got) {
+  let count = 0;
+  let first = '';
+  for (let i = 0; i < want.length; i++)
+    if (want[i] !== got[i]) {
+      if (!count) first = `first at x ${i % WIDTH}, y ${Math.floor(i / WIDTH)}: want ${want[i]}, got ${got[i]}`;
+      count += 1;
+    }
+  return { count, first };
+}
+
+// A screen as an RGB PNG (for a look at a failure).
+function writePng(file, colours) {
+  const raw = Buffer.alloc((WIDTH * 3 + 1) * HEIGHT);
+  for (let y = 0; y < HEIGHT; y++) {
+    raw[y * (WIDTH * 3 + 1)] = 0;
+    for (let x = 0; x < WIDTH; x++) {
+      const c = colours[y * WIDTH + x];
+      const at = y * (WIDTH * 3 + 1) + 1 + x * 3;
+      raw[at] = c & 4 ? 255 : 0;
+      raw[at + 1] = c & 2 ? 255 : 0;
+      raw[at + 2] = c & 1 ? 255 : 0;
+    }
+  }
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (buf) => {
+    let c = 0xffffffff;
+    for (const b of buf) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(data.length, 0);
+    head.write(type, 4, 'ascii');
+    const tail = Buffer.alloc(4);
+    tail.writeUInt32BE(crc(Buffer.concat([head.subarray(4), data])), 0);
+    return Buffer.concat([head, data, tail]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(WIDTH, 0);
+  header.writeUInt32BE(HEIGHT, 4);
+  header[8] = 8;  // bit depth
+  header[9] = 2;  // RGB
+  fs.writeFileSync(file, Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header),
+                                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]));
+}
+
+// The file in `dir` that `name` names without regard to case (as the editor
+// finds it), or null.
+function findIgnoringCase(dir, name) {
+  const found = fs.readdirSync(dir).filter((entry) => entry.toLowerCase() === name.toLowerCase()).sort()[0];
+  return found ? path.join(dir, found) : null;
+}
+
+// ---- The native headless host ----------------------------------------------------
+// Runs a script in `dir`; the snaps it wrote, by name.
+function runNative(kalmo, dir, scriptText, args = []) {
+  const script = path.join(dir, 'script.kms');
+  fs.writeFileSync(script, scriptText);
+  const run = spawnSync(kalmo, ['--headless', '--script', script, ...args], { cwd: dir, encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`native kalmo ended with ${run.status}: ${run.stderr}`);
+}
+
+// ---- Script lines to page input --------------------------------------------------
+const NAMED_KEYS = {
+  return: 'Enter', esc: 'Escape', bs: 'Backspace', tab: 'Tab', del: 'Delete',
+  up: 'ArrowUp', left: 'ArrowLeft', right: 'ArrowRight', down: 'ArrowDown',
+};
+for (let n = 1; n <= 10; n++) NAMED_KEYS[`f${n}`] = `F${n}`;
+const MODIFIERS = { 'shift+': 'Shift', 'ctrl+': 'Control' };
+const HOLD_NAMES = { shift: 'Shift', ctrl: 'Control', left: 'left', right: 'right' };
+
+// One line of the script language as tokens: words and quoted texts.
+function tokens(line) {
+  const out = [];
+  let i = 0;
+  while (i < line.length) {
+    const c = line[i];
+    if (c === '#') break;
+    if (/\s/.test(c)) { i++; continue; }
+    if (c === '"') {
+      let text = '';
+      for (i++; i < line.length && line[i] !== '"'; i++) text += line[i] === '\\' ? line[++i] : line[i];
+      out.push({ quoted: true, text });
+      i++;
+      continue;
+    }
+    let word = '';
+    while (i < line.length && !/[\s"#]/.test(line[i])) word += line[i++];
+    out.push({ quoted: false, text: word });
+  }
+  return out;
+}
+
+class Replayer {
+  constructor(page, box) {
+    this.page = page;
+    this.x = Math.round(box.x + box.width / 2);
+    this.y = Math.round(box.y + box.height / 2);
+    this.snaps = new Map();
+  }
+
+  async waitIdle() {
+    await this.page.waitForFunction(() => window.kalmo.idle(), { polling: 5, timeout: STEP_TIMEOUT_MS });
+  }
+
+  async screen() {
+    const text = await this.page.evaluate(() => window.kalmo.screenColours());
+    return Uint8Array.from(Buffer.from(text, 'base64'));
+  }
+
+  async line(text) {
+    const t = tokens(text);
+    const batch = [];  // modifiers held from the batch's start until idle
+    for (const tok of t) {
+      if (tok.quoted) continue;
+      for (const [prefix, key] of Object.entries(MODIFIERS))
+        if (tok.text.startsWith(prefix) && !batch.includes(key)) batch.push(key);
+    }
+    for (const key of batch) await this.page.keyboard.down(key);
+    for (let i = 0; i < t.length; i++) {
+      const tok = t[i];
+      if (tok.quoted) {
+        for (const c of tok.text) await this.page.keyboard.press(c);
+        continue;
+      }
+      const word = tok.text;
+      if (NAMED_KEYS[word]) {
+        await this.page.keyboard.press(NAMED_KEYS[word]);
+      } else if (Object.keys(MODIFIERS).some((p) => word.startsWith(p))) {
+        const rest = word.slice(word.indexOf('+') + 1);
+        await this.page.keyboard.press(NAMED_KEYS[rest] || rest.toLowerCase());
+      } else if (word === 'hold' || word === 'release') {
+        while (i + 1 < t.length && !t[i + 1].quoted && HOLD_NAMES[t[i + 1].text]) {
+          const name = HOLD_NAMES[t[++i].text];
+          if (name === 'left' || name === 'right') {
+            if (word === 'hold') await this.page.mouse.down({ button: name });
+            else await this.page.mouse.up({ button: name });
+          } else if (word === 'hold') {
+            await this.page.keyboard.down(name);
+          } else {
+            await this.page.keyboard.up(name);
+          }
+        }
+      } else if (word === 'move') {
+        this.x += Number(t[++i].text);
+        this.y += Number(t[++i].text);
+        if (this.x < 0 || this.y < 0 || this.x >= VIEWPORT.width || this.y >= VIEWPORT.height)
+          throw new Error(`the mouse left the page at ${this.x}, ${this.y}: keep the script's moves smaller`);
+        await this.page.mouse.move(this.x, this.y);
+      } else if (word === 'idle') {
+        i++;  // the page is waited on until idle after every line anyway
+      } else if (word === 'snap') {
+        const name = t[++i].text;
+        await this.waitIdle();
+        this.snaps.set(name, await this.screen());
+      } else {
+        throw new Error(`the web test can not replay "${word}"`);
+      }
+    }
+    await this.waitIdle();
+    for (const key of batch.reverse()) await this.page.keyboard.up(key);
+  }
+
+  async script(text) {
+    for (const line of text.split('\n')) if (tokens(line).length) await this.line(line);
+  }
+}
+
+// ---- The page ------------------------------------------------------------------
+function serve(root) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const server = http.createServer((request, response) => {
+    let file = path.join(root, path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)));
+    if (file.endsWith('/')) file += 'index.html';
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      response.end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// Opens the page and waits until the editor is idle on its main screen; the
+// times of its first frames (the banner, the main screen) in ms from navigation.
+async function openPage(page, url) {
+  await page.goto(url);
+  await page.waitForFunction(() => window.kalmo && window.kalmo.ready && window.kalmo.frames.length >= 2 &&
+                                   window.kalmo.idle(), { polling: 5, timeout: STEP_TIMEOUT_MS });
+  return page.evaluate(() => window.kalmo.frames.slice(0, 2).map((f) => f[0]));
+}
+
+async function capture(page, box) {
+  // The first click only gives the page the mouse.
+  await page.mouse.move(Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2));
+  await page.mouse.down();
+  await page.mouse.up();
+}
+
+async function main() {
+  const args = parseArgs(process.argv.slice(2));
+  const chromium = findChromium();
+  if (!chromium) skip('no chromium on PATH (or KALMO_CHROMIUM)');
+  if (!fs.existsSync(path.join(args.site, 'index.html')) || !fs.existsSync(path.join(args.site, 'kalmo.wasm')))
+    skip(`the page is not built in ${args.site} (./dev web --no-serve)`);
+  let puppeteer;
+  try {
+    puppeteer = (await import('puppeteer-core')).default;
+  } catch {
+    skip('puppeteer-core is not installed in tests/web (./dev test installs it)');
+  }
+  fs.mkdirSync(args.out, { recursive: true });
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kalmo-web-'));
+  const session = fs.readFileSync(path.join(HERE, 'session.kms'), 'utf8');
+  // The fonts to open on the page: the editor's own file, and a console font
+  // and a BDF font where this build's Load reads them.
+  const uploads = [path.join(args.fonts, 'Lat7-VGA8.fnt')];
+  const consoleFont = path.join(args.fonts, '..', 'consolefonts', 'Lat2-VGA8.psf.gz');
+  if (fs.existsSync(consoleFont)) {
+    const psf = path.join(work, 'Lat2-VGA8.psf');  // the page's build reads no gzip
+    fs.writeFileSync(psf, zlib.gunzipSync(fs.readFileSync(consoleFont)));
+    uploads.push(psf);
+    if (args.convert) {
+      const bdf = path.join(work, 'Lat2-VGA8.bdf');
+      execFileSync(args.convert, [psf, bdf]);
+      uploads.push(bdf);
+    }
+  }
+
+  // The native host's screens for the same scripts.
+  const native = path.join(work, 'native');
+  fs.mkdirSync(native);
+  runNative(args.kalmo, native, session);
+  const nativeSaved = fs.readFileSync(findIgnoringCase(native, 'WEB.FNT'));
+  const nativeStart = (name, scriptText, fontArg, extra) => {
+    const dir = fs.mkdtempSync(path.join(work, 'start-'));
+    fs.writeFileSync(path.join(dir, 'WEB.FNT'), nativeSaved);
+    if (extra) fs.copyFileSync(extra, path.join(dir, path.basename(extra)));
+    runNative(args.kalmo, dir, scriptText, fontArg ? ['--', fontArg] : []);
+    return coloursOfSnap(fs.readFileSync(path.join(dir, name)));
+  };
+
+  const server = await serve(args.site);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const flags = [...CHROMIUM_FLAGS, `--user-data-dir=${path.join(work, 'profile')}`];
+  if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args: flags,
+                                           defaultViewport: VIEWPORT, userDataDir: path.join(work, 'profile') });
+  const figures = [];
+  try {
+    const page = await browser.newPage();
+    page.on('pageerror', (e) => fail(`page error: ${e.message}`));
+    const cold = await openPage(page, url);
+    figures.push(`first frame (banner) ${cold[0].toFixed(0)} ms, main screen ${cold[1].toFixed(0)} ms after navigation, cold`);
+    const screen = await page.$('#screen');
+    const box = await screen.boundingBox();
+    const geometry = await page.evaluate(() => {
+      const c = document.getElementById('screen');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let opaque = true;
+      for (let i = 3; i < d.length; i += 4) if (d[i] !== 255) opaque = false;
+      return { width: c.width, height: c.height, opaque };
+    });
+    check(geometry.width === WIDTH && geometry.height === HEIGHT && geometry.opaque,
+          `the canvas is ${geometry.width} x ${geometry.height}, opaque ${geometry.opaque}`);
+
+    // The session, snap point by snap point.
+    await capture(page, box);
+    const replay = new Replayer(page, box);
+    const started = Date.now();
+    await replay.script(session);
+    figures.push(`session of ${replay.snaps.size} snap points replayed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+    for (const [name, got] of replay.snaps) {
+      const want = coloursOfSnap(fs.readFileSync(path.join(native, name)));
+      const { count, first } = compareScreens(want, got);
+      if (count) {
+        writePng(path.join(args.out, `${name}-page.png`), got);
+        writePng(path.join(args.out, `${name}-native.png`), want);
+        fail(`snap ${name}: ${count} pixels differ, ${first}`);
+      }
+    }
+    check(replay.snaps.size > 0, 'the session has snap points');
+
+    // Download gives what the native Save wrote (WEB.FNT, the file last loaded).
+    const downloads = path.join(work, 'downloads');
+    fs.mkdirSync(downloads);
+    const cdp = await browser.target().createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    // The user takes the mouse back from the screen (Pointer Lock ends) to click the button.
+    await page.evaluate(() => document.exitPointerLock());
+    await page.click('#download');
+    const until = Date.now() + STEP_TIMEOUT_MS;
+    let downloaded = null;
+    while (!(downloaded = findIgnoringCase(downloads, 'WEB.FNT')) && Date.now() < until)
+      await new Promise((r) => setTimeout(r, 50));
+    check(downloaded && fs.readFileSync(downloaded).equals(nativeSaved),
+          `Download gives the bytes of the native Save (the folder holds: ${fs.readdirSync(downloads).join(', ')})`);
+
+    // Idle: no paint and no wake-up, and no more renderer task time than about:blank.
+    const idle = async (p) => {
+      const before = await p.metrics();
+      const state = await p.evaluate(() => window.kalmo ? [window.kalmo.frames.length, window.kalmo.wakeups] : []);
+      await new Promise((r) => setTimeout(r, IDLE_MS));
+      const after = await p.metrics();
+      const later = await p.evaluate(() => window.kalmo ? [window.kalmo.frames.length, window.kalmo.wakeups] : []);
+      return { task: after.TaskDuration - before.TaskDuration, same: JSON.stringify(state) === JSON.stringify(later) };
+    };
+    const blankPage = await browser.newPage();
+    await blankPage.goto('about:blank');
+    const [kalmoIdle, blankIdle] = await Promise.all([idle(page), idle(blankPage)]);
+    await blankPage.close();
+    check(kalmoIdle.same, 'an idle editor neither paints nor wakes up');
+    check(kalmoIdle.task <= blankIdle.task + IDLE_TASK_SLACK_S,
+          `idle renderer task time ${kalmoIdle.task.toFixed(3)} s, about:blank ${blankIdle.task.toFixed(3)} s`);
+    figures.push(`idle ${IDLE_MS / 1000} s: renderer task time ${kalmoIdle.task.toFixed(3)} s (about:blank ${blankIdle.task.toFixed(3)} s)`);
+
+    // A saved font survives a reload: ?font= loads it at start, as on the command line.
+    const warm = await openPage(page, url + '?font=WEB.FNT');
+    figures.push(`first frame (banner) ${warm[0].toFixed(0)} ms, main screen ${warm[1].toFixed(0)} ms after navigation, warm`);
+    {
+      const r = new Replayer(page, box);
+      await r.script('snap reloaded');
+      const { count, first } = compareScreens(nativeStart('reloaded', 'snap reloaded\n', 'WEB.FNT'), r.snaps.get('reloaded'));
+      check(!count, `the saved font after a reload: ${count} pixels differ, ${first}`);
+    }
+
+    // A reload right after Save returns keeps the file.
+    await capture(page, box);
+    {
+      const r = new Replayer(page, box);
+      await r.line('"f" "s" bs bs bs bs bs bs bs "again.fnt" return');
+      await page.waitForFunction(() => window.kalmo.lastFile.toUpperCase() === 'AGAIN.FNT', { polling: 5, timeout: STEP_TIMEOUT_MS });
+      await openPage(page, url + '?font=AGAIN.FNT');
+      await r.script('snap again');
+      const { count, first } = compareScreens(nativeStart('reloaded', 'snap reloaded\n', 'WEB.FNT'), r.snaps.get('again'));
+      check(!count, `a font saved just before the reload: ${count} pixels differ, ${first}`);
+    }
+
+    // Open: the file goes into the working folder and loads at once, as
+    // File -> Load would, in each format Load reads.
+    await capture(page, box);
+    for (const upload of uploads) {
+      const input = await page.$('#open');
+      await input.uploadFile(upload);
+      const name = path.basename(upload);
+      await page.waitForFunction((n) => window.kalmo.lastFile.toUpperCase() === n.toUpperCase(),
+                                 { polling: 5, timeout: STEP_TIMEOUT_MS }, name);
+      const r = new Replayer(page, box);
+      await r.script('snap opened');
+      const want = nativeStart('opened', `shift+esc\n"f" "l" "${name}" return\nsnap opened\n`, null, upload);
+      const { count, first } = compareScreens(want, r.snaps.get('opened'));
+      check(!count, `${name} opened on the page: ${count} pixels differ, ${first}`);
+    }
+    await new Replayer(page, box).script('esc');
+
+    // The README's picture: the page with the opened font.
+    const shot = path.join(args.out, 'browser.png');
+    await page.setViewport({ width: 1320, height: 860 });
+    await page.evaluate(() => window.dispatchEvent(new Event('resize')));
+    await page.screenshot({ path: shot });
+    if (args.docs) fs.copyFileSync(shot, args.docs);
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+  for (const f of figures) console.log(`figure: ${f}`);
+  console.log(failures ? `${failures} failed` : 'passed');
+  process.exit(failures ? 1 : 0);
+}
+
+main().catch((error) => {
+  console.log(`FAIL ${error.stack || error}`);
+  process.exit(1);
+});
