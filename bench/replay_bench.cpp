@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     }
     HostOptions options;
     options.headless = true;
-    options.scripts.push_back({argv[1], buffer.str(), false});
+    options.scripts.push_back({argv[1], "", false, argv[1]});
     options.system_args.push_back("kalmo");
     std::string error;
     if (!script_parse(argv[1], buffer.str(), false, &replay.lines, &error)) {

@@ -39,8 +39,11 @@ constexpr auto STOP_GRACE = std::chrono::seconds(2);
 constexpr int FIRST_DISPLAY = 100;  // virtual displays are :100 and up
 constexpr int DISPLAY_SPAN = 400;
 constexpr int DISPLAY_TRIES = 20;
+constexpr const char* SMALL_SCREEN = "640x400x24";  // exactly the window at scale 1
+constexpr const char* WINDOW_NAME = "^Kalmo( |$)";   // the title, with whatever follows it
 
-// One step of a session: the headless script step and the same input for the window.
+// One step of a session: the headless script step and the same input for the
+// window (an empty script step: input the program does not see).
 struct Step {
     const char* script;
     std::vector<std::string> xdotool;
@@ -54,6 +57,7 @@ const std::vector<Step> SESSION = {
     {"right", {"key", "Right"}},
     {"\"Z\"", {"type", "Z"}},
     {"down", {"key", "Down"}},
+    {"", {"click", "1"}},  // captures the mouse, and is no click of the program's
     {"move 16 0", {"mousemove_relative", "--", "16", "0"}},
     {"hold left", {"mousedown", "1"}},
     {"release left", {"mouseup", "1"}},
@@ -111,9 +115,15 @@ int run_tool(std::vector<std::string> args, const std::string& log) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Colour numbers of the screen's top left 640 x 400 pixels, read from Xvfb's
-// screen file (XWD: a big-endian header, a colour map, then the pixels).
-bool read_xwd(const std::string& path, Screen* screen) {
+// The picture's place on the X screen: its top left pixel and its scale.
+struct Placement {
+    int x = 0, y = 0, scale = 1;
+};
+
+// Colour numbers of the picture (640 x 400 dots of `at.scale` pixels each,
+// from `at`), read from Xvfb's screen file (XWD: a big-endian header, a colour
+// map, then the pixels). Each dot is read at its centre pixel.
+bool read_xwd(const std::string& path, Screen* screen, const Placement& at = {}) {
     std::string d = read_file(path);
     constexpr size_t HEADER_WORDS = 25, COLOR_BYTES = 12;
     if (d.size() < HEADER_WORDS * 4) return false;
@@ -125,13 +135,15 @@ bool read_xwd(const std::string& path, Screen* screen) {
     uint32_t bpp = word(11), bytes_per_line = word(12);
     uint32_t masks[3] = {word(16), word(15), word(14)};  // blue, green, red: colour bits 1, 2, 4
     size_t pixels = header + word(19) * COLOR_BYTES;
-    if (bpp != 32 || width < SCREEN_W || height < SCREEN_H ||
-        d.size() < pixels + size_t{bytes_per_line} * SCREEN_H)
+    const int right = at.x + SCREEN_W * at.scale, bottom = at.y + SCREEN_H * at.scale;
+    if (bpp != 32 || at.x < 0 || at.y < 0 || static_cast<int>(width) < right || static_cast<int>(height) < bottom ||
+        d.size() < pixels + size_t{bytes_per_line} * static_cast<size_t>(bottom))
         return false;
     for (int y = 0; y < SCREEN_H; ++y)
         for (int x = 0; x < SCREEN_W; ++x) {
-            const auto* p = reinterpret_cast<const unsigned char*>(d.data()) + pixels +
-                            size_t{bytes_per_line} * y + 4 * x;
+            const size_t px = static_cast<size_t>(at.x + x * at.scale + at.scale / 2);
+            const size_t py = static_cast<size_t>(at.y + y * at.scale + at.scale / 2);
+            const auto* p = reinterpret_cast<const unsigned char*>(d.data()) + pixels + size_t{bytes_per_line} * py + 4 * px;
             uint32_t v = byte_order == 0 ? uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]
                                          : uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
             int colour = 0;
@@ -168,10 +180,10 @@ protected:
             int out = open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
             dup2(out, 1);
             dup2(out, 2);
-            // The screen is exactly the window at scale 1, so the window covers it
-            // at (0, 0). No reset when the last client leaves: a client that
-            // connects meanwhile would be turned away.
-            std::vector<std::string> args{"Xvfb", display_, "-screen", "0", "640x400x24", "-fbdir", dir_,
+            // On the small screen the window at scale 1 covers it at (0, 0).
+            // No reset when the last client leaves: a client that connects
+            // meanwhile would be turned away.
+            std::vector<std::string> args{"Xvfb", display_, "-screen", "0", screen_, "-fbdir", dir_,
                                           "-nolisten", "tcp", "-noreset"};
             execvp("Xvfb", c_args(args).data());
             _exit(127);
@@ -213,10 +225,11 @@ protected:
         *pid = 0;
     }
 
-    // Starts the window program in a fresh directory, silent, at scale 1,
-    // and waits until its window is on the screen. Skips when this kalmo has
-    // no window host (built without SDL).
-    void start_kalmo(const std::vector<std::string>& env = {}) {
+    // Starts the window program in a fresh directory, silent, at scale 1
+    // unless `options` say otherwise, and waits until its window is on the
+    // screen. Skips when this kalmo has no window host (built without SDL).
+    void start_kalmo(const std::vector<std::string>& env = {},
+                     const std::vector<std::string>& options = {"--scale", "1"}) {
         std::string cwd = make_temp_dir();
         kalmo_ = fork();
         if (kalmo_ == 0) {
@@ -230,12 +243,13 @@ protected:
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
             for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-            std::vector<std::string> args{KALMO_BIN, "--scale", "1"};
+            std::vector<std::string> args{KALMO_BIN};
+            args.insert(args.end(), options.begin(), options.end());
             execv(KALMO_BIN, c_args(args).data());
             _exit(127);
         }
         auto end = std::chrono::steady_clock::now() + SETTLE_LIMIT;
-        while (run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Kalmo$"}, tools_log_) != 0) {
+        while (run_tool({"xdotool", "search", "--onlyvisible", "--name", WINDOW_NAME}, tools_log_) != 0) {
             int status = 0;
             if (waitpid(kalmo_, &status, WNOHANG) == kalmo_) {
                 kalmo_ = 0;
@@ -251,6 +265,49 @@ protected:
         }
     }
 
+    // What xdotool writes to standard output for `xdotool_args`.
+    std::string tool_output(const std::vector<std::string>& xdotool_args) {
+        std::string out = dir_ + "/tool.out";
+        std::remove(out.c_str());
+        std::vector<std::string> args{"sh", "-c", "exec \"$@\" > '" + out + "'", "sh", "xdotool"};
+        args.insert(args.end(), xdotool_args.begin(), xdotool_args.end());
+        run_tool(args, tools_log_);
+        return read_file(out);
+    }
+
+    // One value of xdotool's --shell output (NAME=VALUE lines), -1 when absent.
+    static int shell_value(const std::string& text, const std::string& name) {
+        size_t at = text.find(name + "=");
+        return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + name.size() + 1);
+    }
+
+    struct Rect {
+        int x = -1, y = -1, w = -1, h = -1;
+    };
+    Rect window_rect() {
+        std::string g = tool_output({"search", "--onlyvisible", "--name", WINDOW_NAME, "getwindowgeometry", "--shell"});
+        return {shell_value(g, "X"), shell_value(g, "Y"), shell_value(g, "WIDTH"), shell_value(g, "HEIGHT")};
+    }
+    std::string window_title() {
+        std::string t = tool_output({"search", "--onlyvisible", "--name", WINDOW_NAME, "getwindowname"});
+        while (!t.empty() && t.back() == '\n') t.pop_back();
+        return t;
+    }
+    // Waits until the window's title is `want`.
+    void expect_title(const std::string& want) {
+        auto end = std::chrono::steady_clock::now() + SETTLE_LIMIT;
+        std::string got;
+        while ((got = window_title()) != want && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(SETTLE_POLL);
+        EXPECT_EQ(got, want);
+    }
+    // The host pointer's place on the screen.
+    void pointer(int* x, int* y) {
+        std::string m = tool_output({"getmouselocation", "--shell"});
+        *x = shell_value(m, "X");
+        *y = shell_value(m, "Y");
+    }
+
     void send(const std::vector<std::string>& xdotool_args) {
         std::vector<std::string> args{"xdotool"};
         args.insert(args.end(), xdotool_args.begin(), xdotool_args.end());
@@ -264,7 +321,7 @@ protected:
         int diffs = -1;
         std::string first;
         while (std::chrono::steady_clock::now() < end) {
-            if (read_xwd(dir_ + "/Xvfb_screen0", &got)) {
+            if (read_xwd(dir_ + "/Xvfb_screen0", &got, placement_)) {
                 diffs = count_differences(got, want, &first);
                 if (diffs == 0) return;
             }
@@ -279,7 +336,7 @@ protected:
     void play(const std::vector<Step>& steps, std::vector<std::string>* script) {
         for (const Step& s : steps) {
             send(s.xdotool);
-            script->push_back(s.script);
+            if (*s.script) script->push_back(s.script);
             expect_screen(run_and_snap(join_script(*script)), std::string("after ") + s.script);
             if (HasFailure()) return;
         }
@@ -300,6 +357,8 @@ protected:
     }
 
     std::string dir_, log_, tools_log_, kalmo_log_, display_;  // logs: Xvfb, xdotool, kalmo
+    std::string screen_ = SMALL_SCREEN;  // Xvfb's screen, WIDTHxHEIGHTxDEPTH
+    Placement placement_;                // where expect_screen reads the picture
     pid_t xvfb_ = 0, kalmo_ = 0;
 };
 
@@ -342,7 +401,7 @@ TEST_F(SdlWindow, ShellRunsInATerminalWindowWhileTheWindowIsHidden) {
     std::string terminal = bin + "/x-terminal-emulator";
     write_file(terminal, "#!/bin/sh\n"
                          "printf '%s\\n' \"$@\" > '" + record + "'\n"
-                         "if xdotool search --onlyvisible --name '^Kalmo$' >/dev/null; then state=shown; else state=hidden; fi\n"
+                         "if xdotool search --onlyvisible --name '" + std::string(WINDOW_NAME) + "' >/dev/null; then state=shown; else state=hidden; fi\n"
                          "echo \"window $state\" >> '" + record + "'\n");
     chmod(terminal.c_str(), 0700);
     std::string path = "PATH=" + bin + ":" + std::getenv("PATH");
@@ -359,6 +418,160 @@ TEST_F(SdlWindow, ShellRunsInATerminalWindowWhileTheWindowIsHidden) {
     expect_screen(run_and_snap("\"f\"; \"m\""), "back from the shell");
     send({"key", "Escape"});
     expect_screen(run_and_snap("\"f\"; \"m\"; esc"), "the keyboard back in the window");
+}
+
+// ---- The mouse captured by a click and released by Ctrl+F10 -----------------------
+
+constexpr const char* TITLE_RELEASED = "Kalmo - click to capture the mouse";
+constexpr const char* TITLE_CAPTURED = "Kalmo - Ctrl+F10 releases the mouse";
+constexpr int MOVES = 130;      // relative moves of one mouse step (8 pixels) each
+constexpr int STEP_PIXELS = 8;
+constexpr const char* MOVE_GAP_S = "0.003";
+constexpr int LAST_DOT_X = 127, LAST_DOT_Y = 47;
+
+// A screen larger than the window, so that the pointer could leave it.
+class SdlMouse : public SdlWindow {
+protected:
+    SdlMouse() { screen_ = "1280x800x24"; }
+
+    // Starts the program in dot edit mode and finds its window.
+    void start_in_dot_edit() {
+        send({"mousemove", "0", "0"});  // the desktop's arrow away from where the window comes
+        start_kalmo();
+        if (IsSkipped() || HasFailure()) return;
+        window_ = window_rect();
+        ASSERT_EQ(window_.w, SCREEN_W);
+        ASSERT_EQ(window_.h, SCREEN_H);
+        placement_ = {window_.x, window_.y, 1};
+        expect_title(TITLE_RELEASED);
+        send({"key", "d"});
+        expect_screen(run_and_snap("\"d\""), "dot edit mode");
+    }
+
+    // MOVES relative moves of (dx, dy) pixels. SDL drops raw motion of the
+    // same size at the same server time (in milliseconds) as a copy, so each
+    // move is made sure of with a round trip to the server (a query of the
+    // pointer) and the next one sent a few milliseconds later.
+    void move_many(int dx, int dy) {
+        std::vector<std::string> args;
+        for (int i = 0; i < MOVES; ++i)
+            args.insert(args.end(), {"mousemove_relative", "--", std::to_string(dx), std::to_string(dy),
+                                     "getmouselocation", "sleep", MOVE_GAP_S});
+        send(args);
+    }
+
+    // Waits until the window shows something other than `headless`: the
+    // desktop's arrow over it.
+    void expect_arrow_over(const Screen& headless) {
+        auto end = std::chrono::steady_clock::now() + SETTLE_LIMIT;
+        Screen got;
+        while (std::chrono::steady_clock::now() < end) {
+            if (read_xwd(dir_ + "/Xvfb_screen0", &got, placement_) && count_differences(got, headless) > 0) return;
+            std::this_thread::sleep_for(SETTLE_POLL);
+        }
+        ADD_FAILURE() << "no arrow over the window";
+    }
+
+    bool pointer_inside() {
+        int x = -1, y = -1;
+        pointer(&x, &y);
+        return x >= window_.x && x < window_.x + window_.w && y >= window_.y && y < window_.y + window_.h;
+    }
+
+    Rect window_;
+};
+
+std::string repeated(const std::string& step, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "; " + step;
+    return s;
+}
+
+// From any place of the first click, the mouse alone takes the crosshair to
+// the last column and the last row; the click only captures.
+TEST_F(SdlMouse, OneClickCapturesAndTheMouseReachesEveryDot) {
+    struct Start {
+        int x, y;  // the click, in the window
+    };
+    const Start starts[] = {{2, 2}, {320, 200}, {637, 397}};
+    for (const Start& start : starts) {
+        SCOPED_TRACE("first click at " + std::to_string(start.x) + "," + std::to_string(start.y));
+        start_in_dot_edit();
+        if (IsSkipped() || HasFailure()) return;
+        send({"mousemove", std::to_string(window_.x + start.x), std::to_string(window_.y + start.y)});
+        send({"click", "1"});
+        expect_title(TITLE_CAPTURED);
+        expect_screen(run_and_snap("\"d\""), "after the first click");
+
+        const std::string right = "\"d\"" + repeated("right", LAST_DOT_X);
+        move_many(STEP_PIXELS, 0);
+        expect_screen(run_and_snap(right), "after the moves to the right");
+        EXPECT_TRUE(pointer_inside());
+        move_many(0, STEP_PIXELS);
+        expect_screen(run_and_snap(right + repeated("down", LAST_DOT_Y)), "after the moves down");
+        EXPECT_TRUE(pointer_inside());
+        if (HasFailure()) return;
+        stop(&kalmo_, SIGKILL);
+    }
+}
+
+// Ctrl+F10 releases the mouse: the pointer leaves the window, the desktop's
+// arrow shows over it, and motion over the window does nothing until a click
+// captures it again. (Xvfb draws its arrow into the screen file.)
+TEST_F(SdlMouse, CtrlF10ReleasesTheMouse) {
+    start_in_dot_edit();
+    if (IsSkipped() || HasFailure()) return;
+    send({"mousemove", std::to_string(window_.x + 100), std::to_string(window_.y + 100)});
+    send({"click", "1"});
+    expect_title(TITLE_CAPTURED);
+    send({"mousemove_relative", "--", "16", "8"});
+    const std::string moved = "\"d\"; move 16 8";
+    expect_screen(run_and_snap(moved), "captured");
+
+    send({"key", "ctrl+F10"});
+    expect_title(TITLE_RELEASED);
+    send({"mousemove_relative", "--", "700", "0"});
+    EXPECT_FALSE(pointer_inside()) << "the pointer is free to leave the window";
+    expect_screen(run_and_snap(moved), "released, the pointer outside the window");
+    send({"mousemove", std::to_string(window_.x + 300), std::to_string(window_.y + 300)});
+    send({"mousemove_relative", "--", "40", "40"});
+    expect_arrow_over(run_and_snap(moved));
+
+    // Any button captures; this right click is no Esc, which would leave dot edit mode.
+    send({"click", "3"});
+    expect_title(TITLE_CAPTURED);
+    expect_screen(run_and_snap(moved), "captured again: the motion while released did nothing");
+    send({"mousemove_relative", "--", "8", "0"});
+    expect_screen(run_and_snap(moved + "; move 8 0"), "captured again by a click that the program did not see");
+}
+
+// One motion larger than the mouse driver's range holds from its centre is fed
+// over successive polls, none of it lost: 600 counts right are 75 dots, as two
+// moves of 300 are on the headless host.
+TEST_F(SdlMouse, AMotionLargerThanTheDriverHoldsArrivesWhole) {
+    start_in_dot_edit();
+    if (IsSkipped() || HasFailure()) return;
+    send({"mousemove", std::to_string(window_.x + 100), std::to_string(window_.y + 100)});
+    send({"click", "1"});
+    expect_title(TITLE_CAPTURED);
+    send({"mousemove_relative", "--", "600", "0"});
+    expect_screen(run_and_snap("\"d\"; move 300 0; move 300 0"), "after one motion of 600 counts");
+}
+
+// The keyboard focus going elsewhere (here: to the root window, as a window
+// manager would give it to another window) releases the mouse too.
+TEST_F(SdlMouse, LosingTheFocusReleasesTheMouse) {
+    std::string root = tool_output({"getmouselocation", "--shell"});
+    start_in_dot_edit();
+    if (IsSkipped() || HasFailure()) return;
+    send({"mousemove", std::to_string(window_.x + 100), std::to_string(window_.y + 100)});
+    send({"click", "1"});
+    expect_title(TITLE_CAPTURED);
+    send({"windowfocus", std::to_string(shell_value(root, "WINDOW"))});
+    expect_title(TITLE_RELEASED);
+    send({"mousemove_relative", "--", "700", "0"});
+    EXPECT_FALSE(pointer_inside());
+    expect_screen(run_and_snap("\"d\""), "released: the motion did nothing");
 }
 
 TEST(SdlHost, WithoutADisplaySaysSoAndStops) {

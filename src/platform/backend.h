@@ -63,6 +63,9 @@ void host_set_buttons(int16_t left, int16_t right);
 // Adds mouse motion in counts; the driver position moves by the ratio and
 // stays within its range (motion past a limit is lost).
 void host_add_mouse_motion(int counts_x, int counts_y);
+// Adds as much of the motion as the driver position holds within its range
+// and leaves the rest in the counts, so that none of it is lost at a limit.
+void host_feed_mouse_motion(int* counts_x, int* counts_y);
 // The driver position as it is now (for the backends' own use and tests).
 void host_mouse_position(int16_t* x, int16_t* y);
 // Puts the shared host state back to its start (key buffer, shift, mouse).

@@ -16,6 +16,7 @@ struct MouseDriver {
     int16_t x_min = 0, y_min = 0, x_max = HOST_SCREEN_WIDTH - 1, y_max = HOST_SCREEN_HEIGHT - 1;
     int16_t ratio_h = MOUSE_RATIO_UNIT, ratio_v = MOUSE_RATIO_UNIT;
     int rest_x = 0, rest_y = 0;  // motion below one unit, in eighths of a mickey
+    int unread_x = 0, unread_y = 0;  // units moved since the program last read the position
     int16_t left = 0, right = 0;
 };
 
@@ -45,6 +46,26 @@ int16_t move_axis(int16_t pos, int counts, int16_t ratio, int* rest, int16_t lo,
     int p = std::clamp(static_cast<int>(pos) + units, static_cast<int>(lo), static_cast<int>(hi));
     if (p == lo || p == hi) *rest = 0;  // motion past a limit is lost
     return static_cast<int16_t>(p);
+}
+
+// The part of `counts` that moves the position on one axis no further than
+// its limit: units = (rest + counts * 8) / ratio up to the room that is left.
+int fitting_counts(int counts, int16_t pos, int16_t ratio, int rest, int16_t lo, int16_t hi) {
+    if (ratio <= 0) ratio = MOUSE_RATIO_UNIT;
+    if (counts == 0) return 0;
+    const int room = counts > 0 ? hi - pos : pos - lo;
+    const int toward = counts > 0 ? rest : -rest;  // eighths already moved this way
+    const int most = std::max(0, (room * ratio - toward) / MOUSE_RATIO_UNIT);
+    return counts > 0 ? std::min(counts, most) : std::max(counts, -most);
+}
+
+// Puts the position at (x, y) held within the range, with no motion unread.
+void place(int x, int y) {
+    MouseDriver& m = host.mouse;
+    m.x = static_cast<int16_t>(std::clamp(x, static_cast<int>(m.x_min), static_cast<int>(m.x_max)));
+    m.y = static_cast<int16_t>(std::clamp(y, static_cast<int>(m.y_min), static_cast<int>(m.y_max)));
+    m.rest_x = m.rest_y = 0;
+    m.unread_x = m.unread_y = 0;
 }
 
 }  // namespace
@@ -105,13 +126,14 @@ void host_mouse_read(int16_t* left, int16_t* right, int16_t* x, int16_t* y) {
     *right = host.mouse.right;
     *x = host.mouse.x;
     *y = host.mouse.y;
+    host.mouse.unread_x = host.mouse.unread_y = 0;
 }
 
+// The program parks the position from what it read; motion that came after
+// that read (the host feeds it while the program polls) is kept on top.
 void host_mouse_set_position(int16_t x, int16_t y) {
     MouseDriver& m = host.mouse;
-    m.x = std::clamp(x, m.x_min, m.x_max);
-    m.y = std::clamp(y, m.y_min, m.y_max);
-    m.rest_x = m.rest_y = 0;
+    place(static_cast<int>(x) + m.unread_x, static_cast<int>(y) + m.unread_y);
 }
 
 void host_mouse_set_ratio(int16_t h, int16_t v) {
@@ -125,7 +147,7 @@ void host_mouse_set_range(int16_t x_min, int16_t y_min, int16_t x_max, int16_t y
     m.x_max = std::max(x_min, x_max);
     m.y_min = std::min(y_min, y_max);
     m.y_max = std::max(y_min, y_max);
-    host_mouse_set_position(m.x, m.y);
+    place(m.x, m.y);
 }
 
 void host_set_buttons(int16_t left, int16_t right) {
@@ -135,8 +157,20 @@ void host_set_buttons(int16_t left, int16_t right) {
 
 void host_add_mouse_motion(int counts_x, int counts_y) {
     MouseDriver& m = host.mouse;
+    const int16_t x = m.x, y = m.y;
     m.x = move_axis(m.x, counts_x, m.ratio_h, &m.rest_x, m.x_min, m.x_max);
     m.y = move_axis(m.y, counts_y, m.ratio_v, &m.rest_y, m.y_min, m.y_max);
+    m.unread_x += m.x - x;
+    m.unread_y += m.y - y;
+}
+
+void host_feed_mouse_motion(int* counts_x, int* counts_y) {
+    MouseDriver& m = host.mouse;
+    int fed_x = fitting_counts(*counts_x, m.x, m.ratio_h, m.rest_x, m.x_min, m.x_max);
+    int fed_y = fitting_counts(*counts_y, m.y, m.ratio_v, m.rest_y, m.y_min, m.y_max);
+    host_add_mouse_motion(fed_x, fed_y);
+    *counts_x -= fed_x;
+    *counts_y -= fed_y;
 }
 
 void host_mouse_position(int16_t* x, int16_t* y) {

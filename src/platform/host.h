@@ -77,7 +77,8 @@ int16_t host_mouse_reset();
 void host_mouse_hide_cursor();
 // Current button levels (1 down) and driver position, held within the range.
 void host_mouse_read(int16_t* left, int16_t* right, int16_t* x, int16_t* y);
-// Moves the driver position, with no visible effect.
+// Moves the driver position, with no visible effect. Motion that reached the
+// driver after the last host_mouse_read is added on top: none is lost.
 void host_mouse_set_position(int16_t x, int16_t y);
 // Mickeys per 8 units on each axis; 8 and 8 give one unit per mouse count.
 void host_mouse_set_ratio(int16_t h, int16_t v);

@@ -55,7 +55,7 @@ void graphics_on() { sdl_present_show(); }
 
 void graphics_off() {
     sdl_present_hide();
-    sdl_input_forget_pointer();
+    sdl_input_release_mouse();
 }
 
 void delay(int16_t delay_ms) {
@@ -200,7 +200,7 @@ int sdl_host_run(const HostOptions& options, SystemEntry entry) {
     }
     sdl_host.open = true;
     sdl_input_catch_interrupt();
-    SDL_ShowCursor(SDL_DISABLE);
+    sdl_input_release_mouse();  // released at start: the desktop's arrow, the hint in the title
     SDL_StartTextInput();
     host_use(&sdl_backend);
 

@@ -6,7 +6,8 @@
 // - the planes converted into the window's pixels at a whole scale factor
 //   (--scale, or the largest that fits), presented only when they changed;
 // - keys from key presses and typed text, SHIFT and CTRL live, relative
-//   mouse motion with the pointer captured after the first click;
+//   mouse motion with the pointer captured after the first click and
+//   released by Ctrl+F10 or a loss of focus, the title's hint saying which;
 // - the buzzer as a square tone on the sound device (silent without one);
 // - an idle program sleeps until the next event; the window's close and
 //   Ctrl+C in the terminal become the system's quit request;

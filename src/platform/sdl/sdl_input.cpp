@@ -3,8 +3,10 @@
 // sense takes host events only until one of them changes the keys, the shift
 // state or a button: the next poll then sees that change, and a SHIFT pressed
 // before Esc is down when the Esc is read. After several polls that found
-// nothing, with the picture on the screen, the sense sleeps in SDL_WaitEvent:
-// nothing in the system changes without input, so an idle editor costs nothing.
+// nothing, with the picture on the screen, the sense sleeps in SDL's wait for
+// events (waking ten times a second to look for a Ctrl+C, which does not wake
+// that wait): nothing in the system changes without input, so an idle editor
+// costs next to nothing.
 #include "platform/sdl/sdl_input.h"
 
 #include <SDL.h>
@@ -16,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_mouse.h"
 #include "platform/sdl/sdl_present.h"
 
 namespace {
@@ -32,8 +35,6 @@ enum class Closing { none, shift_down, esc_waiting };
 struct Input {
     uint8_t live_shift = 0;              // from the host's modifier keys
     int16_t left = 0, right = 0;
-    bool pointer_known = false;          // last pointer place in the window
-    int pointer_x = 0, pointer_y = 0;
     char text[SDL_TEXTINPUTEVENT_TEXT_SIZE] = {};  // typed text not yet delivered
     int text_at = 0;
     Closing closing = Closing::none;
@@ -92,12 +93,12 @@ bool button(const SDL_MouseButtonEvent& e) {
     return true;
 }
 
-// One count per window pixel, from the pointer's places in the window.
-void motion(const SDL_MouseMotionEvent& e) {
-    if (input.pointer_known) host_add_mouse_motion(e.x - input.pointer_x, e.y - input.pointer_y);
-    input.pointer_known = true;
-    input.pointer_x = e.x;
-    input.pointer_y = e.y;
+// Releases the mouse; true when a button the program saw down is up now.
+bool release_mouse() {
+    if (!sdl_mouse_release() || (input.left == 0 && input.right == 0)) return false;
+    input.left = input.right = 0;
+    host_set_buttons(0, 0);
+    return true;
 }
 
 void begin_closing() {
@@ -117,6 +118,7 @@ bool handle(const SDL_Event& e) {
         return true;
     case SDL_KEYDOWN: {
         bool changed = modifiers(e.key.keysym.mod);
+        if (sdl_mouse_is_release_key(e.key.keysym)) return release_mouse() || changed;
         if (e.key.keysym.sym == SDLK_F11) {
             if (!e.key.repeat) sdl_present_toggle_fullscreen();
             return changed;
@@ -137,14 +139,26 @@ bool handle(const SDL_Event& e) {
         input.text_at = 0;
         return deliver_text();
     case SDL_MOUSEMOTION:
-        motion(e.motion);
-        return false;
+        // One count a pixel of host motion; each event is the next poll's, so
+        // the program sees the motion in the pieces the mouse sent it.
+        if (!sdl_mouse_captured()) return false;
+        sdl_mouse_add_motion(e.motion.xrel, e.motion.yrel);
+        sdl_mouse_feed();
+        return true;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
+        if (!sdl_mouse_captured()) {  // the click that captures is not the program's
+            if (sdl_present_shown()) sdl_mouse_capture(SDL_GetWindowFromID(e.button.windowID));
+            return false;
+        }
         return button(e.button);
+    case SDL_MOUSEBUTTONUP:
+        return sdl_mouse_captured() && button(e.button);
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_LEAVE || e.window.event == SDL_WINDOWEVENT_ENTER)
-            input.pointer_known = false;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            bool changed = release_mouse();
+            sdl_present_window_event(e.window);
+            return changed;
+        }
         sdl_present_window_event(e.window);
         return false;
     default:
@@ -201,6 +215,7 @@ void sleep_until_event() {
 
 void sdl_input_sense() {
     bool active = closing_step();
+    if (!active && sdl_mouse_feed()) active = true;  // the rest of a motion first
     if (!active && host_keys_waiting() == 0) active = take_events();
     sdl_present_tick();
     if (active || host_keys_waiting() > 0) {
@@ -235,7 +250,7 @@ void sdl_input_catch_interrupt() {
     sigaction(SIGINT, &action, nullptr);
 }
 
-void sdl_input_forget_pointer() { input.pointer_known = false; }
+void sdl_input_release_mouse() { release_mouse(); }
 
 void sdl_input_window_events() {
     SDL_PumpEvents();

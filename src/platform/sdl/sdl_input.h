@@ -17,8 +17,8 @@ void sdl_input_forget_quit();
 // From now on Ctrl+C in the terminal (SIGINT) is a close request of the
 // window, unless the program was started with it ignored.
 void sdl_input_catch_interrupt();
-// Forgets the pointer's last place (the window was hidden or left).
-void sdl_input_forget_pointer();
+// Releases the mouse (the window is hidden); a button held is up for the program.
+void sdl_input_release_mouse();
 // Takes only the window's own events (exposures, resizes), leaving input
 // events queued: used while the program waits in a delay.
 void sdl_input_window_events();

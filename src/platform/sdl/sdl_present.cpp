@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/host.h"
 
@@ -46,8 +47,14 @@ struct Present {
     Uint64 last_present_ms = 0;
     uint32_t palette[COLOURS] = {};
     uint8_t shadow[HOST_PLANES][HOST_PLANE_BYTES] = {};
+    std::string title = WINDOW_TITLE;  // as the system names it
+    std::string hint;                  // the mouse capture's, after it
 };
 Present present;
+
+void show_title() {
+    if (present.window) SDL_SetWindowTitle(present.window, (present.title + present.hint).c_str());
+}
 
 int default_scale() {
     SDL_Rect usable{};
@@ -175,7 +182,7 @@ void present_changes() {
 
 bool sdl_present_open(int scale) {
     int f = scale > 0 ? scale : default_scale();
-    present.window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    present.window = SDL_CreateWindow((present.title + present.hint).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       PICTURE_W * f, PICTURE_H * f,
                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!present.window) return false;
@@ -190,7 +197,13 @@ void sdl_present_close() {
 }
 
 void sdl_present_set_title(const char* text) {
-    if (present.window) SDL_SetWindowTitle(present.window, text);
+    present.title = text ? text : "";
+    show_title();
+}
+
+void sdl_present_set_mouse_hint(const char* hint) {
+    present.hint = hint ? hint : "";
+    show_title();
 }
 
 void sdl_present_show() {

@@ -14,6 +14,8 @@ void sdl_present_close();
 
 // The window's title as the system names it.
 void sdl_present_set_title(const char* text);
+// What the window's title shows after it: the mouse capture's hint.
+void sdl_present_set_mouse_hint(const char* hint);
 
 // Graphics on: the window is shown with the planes and takes the keyboard.
 void sdl_present_show();
