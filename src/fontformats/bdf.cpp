@@ -41,6 +41,7 @@ constexpr int SWIDTH = 960;
 constexpr int NEW_BOX_BOTTOM = -1;  // the baseline above the cell's last row
 constexpr const char* UNICODE_REGISTRY = "ISO10646";
 constexpr int HEX_DIGITS_A_BYTE = 2;
+constexpr size_t MIN_GLYPH_BYTES = 30;  // "STARTCHAR\nENCODING 0\nBITMAP\nENDCHAR\n": a bound on CHARS
 
 struct Box {
     int w = 0, h = 0, x = 0, y = 0;
@@ -174,6 +175,8 @@ bool parse(const Bytes& in, FmFont* font, Layout* layout, std::string* error) {
             }
             layout->chars_line = {line.begin, line.next};
             have_chars = true;
+            font->glyphs.reserve(static_cast<size_t>(std::min(chars, static_cast<long>(in.size() / MIN_GLYPH_BYTES))));
+            layout->glyph_spans.reserve(font->glyphs.capacity());
         } else if (key == "STARTCHAR") {
             if (!have_box) {
                 *error = fm_at_line(reader.number) + ": STARTCHAR before FONTBOUNDINGBOX";
@@ -264,7 +267,7 @@ bool parse(const Bytes& in, FmFont* font, Layout* layout, std::string* error) {
             }
             if (span.begin == 0) span.begin = span.end;
             layout->glyph_spans.push_back(span);
-            font->glyphs.push_back(glyph);
+            font->glyphs.push_back(std::move(glyph));
         } else if (key == "ENDFONT") {
             if (!have_chars) {
                 *error = fm_at_line(reader.number) + ": no CHARS line";
@@ -356,9 +359,7 @@ bool rewrite_in_place(const FmFont& font, Bytes* out, std::string* error) {
 
 bool fm_read_bdf(const Bytes& in, FmFont* font, std::string* error) {
     Layout layout;
-    if (!parse(in, font, &layout, error)) return false;
-    font->bytes = in;
-    return true;
+    return parse(in, font, &layout, error);
 }
 
 // A new font: each glyph once for each of its codes, in the order of the

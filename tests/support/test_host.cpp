@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/host.h"
 #include "platform/posix/posix.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void use_test_host(bool mouse) {
     host_use(&test_backend);
     host_reset_state();
     for (int k = 0; k < HOST_PLANES; ++k) std::memset(host_plane(k), 0, HOST_PLANE_BYTES);
+    kalmo_init();
 }
 int test_host_beeps() { return test_host.beeps; }
 int test_host_graphics_on_count() { return test_host.on; }

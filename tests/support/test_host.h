@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-// Installs the test host (with or without a mouse) and puts the shared host
-// state (keys, shift, mouse, planes) back to its start.
+// Installs the test host (with or without a mouse), puts the shared host
+// state (keys, shift, mouse, planes) back to its start and every module of
+// the system too (kalmo_init, as each fuzz input does).
 void use_test_host(bool mouse = true);
 // Events the test host has seen since use_test_host.
 int test_host_beeps();

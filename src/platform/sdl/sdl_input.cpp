@@ -3,8 +3,10 @@
 // sense takes host events only until one of them changes the keys, the shift
 // state or a button: the next poll then sees that change, and a SHIFT pressed
 // before Esc is down when the Esc is read. After several polls that found
-// nothing, with the picture on the screen, the sense sleeps in SDL_WaitEvent:
-// nothing in the system changes without input, so an idle editor costs nothing.
+// nothing, with the picture on the screen, the sense sleeps in SDL's wait for
+// events (waking ten times a second to look for a Ctrl+C, which does not wake
+// that wait): nothing in the system changes without input, so an idle editor
+// costs next to nothing.
 #include "platform/sdl/sdl_input.h"
 
 #include <SDL.h>
