@@ -22,6 +22,28 @@ TEST(Cli, HelpListsEveryOptionAndExits) {
     EXPECT_EQ(run_kalmo({"--keys", "esc", "--help"}).status, 0);
 }
 
+// -h is --help; after "--" it is a file name like any other.
+TEST(Cli, ShortHelpIsHelpAndAfterTheEndOfOptionsAFileName) {
+    RunResult r = run_kalmo({"-h"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, host_usage());
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("-h, --help"), std::string::npos);
+
+    std::string dir = make_temp_dir();
+    std::string font(752, '\0');
+    font[0] = static_cast<char>(0xFF);
+    write_file(dir + "/-h", font);
+    write_file(dir + "/plain.fnt", font);
+    RunOptions options;
+    options.cwd = dir;
+    const Screen loaded = run_and_snap("", {"plain.fnt"}, options);
+    ASSERT_GT(count_differences(loaded, run_and_snap("")), 0) << "the font differs from the built-in one";
+    std::string first;
+    EXPECT_EQ(count_differences(run_and_snap("", {"-h"}, options), loaded, &first), 0)
+        << "kalmo -- -h loads the file -h: " << first;
+}
+
 TEST(Cli, VersionNamesTheProgram) {
     RunResult r = run_kalmo({"--version"});
     EXPECT_EQ(r.status, 0);

@@ -29,13 +29,14 @@ constexpr const char* USAGE =
     "loaded at start; any other number of arguments is ignored.\n"
     "\n"
     "Options:\n"
-    "  --scale N        window scale factor, 1 to 8 (default: the largest that fits)\n"
+    "  --scale N        window scale factor, 1 to 8, lowered to the largest that fits\n"
+    "                   the screen (default: the largest up to 3 that fits)\n"
     "  --headless       run without a window, driven by scripts (for tests)\n"
     "  --script FILE    run the script in FILE (- reads standard input)\n"
     "  --keys TEXT      run TEXT as a script; ';' outside quotes ends a line\n"
     "  --no-mouse       run as if no mouse were present\n"
     "  --log FILE       write a line for each host event (beep, display, run, exit)\n"
-    "  --help           show this text and exit\n"
+    "  -h, --help       show this text and exit\n"
     "  --version        show the version and exit\n"
     "  --               end of options: the rest are the editor's arguments\n"
     "\n"
@@ -71,6 +72,7 @@ constexpr OptionEntry OPTIONS[] = {
     {"--keys", Option::keys, true, true},           {"--no-mouse", Option::no_mouse, false, true},
     {"--log", Option::log, true, true},             {"--scale", Option::scale, true, false},
     {"--help", Option::help, false, false},         {"--version", Option::version, false, false},
+    {"-h", Option::help, false, false},  // as every Unix tool has it
 };
 
 const OptionEntry* find_option(const std::string& arg) {
@@ -117,7 +119,8 @@ bool host_parse_options(int argc, const char* const argv[], HostOptions* options
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (options_ended || arg.compare(0, OPTION_PREFIX.size(), OPTION_PREFIX) != 0) {
+        // After "--" every argument is the system's, "-h" included.
+        if (options_ended || (arg.compare(0, OPTION_PREFIX.size(), OPTION_PREFIX) != 0 && !find_option(arg))) {
             options->system_args.push_back(arg);
             continue;
         }

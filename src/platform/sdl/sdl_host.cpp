@@ -75,11 +75,12 @@ void run_program(const char* name, const char* const argv[]) {
     if (isatty(STDIN_FILENO)) {
         posix_run_and_wait(name, argv);
     } else {
-        // Without a terminal emulator on PATH it can not start, and nothing runs.
         std::vector<const char*> args{TERMINAL, TERMINAL_RUN, name};
         for (int i = 1; argv[0] && argv[i]; ++i) args.push_back(argv[i]);
         args.push_back(nullptr);
-        posix_run_and_wait(TERMINAL, args.data());
+        if (!posix_run_and_wait(TERMINAL, args.data()))
+            std::fprintf(stderr, "kalmo: no terminal to run %s in: standard input is no terminal and %s can not be started\n",
+                         name, TERMINAL);
     }
     sdl_input_forget_quit();
     if (shown) graphics_on();
