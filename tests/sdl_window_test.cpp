@@ -281,9 +281,12 @@ protected:
             if (waitpid(kalmo_, &status, WNOHANG) == kalmo_) {
                 kalmo_ = 0;
                 std::string log = read_file(kalmo_log_);
-                // Without the window host kalmo says "no display" giving no reason of the window system's.
-                if (WIFEXITED(status) && WEXITSTATUS(status) == 2 && log.find("no display") != std::string::npos &&
-                    log.find("window system said") == std::string::npos)
+                // Without the window host kalmo has no --scale, or says "no display"
+                // giving no reason of the window system's.
+                const bool no_window_host = log.find("unknown option --scale") != std::string::npos ||
+                                            (log.find("no display") != std::string::npos &&
+                                             log.find("window system said") == std::string::npos);
+                if (WIFEXITED(status) && WEXITSTATUS(status) == 2 && no_window_host)
                     GTEST_SKIP() << "this kalmo was built without the window host: " << log;
                 FAIL() << "kalmo ended before its window appeared: " << log;
             }
@@ -706,6 +709,8 @@ TEST_F(SdlWindow, ShellWithNoTerminalToRunInSaysSo) {
 }
 
 TEST(SdlHost, WithoutADisplaySaysSoAndStops) {
+    if (run_kalmo({"--help"}).out.find("--scale N") == std::string::npos)
+        GTEST_SKIP() << "this kalmo was built without the window host";
     RunOptions options;
     options.env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
     RunResult r = run_kalmo({}, options);

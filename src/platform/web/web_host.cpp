@@ -227,4 +227,4 @@ int web_host_run(const HostOptions& options, SystemEntry entry) {
     return status;
 }
 
-extern const HostEntry web_host_entry = {"web", false, web_host_run};
+extern const HostEntry web_host_entry = {"web", false, nullptr, 0, web_host_run};
