@@ -41,9 +41,10 @@ EM_JS(void, web_print, (const char* text), { Module.page.print(UTF8ToString(text
 EM_JS(void, web_file_used, (const char* name), { Module.page.fileUsed(UTF8ToString(name)); });
 EM_JS(void, web_finished, (int status), { Module.page.finished(status); });
 
-// The numbers the page queues its events with, and the shift bits.
-EM_JS(void, web_page_numbers, (int key, int shift, int buttons, int motion, int shift_bit, int ctrl_bit), {
-    Module.page.numbers({key, shift, buttons, motion, shiftBit: shift_bit, ctrlBit: ctrl_bit});
+// The screen's size, the numbers the page queues its events with, and the shift bits.
+EM_JS(void, web_page_numbers, (int width, int height, int key, int shift, int buttons, int motion, int shift_bit,
+                               int ctrl_bit), {
+    Module.page.numbers({width, height, key, shift, buttons, motion, shiftBit: shift_bit, ctrlBit: ctrl_bit});
 });
 // The key event of a key the page names `name` (KeyboardEvent.key), and
 // whether the editor uses it (then the browser does nothing else with it).
@@ -205,7 +206,8 @@ const HostBackend web_backend = {
 };
 
 void tell_page() {
-    web_page_numbers(EVENT_KEY, EVENT_SHIFT, EVENT_BUTTONS, EVENT_MOTION, HOST_SHIFT_BIT, HOST_CTRL_BIT);
+    web_page_numbers(HOST_SCREEN_WIDTH, HOST_SCREEN_HEIGHT, EVENT_KEY, EVENT_SHIFT, EVENT_BUTTONS, EVENT_MOTION,
+                     HOST_SHIFT_BIT, HOST_CTRL_BIT);
     for (const PageKey& key : PAGE_KEYS) web_page_key(key.name, key.event, key.used ? 1 : 0);
     web_page_characters(HOST_CTRL_A, HOST_FIRST_PRINTABLE, HOST_LAST_PRINTABLE);
 }
