@@ -13,12 +13,13 @@ namespace {
 // The window host's own option, and its line of --help.
 constexpr const char* SCALE_LINE_START = "  --scale N ";
 
-// The program's --help without the window host's line; `had` says whether it was there.
+// The program's --help without the window host's lines (up to the next
+// option); `had` says whether they were there.
 std::string help_without_window(bool* had) {
     std::string out = run_kalmo({"--help"}).out;
     size_t at = out.find(SCALE_LINE_START);
     *had = at != std::string::npos;
-    if (*had) out.erase(at, out.find('\n', at) + 1 - at);
+    if (*had) out.erase(at, out.find("\n  -", at) + 1 - at);
     return out;
 }
 
@@ -40,6 +41,28 @@ TEST(Cli, HelpListsEveryOptionAndExits) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     // --help is answered even beside options that would need --headless.
     EXPECT_EQ(run_kalmo({"--keys", "esc", "--help"}).status, 0);
+}
+
+// -h is --help; after "--" it is a file name like any other.
+TEST(Cli, ShortHelpIsHelpAndAfterTheEndOfOptionsAFileName) {
+    RunResult r = run_kalmo({"-h"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, run_kalmo({"--help"}).out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("-h, --help"), std::string::npos);
+
+    std::string dir = make_temp_dir();
+    std::string font(752, '\0');
+    font[0] = static_cast<char>(0xFF);
+    write_file(dir + "/-h", font);
+    write_file(dir + "/plain.fnt", font);
+    RunOptions options;
+    options.cwd = dir;
+    const Screen loaded = run_and_snap("", {"plain.fnt"}, options);
+    ASSERT_GT(count_differences(loaded, run_and_snap("")), 0) << "the font differs from the built-in one";
+    std::string first;
+    EXPECT_EQ(count_differences(run_and_snap("", {"-h"}, options), loaded, &first), 0)
+        << "kalmo -- -h loads the file -h: " << first;
 }
 
 TEST(Cli, VersionNamesTheProgram) {

@@ -694,6 +694,20 @@ TEST_F(SdlScreen, F11FillsTheScreenAndGivesTheWindowBack) {
     expect_screen(run_and_snap("\"d\""), "the window back");
 }
 
+// Started without a terminal and with no terminal program to be found, Ms-dos
+// says so in one line, and the editor goes on as it was.
+TEST_F(SdlWindow, ShellWithNoTerminalToRunInSaysSo) {
+    start_kalmo({"PATH=" + make_temp_dir(), "SHELL=/bin/sh"});
+    if (IsSkipped() || HasFailure()) return;
+    expect_screen(run_and_snap(""), "at start");
+    std::vector<std::string> script;
+    play({{"\"f\"", {"key", "f"}}, {"\"m\"", {"key", "m"}}}, &script);
+    play({{"esc", {"key", "Escape"}}}, &script);
+    EXPECT_EQ(read_file(kalmo_log_),
+              "kalmo: no terminal to run /bin/sh in: standard input is no terminal and x-terminal-emulator can not be "
+              "started\n");
+}
+
 TEST(SdlHost, WithoutADisplaySaysSoAndStops) {
     if (run_kalmo({"--help"}).out.find("--scale N") == std::string::npos)
         GTEST_SKIP() << "this kalmo was built without the window host";

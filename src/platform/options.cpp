@@ -33,7 +33,7 @@ constexpr const char* USAGE_REST =
     "  --keys TEXT      run TEXT as a script; ';' outside quotes ends a line\n"
     "  --no-mouse       run as if no mouse were present\n"
     "  --log FILE       write a line for each host event (beep, display, run, exit)\n"
-    "  --help           show this text and exit\n"
+    "  -h, --help       show this text and exit\n"
     "  --version        show the version and exit\n"
     "  --               end of options: the rest are the editor's arguments\n"
     "\n"
@@ -60,6 +60,7 @@ constexpr OptionEntry OPTIONS[] = {
     {"--keys", Option::keys, true, true},           {"--no-mouse", Option::no_mouse, false, true},
     {"--log", Option::log, true, true},             {"--help", Option::help, false, false},
     {"--version", Option::version, false, false},
+    {"-h", Option::help, false, false},  // as every Unix tool has it
 };
 
 const OptionEntry* find_option(const std::string& arg) {
@@ -109,7 +110,8 @@ bool host_parse_options(int argc, const char* const argv[], HostOptions* options
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (options_ended || arg.compare(0, OPTION_PREFIX.size(), OPTION_PREFIX) != 0) {
+        // After "--" every argument is the system's, "-h" included.
+        if (options_ended || (arg.compare(0, OPTION_PREFIX.size(), OPTION_PREFIX) != 0 && !find_option(arg))) {
             options->system_args.push_back(arg);
             continue;
         }

@@ -84,11 +84,12 @@ void run_program(const char* name, const char* const argv[]) {
     if (isatty(STDIN_FILENO)) {
         posix_run_and_wait(name, argv);
     } else {
-        // Without a terminal emulator on PATH it can not start, and nothing runs.
         std::vector<const char*> args{TERMINAL, TERMINAL_RUN, name};
         for (int i = 1; argv[0] && argv[i]; ++i) args.push_back(argv[i]);
         args.push_back(nullptr);
-        posix_run_and_wait(TERMINAL, args.data());
+        if (!posix_run_and_wait(TERMINAL, args.data()))
+            std::fprintf(stderr, "kalmo: no terminal to run %s in: standard input is no terminal and %s can not be started\n",
+                         name, TERMINAL);
     }
     sdl_input_forget_quit();
     if (shown) graphics_on();
@@ -203,7 +204,10 @@ bool take_scale(const std::string& text, std::string* error) {
 }
 
 constexpr HostOption SDL_OPTIONS[] = {
-    {"--scale", "  --scale N        window scale factor, 1 to 8 (default: the largest that fits)\n", true, take_scale},
+    {"--scale",
+     "  --scale N        window scale factor, 1 to 8, lowered to the largest that fits\n"
+     "                   the screen (default: the largest up to 3 that fits)\n",
+     true, take_scale},
 };
 
 }  // namespace
