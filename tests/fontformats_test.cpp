@@ -174,6 +174,21 @@ TEST(FontFormats, BadInputsGiveTheirMessage) {
     }
 }
 
+// A glyph without a code goes to BDF as ENCODING -1 with its index; blank
+// ones (unused places) are left out.
+TEST(FontFormats, GlyphsWithoutCodesInBdf) {
+    std::string rows = std::string(8, '\x18') + std::string(8, '\x66') + std::string(8, '\0');
+    FmFont font = font_of(psf2(3, 8, 8, 8, 1, rows + "A\xFF\xFF\xFF"));
+    std::string out = written(font, FM_BDF);
+    EXPECT_NE(out.find("CHARS 2\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ENCODING -1 1\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("ENCODING -1 2\n"), std::string::npos) << out;
+    FmFont back = font_of(out);
+    ASSERT_EQ(back.glyphs.size(), 2u);
+    EXPECT_TRUE(back.glyphs[1].codes.empty());
+    EXPECT_EQ(back.glyphs[1].rows[0], 0x66);
+}
+
 // A PSF2 with glyphs smaller than 8x8 and a PSF1 without a table: codes are
 // glyph indices, rows as stored.
 TEST(FontFormats, SmallAndTablelessPsf) {

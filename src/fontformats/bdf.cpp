@@ -363,7 +363,8 @@ bool fm_read_bdf(const Bytes& in, FmFont* font, std::string* error) {
 }
 
 // A new font: each glyph once for each of its codes, in the order of the
-// codes, then the glyphs without a code by their index.
+// codes, then the glyphs without a code by their index (blank ones, such as
+// the unused places of a console font, are left out).
 bool fm_write_bdf(const FmFont& font, Bytes* out, std::string* error) {
     if (font.format == FM_BDF && !font.bytes.empty()) return rewrite_in_place(font, out, error);
     const Box cell = {FM_CELL, FM_CELL, 0, NEW_BOX_BOTTOM};
@@ -374,8 +375,9 @@ bool fm_write_bdf(const FmFont& font, Bytes* out, std::string* error) {
         body += glyph_block(font.glyphs[pair.glyph], static_cast<long>(pair.code), 0, true, cell);
         ++count;
     }
+    static const uint8_t blank[FM_CELL] = {};
     for (size_t g = 0; g < font.glyphs.size(); ++g)
-        if (font.glyphs[g].codes.empty()) {
+        if (font.glyphs[g].codes.empty() && std::memcmp(font.glyphs[g].rows, blank, FM_CELL) != 0) {
             body += glyph_block(font.glyphs[g], -1, static_cast<long>(g), true, cell);
             ++count;
         }

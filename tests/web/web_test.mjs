@@ -404,6 +404,22 @@ async function main() {
     await page.evaluate(() => window.dispatchEvent(new Event('resize')));
     await page.screenshot({ path: shot });
     if (args.docs) fs.copyFileSync(shot, args.docs);
+
+    // A start-up failure is shown on the page: a configuration file with an
+    // unknown keyword, opened into the working folder, then a reload.
+    {
+      const config = path.join(work, 'KALMO.CFG');
+      fs.writeFileSync(config, 'BOGUS\n');
+      await capture(page, box);
+      await (await page.$('#open')).uploadFile(config);
+      await page.waitForFunction(() => window.kalmo.lastFile.toUpperCase() === 'KALMO.CFG' && window.kalmo.idle(),
+                                 { polling: 5, timeout: STEP_TIMEOUT_MS });
+      await page.goto(url);
+      await page.waitForFunction(() => window.kalmo && window.kalmo.ended !== null, { polling: 5, timeout: STEP_TIMEOUT_MS });
+      const shown = await page.evaluate(() => [window.kalmo.ended, document.getElementById('status').textContent]);
+      check(shown[0] === -1 && shown[1].startsWith('Unknown keyword : BOGUS'),
+            `a start-up failure on the page: status ${shown[0]}, "${shown[1]}"`);
+    }
   } finally {
     await browser.close();
     server.close();

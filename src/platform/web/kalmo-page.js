@@ -130,7 +130,11 @@
     }
   };
   page.setTitle = (text) => { document.title = text; };
-  page.print = (text) => { status.textContent = text; };
+  let printed = '';  // what the editor wrote (its start-up failures)
+  page.print = (text) => {
+    printed += text;
+    status.textContent = printed;
+  };
   page.fileUsed = (name) => {
     page.lastFile = name;
     download.disabled = false;
@@ -138,7 +142,7 @@
   };
   page.finished = (code) => {
     page.ended = code;
-    status.textContent = 'Kalmo has ended. Reload the page to start it again.';
+    status.textContent = (printed ? printed.trim() + ' ' : '') + 'Kalmo has ended. Reload the page to start it again.';
   };
   page.useFiles = (files) => {
     fs = files;
