@@ -130,11 +130,13 @@ function findIgnoringCase(dir, name) {
 }
 
 // ---- The native headless host ----------------------------------------------------
-// Runs a script in `dir`; the snaps it wrote, by name.
+// Runs a script in `dir`, which then holds its snaps and its log (log.txt).
+// The command interpreter that Ms-dos runs ends at once.
 function runNative(kalmo, dir, scriptText, args = []) {
   const script = path.join(dir, 'script.kms');
   fs.writeFileSync(script, scriptText);
-  const run = spawnSync(kalmo, ['--headless', '--script', script, ...args], { cwd: dir, encoding: 'utf8' });
+  const run = spawnSync(kalmo, ['--headless', '--script', script, '--log', path.join(dir, 'log.txt'), ...args],
+                        { cwd: dir, encoding: 'utf8', env: { ...process.env, SHELL: '/bin/true' } });
   if (run.status !== 0) throw new Error(`native kalmo ended with ${run.status}: ${run.stderr}`);
 }
 
@@ -325,6 +327,12 @@ async function main() {
       }
     }
     check(replay.snaps.size > 0, 'the session has snap points');
+    // The window title is the page's title.
+    const titles = fs.readFileSync(path.join(native, 'log.txt'), 'utf8').split('\n')
+      .filter((l) => l.startsWith('title ')).map((l) => l.slice('title '.length));
+    const pageTitle = await page.title();
+    check(titles.length > 0 && pageTitle === titles[titles.length - 1],
+          `the page's title "${pageTitle}", the native host's last "${titles[titles.length - 1]}"`);
 
     // Download gives what the native Save wrote (WEB.FNT, the file last loaded).
     const downloads = path.join(work, 'downloads');

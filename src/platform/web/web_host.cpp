@@ -200,7 +200,7 @@ const HostBackend web_backend = {
     []() -> int16_t { return 0; },
     [](int status) { web_finished(status); },
     web_set_title,
-    []() -> const char* { return ""; },
+    nullptr,  // no command interpreter
     web_print,
     &web_files,
 };
