@@ -39,7 +39,7 @@ constexpr const char* const MAIN_ITEMS[] = {"File", "Dot", "Edit", "Option"};
 constexpr const char* MAIN_KEYS = "FDEO";
 constexpr const char* const EDIT_ITEMS[] = {"Copy", "Move", "H mirror", "V mirror", "Fill", "Delete"};
 constexpr const char* EDIT_KEYS = "CMHVFD";
-constexpr uint16_t ESC_EVENT = 0x001B;
+constexpr uint16_t ESC_EVENT = HOST_KEY_ESC;
 
 // Bytes of the three planes that cover an area.
 int area_bytes(const Area& a) { return (a.x2 / CHAR_W - a.x1 / CHAR_W + 1) * (a.y2 - a.y1 + 1) * GR_PLANES; }

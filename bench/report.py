@@ -217,6 +217,40 @@ def formats_section(fonts, batch):
     return doc, readme
 
 
+def browser_section(web):
+    """The In the browser section of the document, and the README's line."""
+    if "web_replay_s" not in web:
+        return [], []
+    lines = int(web["web_lines"])
+    page_s, native_s = float(web["web_replay_s"]), float(web["native_wall_s"])
+    kb = lambda key: f"{int(web[key]) / 1024:.1f} KB"
+    same = int(web.get("web_replay_pixels_differing", "-1"))
+    doc = ["", "## In the browser", "",
+           "The browser host in a headless Chromium (`bench/web_replay.mjs`), in the same run as the",
+           "native headless host. The session is the end-to-end one: each line's input is dispatched to",
+           "the page's own keyboard and mouse handlers, and the next line follows once the editor waits",
+           "for the page again (as the headless host takes a line once the program is idle). Its last",
+           "screen " + ("equals the native host's pixel for pixel." if same == 0 else
+                        f"differs from the native host's in {same} pixels."), "",
+           "| Figure | Page | Reference | Reference figure | Ratio |", "|---|---|---|---|---|",
+           f"| {lines}-line session | {page_s:.2f} s | native headless host, whole run | {native_s:.3f} s | "
+           f"{fmt_ratio(page_s / native_s)} |",
+           f"| load to the first frame (the banner), cold | {float(web['web_cold_banner_ms']):.0f} ms | warm "
+           f"(cached) | {float(web['web_warm_banner_ms']):.0f} ms | {fmt_ratio(float(web['web_cold_banner_ms']) / float(web['web_warm_banner_ms']))} |",
+           f"| load to the main screen (after the banner's second), cold | {float(web['web_cold_main_ms']):.0f} ms | warm "
+           f"| {float(web['web_warm_main_ms']):.0f} ms | {fmt_ratio(float(web['web_cold_main_ms']) / float(web['web_warm_main_ms']))} |",
+           f"| kalmo.wasm | {kb('web_kalmo_wasm_bytes')} | gzipped | {kb('web_kalmo_wasm_gzip_bytes')} | "
+           f"{fmt_ratio(int(web['web_kalmo_wasm_gzip_bytes']) / int(web['web_kalmo_wasm_bytes']))} |",
+           f"| kalmo.js | {kb('web_kalmo_js_bytes')} | gzipped | {kb('web_kalmo_js_gzip_bytes')} | "
+           f"{fmt_ratio(int(web['web_kalmo_js_gzip_bytes']) / int(web['web_kalmo_js_bytes']))} |"]
+    readme = [f"- In a headless Chromium the {lines}-line session takes {page_s:.1f} s "
+              f"({fmt_ratio(page_s / native_s)} the native headless host's {native_s:.2f} s); the page shows its "
+              f"first frame {float(web['web_cold_banner_ms']):.0f} ms after navigation cold, "
+              f"{float(web['web_warm_banner_ms']):.0f} ms warm; {kb('web_kalmo_wasm_gzip_bytes')} of wasm and "
+              f"{kb('web_kalmo_js_gzip_bytes')} of JavaScript gzipped."]
+    return doc, readme
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--results", required=True)
@@ -396,6 +430,8 @@ def main():
     doc += notes
     format_doc, format_readme = formats_section(*read_formats(os.path.join(a.results, "formats.txt")))
     doc += format_doc
+    browser_doc, browser_readme = browser_section(read_pairs(os.path.join(a.results, "web.txt"))[0])
+    doc += browser_doc
 
     doc += ["", "## Changes the benchmarks led to", "",
             "- The window host compared all 96000 plane bytes with the window at every poll once 4 ms had",
@@ -420,6 +456,7 @@ def main():
             "    BUILD_DIR/bench/kalmo_bench_replay session.kms 5                       # line by line",
             "    xvfb-run -a -s '-screen 0 1280x1024x24' bench/desktop.sh BUILD_DIR/bench/kalmo_bench_first_map BUILD_DIR/kalmo",
             "    bench/formats.py BUILD_DIR/kalmo-convert WORK_DIR                        # font formats",
+            "    node bench/web_replay.mjs --site build-web/site --kalmo BUILD_DIR/kalmo --script session.kms",
             "",
             "Settings: BENCH_LINES (session length), BENCH_RUNS (timed runs of each replay), BENCH_STARTS,",
             "BENCH_IDLE_S and BENCH_REPEAT_S (desktop figures), BENCH_DESKTOP=0 (leave the desktop out),",
@@ -462,6 +499,7 @@ def main():
             + "; first window after "
             + " / ".join(v(p, "map_ms", lambda x: f"{x:.0f} ms") for p, _ in PEERS) + ".")
     points += format_readme
+    points += browser_readme
     section = head + ["Measured by `./dev bench`; the tables, the references and the machine are in",
                       "[docs/benchmarks.md](docs/benchmarks.md).", ""] + points + [""]
     with open(a.readme) as f:

@@ -10,16 +10,59 @@
 
 namespace {
 
+// The window host's own option, and its line of --help.
+constexpr const char* SCALE_LINE_START = "  --scale N ";
+
+// The program's --help without the window host's lines (up to the next
+// option); `had` says whether they were there.
+std::string help_without_window(bool* had) {
+    std::string out = run_kalmo({"--help"}).out;
+    size_t at = out.find(SCALE_LINE_START);
+    *had = at != std::string::npos;
+    if (*had) out.erase(at, out.find("\n  -", at) + 1 - at);
+    return out;
+}
+
+bool has_window_host() {
+    bool had = false;
+    help_without_window(&had);
+    return had;
+}
+
 TEST(Cli, HelpListsEveryOptionAndExits) {
     RunResult r = run_kalmo({"--help"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, host_usage());
     EXPECT_EQ(r.err, "");
-    for (const char* option :
-         {"--headless", "--script FILE", "--keys TEXT", "--no-mouse", "--log FILE", "--scale N", "--help", "--version"})
+    // The backends add their own options' lines to the common text.
+    bool window = false;
+    EXPECT_EQ(help_without_window(&window), host_usage());
+    for (const char* option : {"--headless", "--script FILE", "--keys TEXT", "--no-mouse", "--log FILE", "--help",
+                               "--version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     // --help is answered even beside options that would need --headless.
     EXPECT_EQ(run_kalmo({"--keys", "esc", "--help"}).status, 0);
+}
+
+// -h is --help; after "--" it is a file name like any other.
+TEST(Cli, ShortHelpIsHelpAndAfterTheEndOfOptionsAFileName) {
+    RunResult r = run_kalmo({"-h"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, run_kalmo({"--help"}).out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("-h, --help"), std::string::npos);
+
+    std::string dir = make_temp_dir();
+    std::string font(752, '\0');
+    font[0] = static_cast<char>(0xFF);
+    write_file(dir + "/-h", font);
+    write_file(dir + "/plain.fnt", font);
+    RunOptions options;
+    options.cwd = dir;
+    const Screen loaded = run_and_snap("", {"plain.fnt"}, options);
+    ASSERT_GT(count_differences(loaded, run_and_snap("")), 0) << "the font differs from the built-in one";
+    std::string first;
+    EXPECT_EQ(count_differences(run_and_snap("", {"-h"}, options), loaded, &first), 0)
+        << "kalmo -- -h loads the file -h: " << first;
 }
 
 TEST(Cli, VersionNamesTheProgram) {
@@ -37,6 +80,11 @@ TEST(Cli, AnErrorIsOneLineAndStatusTwoBeforeAnythingRuns) {
         std::vector<std::string> args;
         std::string message;
     };
+    // Only a build with the window host has --scale.
+    const bool window = has_window_host();
+    auto scale_error = [window](const std::string& message) {
+        return window ? message : std::string("unknown option --scale (see kalmo --help)");
+    };
     const Case cases[] = {
         {{"--bogus"}, "unknown option --bogus (see kalmo --help)"},
         {{"--headless", "--script=x"}, "unknown option --script=x (see kalmo --help)"},
@@ -44,11 +92,11 @@ TEST(Cli, AnErrorIsOneLineAndStatusTwoBeforeAnythingRuns) {
         {{"--headless", "--keys"}, "option --keys needs a value"},
         {{"--headless", "--log"}, "option --log needs a value"},
         {{"--headless", "--log", ""}, "option --log needs a file name"},
-        {{"--scale"}, "option --scale needs a value"},
-        {{"--scale", "0"}, "--scale 0: not a whole number from 1 to 8"},
-        {{"--scale", "9"}, "--scale 9: not a whole number from 1 to 8"},
-        {{"--scale", "-1"}, "--scale -1: not a whole number from 1 to 8"},
-        {{"--scale", "2x"}, "--scale 2x: not a whole number from 1 to 8"},
+        {{"--scale"}, scale_error("option --scale needs a value")},
+        {{"--scale", "0"}, scale_error("--scale 0: not a whole number from 1 to 8")},
+        {{"--scale", "9"}, scale_error("--scale 9: not a whole number from 1 to 8")},
+        {{"--scale", "-1"}, scale_error("--scale -1: not a whole number from 1 to 8")},
+        {{"--scale", "2x"}, scale_error("--scale 2x: not a whole number from 1 to 8")},
         {{"--headless", "--script", dir + "/none.kms"}, "--script " + dir + "/none.kms: No such file or directory"},
         {{"--keys", "esc"}, "--keys needs --headless"},
         {{"--script", script}, "--script needs --headless"},
@@ -129,6 +177,7 @@ TEST(Cli, AFontFileNameOverSixtyThreeCharactersIsRefused) {
 }
 
 TEST(Cli, ScaleIsAcceptedWithTheHeadlessHost) {
+    if (!has_window_host()) GTEST_SKIP() << "this build has no window host, and so no --scale";
     for (const char* scale : {"1", "3", "8"}) {
         RunResult r = run_kalmo({"--headless", "--scale", scale, "--no-mouse", "--keys", "esc"});
         EXPECT_EQ(r.status, 0) << scale << ": " << r.err;

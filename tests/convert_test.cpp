@@ -84,8 +84,24 @@ TEST(Convert, StandardInputAndOutputAndInfo) {
     write_file(d.path("l.psf.gz"), psf);
     r = d.convert({"--info", "l.psf.gz"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "file: l.psf.gz\nformat: psf (PSF1), gzip\nglyphs: 256\ncell: 8x8\n"
-                     "unicode table: yes, 527 code points\n");
+    EXPECT_EQ(r.out.rfind("file: l.psf.gz\nformat: psf (PSF1), gzip\nglyphs: 256\ncell: 8x8\n"
+                          "unicode table: yes, 527 code points\n0x000 ",
+                          0),
+              0u)
+        << r.out.substr(0, 300);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 5 + 256);
+    FmFont lat7 = font_of(psf);
+    for (size_t g : {0x41u, 0xC4u}) {
+        char index[24];
+        std::snprintf(index, sizeof index, "\n0x%03zx", g);
+        std::string line = index;
+        for (uint32_t code : lat7.glyphs[g].codes) {
+            char u[12];
+            std::snprintf(u, sizeof u, " U+%04X", code);
+            line += u;
+        }
+        EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line;
+    }
     r = d.convert({"--to", "psf1", "l.psf.gz", "one.psf"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(d.path("one.psf")), gunzip(psf));
@@ -149,6 +165,24 @@ TEST(Convert, BadInputWritesNothing) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("missing.psf"), std::string::npos);
     EXPECT_TRUE(entries(d.dir).empty());
+}
+
+// The whole table of bad inputs of every reader through the command line.
+TEST(Convert, EveryReadersBadInputsAreStatusOne) {
+    for (const BadInput& c : bad_inputs()) {
+        SCOPED_TRACE(c.what);
+        Dir d;
+        write_file(d.path("BAD"), c.bytes);
+        std::vector<std::string> args;
+        if (c.from != FM_NONE) args = {"--from", fm_format_name(c.from)};
+        args.insert(args.end(), {"BAD", "out.psf"});
+        RunResult r = d.convert(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("kalmo-convert: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(entries(d.dir), std::vector<std::string>{"BAD"});
+    }
 }
 
 TEST(Convert, BadUsageIsStatusTwo) {

@@ -91,6 +91,26 @@ TEST(FontFileFormats, UnusableFilesAreRefusedWithTheirMessage) {
     }
 }
 
+// The table of bad inputs of every reader, as far as Load knows them by
+// their content: each refused with the message, the canvas kept.
+TEST(FontFileFormats, EveryReadersBadInputsKeepTheCanvas) {
+    int checked = 0;
+    for (const fontformats_test::BadInput& c : fontformats_test::bad_inputs()) {
+        const auto* data = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        if (c.bytes.size() == 752 || fm_detect(data, c.bytes.size()) == FM_NONE) continue;
+        SCOPED_TRACE(c.what);
+        Session s;
+        write_file(s.path("BAD"), c.bytes);
+        write_file(s.path("LAT.FNT"), LAT);
+        s.run(load_keys("bad") + "; " + s.shot("band") + "; return; " + s.shot("after"), {"lat.fnt"});
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_TRUE(band_is(s.snap("band"), message_band("Load", "File \"BAD\":not an 8x8 font.")));
+        EXPECT_TRUE(preview_is(s.snap("after"), preview(LAT)));
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+}
+
 // 752 bytes are always the editor's own, whatever they start with.
 TEST(FontFileFormats, A752ByteFileIsAlwaysTheEditorsOwn) {
     std::string bytes = LAT;

@@ -2,39 +2,12 @@
 // rewriting in place of PSF and BDF files, detection by content, and a table
 // of bad inputs for every reader with the message each gives.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include "fontformats_support.h"
 
 namespace {
 
 using namespace fontformats_test;
-
-std::string le32(uint32_t v) {
-    std::string s;
-    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-}
-
-std::string psf2(uint32_t length, uint32_t charsize, uint32_t height, uint32_t width, uint32_t flags,
-                 const std::string& rest) {
-    return std::string("\x72\xb5\x4a\x86", 4) + le32(0) + le32(32) + le32(flags) + le32(length) + le32(charsize) +
-           le32(height) + le32(width) + rest;
-}
-
-std::string gray_png(int width, int height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_GRAY;
-    std::vector<uint8_t> pixels(static_cast<size_t>(width * height), 0xFF);
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    std::string out(size, '\0');
-    png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
-    return out;
-}
 
 // Which codes a format can hold.
 bool holds(FmFormat format, uint32_t code) {
@@ -192,74 +165,28 @@ TEST(FontFormats, RawDumpsByTheirSize) {
 
 // Every reader's bad inputs: the message names the file, where and what.
 TEST(FontFormats, BadInputsGiveTheirMessage) {
-    const std::string glyphs256(256 * 8, '\0');
-    const std::string glyph_a = bdf_glyph("A", 65, "8 8 0 -1", {"18", "3C", "66", "66", "7E", "66", "66", "00"});
-    std::string gz = std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + "this is no deflate data!";
-    std::string good_gz = data_console_font("Lat7-VGA8.psf.gz");
-    struct Case {
-        const char* what;
-        std::string bytes;
-        FmFormat from;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"empty file", "", FM_NONE, "BAD: 0 bytes: not a font of a known format"},
-        {"PSF1 header cut short", std::string("\x36\x04\x00", 3), FM_NONE, "BAD: byte 0: PSF1 header cut short"},
-        {"PSF1 of 8x16", std::string("\x36\x04\x00\x10", 4) + std::string(4096, '\0'), FM_NONE,
-         "BAD: byte 3: glyphs are 8x16, not 8x8"},
-        {"PSF1 glyphs past the end", std::string("\x36\x04\x00\x08", 4) + std::string(100, '\0'), FM_NONE,
-         "BAD: byte 100: glyph 12: glyph table cut short"},
-        {"PSF1 Unicode table cut short", std::string("\x36\x04\x02\x08", 4) + glyphs256 + "A", FM_NONE,
-         "BAD: byte 2052: glyph 0: Unicode table cut short"},
-        {"PSF2 header cut short", std::string("\x72\xb5\x4a\x86\x00", 5), FM_NONE, "BAD: byte 0: PSF2 header cut short"},
-        {"PSF2 of width 9", psf2(256, 16, 8, 9, 0, std::string(4096, '\0')), FM_NONE,
-         "BAD: byte 28: glyphs are 9x8, not 8x8"},
-        {"PSF2 glyph count past the end", psf2(300, 8, 8, 8, 0, glyphs256), FM_NONE,
-         "BAD: byte 2080: glyph 256: glyph table cut short"},
-        {"PSF2 with a bad header size", psf2(1, 8, 8, 8, 0, "").replace(8, 4, le32(4000)), FM_NONE,
-         "BAD: byte 8: header size 4000"},
-        {"PSF2 with bad UTF-8", psf2(1, 8, 8, 8, 1, std::string(8, '\0') + "\xC3\x28\xFF"), FM_NONE,
-         "BAD: byte 40: glyph 0: bad UTF-8 in the Unicode table"},
-        {"corrupt gzip stream", gz, FM_NONE, "BAD: byte 18: corrupt gzip stream"},
-        {"gzip stream cut short", good_gz.substr(0, good_gz.size() / 2), FM_NONE, "gzip stream cut short"},
-        {"BDF without ENDCHAR", bdf({bdf_glyph("A", 65, "8 1 0 6", {"18"}, false), glyph_a}), FM_NONE,
-         "BAD: line 10: glyph 0 (A): no ENDCHAR before line 17"},
-        {"BDF BBX beyond 8x8", bdf({bdf_glyph("A", 65, "8 9 0 -1", {"18"})}), FM_NONE,
-         "BAD: line 15: glyph 0 (A): BBX 8 9 0 -1 beyond the 8x8 cell"},
-        {"BDF box past the cell's edge", bdf({bdf_glyph("A", 65, "4 4 6 0", {"10"})}), FM_NONE,
-         "BBX 4 4 6 0 beyond the 8x8 cell"},
-        {"BDF font box of 8x16", bdf({glyph_a}, "8 16 0 -4"), FM_NONE,
-         "BAD: line 5: font bounding box 8x16 is larger than 8x8"},
-        {"BDF bad hex digit", bdf({bdf_glyph("A", 65, "8 1 0 6", {"1G"})}), FM_NONE,
-         "BAD: line 16: glyph 0 (A): bad hex digit 'G'"},
-        {"BDF rows missing", bdf({bdf_glyph("A", 65, "8 3 0 4", {"18"})}), FM_NONE,
-         "glyph 0 (A): 1 bitmap rows where BBX says 3"},
-        {"BDF wrong CHARS count", bdf({glyph_a}, "8 8 0 -1", 2), FM_NONE, "BAD: line 25: CHARS says 2 glyphs, the font has 1"},
-        {"BDF without ENDFONT", bdf({glyph_a}).substr(0, bdf({glyph_a}).size() - 8), FM_NONE, "BAD: line 25: no ENDFONT"},
-        {"BDF without STARTFONT", "STARTCHAR A\n", FM_BDF, "BAD: line 1: no STARTFONT"},
-        {"hex bad digits", "0041:183C66667E66660Z\n", FM_HEX, "BAD: line 1: glyph 0041: bad hex digit 'Z'"},
-        {"hex 8x16", "0041:" + std::string(32, '0') + "\n", FM_NONE, "BAD: line 1: glyph 0041: a 8x16 glyph, not 8x8"},
-        {"hex short line", "0041:183C\n", FM_NONE, "BAD: line 1: glyph 0041: 4 hex digits, an 8x8 glyph has 16"},
-        {"hex code given twice", "0041:183C66667E666600\n0041:183C66667E666600\n", FM_NONE,
-         "BAD: line 2: glyph 0041: given before, at line 1"},
-        {"hex line without code", "0041:183C66667E666600\nxyz\n", FM_NONE, "BAD: line 2: no \"CODE:\""},
-        {"draw row of 9", "0041:\t---------\n", FM_NONE, "BAD: line 1: glyph 0041: a row of 9 dots, not 8"},
-        {"draw of 7 rows", "0041:\t--------" + std::string(6 * 0, ' ') + "\n\t--------\n\t--------\n\t--------\n"
-                           "\t--------\n\t--------\n\t--------\n\n", FM_NONE, "BAD: line 1: glyph 0041: 7 rows, not 8"},
-        {"draw bad character", "0041:\t---x----\n", FM_DRAW, "BAD: line 1: glyph 0041: 'x' in a row"},
-        {"PNG of no whole cells", gray_png(100, 48), FM_NONE, "BAD: 100x48 pixels: no sheet of 16 columns"},
-        {"PNG of 7 rows of cells", gray_png(128, 56), FM_NONE, "BAD: 128x56 pixels: no sheet"},
-        {"damaged PNG", gray_png(128, 48).substr(0, 40), FM_NONE, "BAD: "},
-        {"raw of no known size", std::string(1000, '\0'), FM_RAW, "BAD: 1000 bytes: a raw dump is 768"},
-        {"fnt of 751 bytes", std::string(751, '\0'), FM_FNT, "BAD: 751 bytes: a font file is exactly 752 bytes"},
-    };
-    for (const Case& c : cases) {
+    for (const BadInput& c : bad_inputs()) {
         SCOPED_TRACE(c.what);
         std::string error = read_error(c.bytes, "BAD", c.from);
         EXPECT_NE(error, "");
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
+}
+
+// A glyph without a code goes to BDF as ENCODING -1 with its index; blank
+// ones (unused places) are left out.
+TEST(FontFormats, GlyphsWithoutCodesInBdf) {
+    std::string rows = std::string(8, '\x18') + std::string(8, '\x66') + std::string(8, '\0');
+    FmFont font = font_of(psf2(3, 8, 8, 8, 1, rows + "A\xFF\xFF\xFF"));
+    std::string out = written(font, FM_BDF);
+    EXPECT_NE(out.find("CHARS 2\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ENCODING -1 1\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("ENCODING -1 2\n"), std::string::npos) << out;
+    FmFont back = font_of(out);
+    ASSERT_EQ(back.glyphs.size(), 2u);
+    EXPECT_TRUE(back.glyphs[1].codes.empty());
+    EXPECT_EQ(back.glyphs[1].rows[0], 0x66);
 }
 
 // A PSF2 with glyphs smaller than 8x8 and a PSF1 without a table: codes are

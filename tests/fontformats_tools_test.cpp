@@ -26,9 +26,10 @@ struct Dir {
         options.cwd = dir;
         return run_program(argv, options);
     }
-    RunResult convert(const std::vector<std::string>& args) const {
+    RunResult convert(const std::vector<std::string>& args, const std::string& stdin_text = "") const {
         RunOptions options;
         options.cwd = dir;
+        options.stdin_text = stdin_text;
         return run_convert(args, options);
     }
     // The console font NAME of the test data, converted to OUT.
@@ -59,6 +60,17 @@ TEST(FontFormatTools, BdftopcfAcceptsEveryBdfWritten) {
     write_file(d.path("a.fnt"), read_file(test_data("fonts/clI8x8.fnt")));
     ASSERT_EQ(d.convert({"a.fnt", "a.bdf"}).status, 0);
     EXPECT_EQ(d.run({"bdftopcf", "-o", "a.pcf", "a.bdf"}).status, 0);
+    // Rewritten in place with an edited glyph and an added one, and a glyph
+    // without a code (ENCODING -1 INDEX).
+    ASSERT_EQ(d.convert({"--base", "a.bdf", "--to", "bdf", "-", "b.bdf"}, "0041:FF818181818181FF\n0100:1824428181422418\n").status, 0);
+    EXPECT_NE(read_file(d.path("b.bdf")).find("CHARS 95\n"), std::string::npos);
+    EXPECT_EQ(d.run({"bdftopcf", "-o", "b.pcf", "b.bdf"}).status, 0);
+    std::string rows = std::string(8, '\x18') + std::string(8, '\x66');
+    write_file(d.path("c.psf"), psf2(2, 8, 8, 8, 1, rows + "A\xFF\xFF"));
+    ASSERT_EQ(d.convert({"c.psf", "c.bdf"}).status, 0);
+    EXPECT_NE(read_file(d.path("c.bdf")).find("ENCODING -1 1\n"), std::string::npos);
+    RunResult r = d.run({"bdftopcf", "-o", "c.pcf", "c.bdf"});
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 // Pillow's BDF reader gives each glyph of code 0 to 255 as an image placed

@@ -217,10 +217,19 @@ TEST(ScriptErrors, EachErrorNamesItsLine) {
     };
     const Case cases[] = {
         {"esc; foo", "--keys line 2: unknown step \"foo\""},
-        {"Return", "--keys line 1: unknown step \"Return\""},
-        {"d", "--keys line 1: unknown step \"d\""},
+        {"Return", "--keys line 1: unknown step \"Return\": did you mean return?"},
+        {"d", "--keys line 1: unknown step \"d\": did you mean \"d\"?"},
         {"dd", "--keys line 1: unknown step \"dd\""},
-        {"1", "--keys line 1: unknown step \"1\""},
+        {"1", "--keys line 1: unknown step \"1\": did you mean \"1\"?"},
+        // The nearest step names: other tools' words, slips of typing.
+        {"enter", "--keys line 1: unknown step \"enter\": did you mean return?"},
+        {"escape", "--keys line 1: unknown step \"escape\": did you mean esc?"},
+        {"space", "--keys line 1: unknown step \"space\": did you mean \" \"?"},
+        {"backspace", "--keys line 1: unknown step \"backspace\": did you mean bs?"},
+        {"shift", "--keys line 1: unknown step \"shift\": did you mean hold shift?"},
+        {"retrun", "--keys line 1: unknown step \"retrun\": did you mean return?"},
+        {"mvoe 1 1", "--keys line 1: unknown step \"mvoe\": did you mean move?"},
+        {"f11", "--keys line 1: unknown step \"f11\": did you mean f1 or f10?"},
         {";;; bogus", "--keys line 4: unknown step \"bogus\""},
         {"\"abc", "--keys line 1: unterminated quote"},
         {"\"abc\\", "--keys line 1: unterminated quote"},
@@ -273,7 +282,7 @@ TEST(ScriptErrors, AScriptFileOrStandardInputIsNamedWithItsLineNumber) {
     write_file(script, "esc; esc\n");
     RunResult semicolon = run_kalmo({"--headless", "--script", script});
     EXPECT_EQ(semicolon.status, 2);
-    EXPECT_EQ(semicolon.err, "kalmo: " + script + " line 1: unknown step \"esc;\"\n");
+    EXPECT_EQ(semicolon.err, "kalmo: " + script + " line 1: unknown step \"esc;\": did you mean esc?\n");
 }
 
 TEST(ScriptErrors, AnErrorInALaterScriptStopsEverythingBeforeItRuns) {
@@ -282,7 +291,7 @@ TEST(ScriptErrors, AnErrorInALaterScriptStopsEverythingBeforeItRuns) {
     options.cwd = dir;
     RunResult r = run_kalmo({"--headless", "--keys", "snap early.bin", "--keys", "esc; esc; wait"}, options);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "kalmo: --keys line 3: unknown step \"wait\"\n");
+    EXPECT_EQ(r.err, "kalmo: --keys line 3: unknown step \"wait\": did you mean idle?\n");
     EXPECT_FALSE(file_exists(dir + "/early.bin"));
 }
 

@@ -120,38 +120,65 @@ struct Placement {
     int x = 0, y = 0, scale = 1;
 };
 
-// Colour numbers of the picture (640 x 400 dots of `at.scale` pixels each,
-// from `at`), read from Xvfb's screen file (XWD: a big-endian header, a colour
-// map, then the pixels). Each dot is read at its centre pixel.
-bool read_xwd(const std::string& path, Screen* screen, const Placement& at = {}) {
-    std::string d = read_file(path);
-    constexpr size_t HEADER_WORDS = 25, COLOR_BYTES = 12;
-    if (d.size() < HEADER_WORDS * 4) return false;
-    auto word = [&](size_t i) {
+// Xvfb's screen file (XWD: a big-endian header, a colour map, then the
+// pixels), read as colour numbers.
+struct Xwd {
+    std::string d;
+    uint32_t header = 0, width = 0, height = 0, byte_order = 0, bpp = 0, bytes_per_line = 0;
+    uint32_t masks[3] = {};  // blue, green, red: colour bits 1, 2, 4
+    size_t pixels = 0;
+
+    bool load(const std::string& path) {
+        d = read_file(path);
+        constexpr size_t HEADER_WORDS = 25, COLOR_BYTES = 12;
+        if (d.size() < HEADER_WORDS * 4) return false;
+        header = word(0), width = word(4), height = word(5), byte_order = word(7);
+        bpp = word(11), bytes_per_line = word(12);
+        masks[0] = word(16), masks[1] = word(15), masks[2] = word(14);
+        pixels = header + word(19) * COLOR_BYTES;
+        return bpp == 32 && d.size() >= pixels + size_t{bytes_per_line} * height;
+    }
+    uint32_t word(size_t i) const {
         const auto* p = reinterpret_cast<const unsigned char*>(d.data()) + 4 * i;
         return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-    };
-    uint32_t header = word(0), width = word(4), height = word(5), byte_order = word(7);
-    uint32_t bpp = word(11), bytes_per_line = word(12);
-    uint32_t masks[3] = {word(16), word(15), word(14)};  // blue, green, red: colour bits 1, 2, 4
-    size_t pixels = header + word(19) * COLOR_BYTES;
+    }
+    int colour(int x, int y) const {
+        const auto* p = reinterpret_cast<const unsigned char*>(d.data()) + pixels +
+                        size_t{bytes_per_line} * static_cast<size_t>(y) + 4 * static_cast<size_t>(x);
+        uint32_t v = byte_order == 0 ? uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]
+                                     : uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+        int c = 0;
+        for (int k = 0; k < 3; ++k)
+            if ((v & masks[k]) > masks[k] / 2) c |= 1 << k;
+        return c;
+    }
+};
+
+// Colour numbers of the picture (640 x 400 dots of `at.scale` pixels each,
+// from `at`) on Xvfb's screen. Each dot is read at its centre pixel.
+bool read_xwd(const std::string& path, Screen* screen, const Placement& at = {}) {
+    Xwd xwd;
     const int right = at.x + SCREEN_W * at.scale, bottom = at.y + SCREEN_H * at.scale;
-    if (bpp != 32 || at.x < 0 || at.y < 0 || static_cast<int>(width) < right || static_cast<int>(height) < bottom ||
-        d.size() < pixels + size_t{bytes_per_line} * static_cast<size_t>(bottom))
+    if (!xwd.load(path) || at.x < 0 || at.y < 0 || static_cast<int>(xwd.width) < right ||
+        static_cast<int>(xwd.height) < bottom)
         return false;
     for (int y = 0; y < SCREEN_H; ++y)
-        for (int x = 0; x < SCREEN_W; ++x) {
-            const size_t px = static_cast<size_t>(at.x + x * at.scale + at.scale / 2);
-            const size_t py = static_cast<size_t>(at.y + y * at.scale + at.scale / 2);
-            const auto* p = reinterpret_cast<const unsigned char*>(d.data()) + pixels + size_t{bytes_per_line} * py + 4 * px;
-            uint32_t v = byte_order == 0 ? uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]
-                                         : uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-            int colour = 0;
-            for (int k = 0; k < 3; ++k)
-                if ((v & masks[k]) > masks[k] / 2) colour |= 1 << k;
-            screen->set(x, y, colour);
-        }
+        for (int x = 0; x < SCREEN_W; ++x)
+            screen->set(x, y, xwd.colour(at.x + x * at.scale + at.scale / 2, at.y + y * at.scale + at.scale / 2));
     return true;
+}
+
+// Pixels of the whole screen that are not black outside the picture at `at`;
+// -1 when the file can not be read.
+int lit_outside(const std::string& path, const Placement& at) {
+    Xwd xwd;
+    if (!xwd.load(path)) return -1;
+    const int right = at.x + SCREEN_W * at.scale, bottom = at.y + SCREEN_H * at.scale;
+    int lit = 0;
+    for (int y = 0; y < static_cast<int>(xwd.height); ++y)
+        for (int x = 0; x < static_cast<int>(xwd.width); ++x)
+            if ((x < at.x || x >= right || y < at.y || y >= bottom) && xwd.colour(x, y) != 0) ++lit;
+    return lit;
 }
 
 class SdlWindow : public ::testing::Test {
@@ -254,9 +281,12 @@ protected:
             if (waitpid(kalmo_, &status, WNOHANG) == kalmo_) {
                 kalmo_ = 0;
                 std::string log = read_file(kalmo_log_);
-                // Without the window host kalmo says "no display" giving no reason of the window system's.
-                if (WIFEXITED(status) && WEXITSTATUS(status) == 2 && log.find("no display") != std::string::npos &&
-                    log.find("window system said") == std::string::npos)
+                // Without the window host kalmo has no --scale, or says "no display"
+                // giving no reason of the window system's.
+                const bool no_window_host = log.find("unknown option --scale") != std::string::npos ||
+                                            (log.find("no display") != std::string::npos &&
+                                             log.find("window system said") == std::string::npos);
+                if (WIFEXITED(status) && WEXITSTATUS(status) == 2 && no_window_host)
                     GTEST_SKIP() << "this kalmo was built without the window host: " << log;
                 FAIL() << "kalmo ended before its window appeared: " << log;
             }
@@ -558,6 +588,43 @@ TEST_F(SdlMouse, AMotionLargerThanTheDriverHoldsArrivesWhole) {
     expect_screen(run_and_snap("\"d\"; move 300 0; move 300 0"), "after one motion of 600 counts");
 }
 
+// The last title line of a headless run of `keys` with `args`: the title the
+// system gives its window, without the window's hint.
+std::string headless_title(const std::string& keys, const std::vector<std::string>& args) {
+    std::string log = make_temp_dir() + "/run.log";
+    std::vector<std::string> all{"--headless", "--log", log, "--keys", keys};
+    all.insert(all.end(), args.begin(), args.end());
+    run_kalmo(all);
+    std::string text = read_file(log), title;
+    for (size_t at = 0; (at = text.find("title ", at)) != std::string::npos; at += 6)
+        if (at == 0 || text[at - 1] == '\n') title = text.substr(at + 6, text.find('\n', at) - at - 6);
+    return title;
+}
+
+// The hint follows whatever the system names its window: the file name, and
+// the * once the font is modified.
+TEST_F(SdlMouse, TheHintFollowsTheSystemsTitle) {
+    std::string font = dir_ + "/my.fnt";
+    write_file(font, std::string(752, '\0'));
+    send({"mousemove", "0", "0"});
+    start_kalmo({}, {"--scale", "1", font});
+    if (IsSkipped() || HasFailure()) return;
+    window_ = window_rect();
+    const std::string named = headless_title("", {font});
+    ASSERT_NE(named, "");
+    expect_title(named + " - click to capture the mouse");
+    send({"mousemove", std::to_string(window_.x + 100), std::to_string(window_.y + 100)});
+    send({"click", "1"});
+    expect_title(named + " - Ctrl+F10 releases the mouse");
+    const std::string keys = "\"d\"; right right right right right right right right; \"z\"";
+    send({"type", "d"});
+    send({"key", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right"});
+    send({"type", "z"});
+    const std::string modified = headless_title(keys, {font});
+    EXPECT_NE(modified, named) << "the system's title says the font is modified";
+    expect_title(modified + " - Ctrl+F10 releases the mouse");
+}
+
 // The keyboard focus going elsewhere (here: to the root window, as a window
 // manager would give it to another window) releases the mouse too.
 TEST_F(SdlMouse, LosingTheFocusReleasesTheMouse) {
@@ -574,7 +641,169 @@ TEST_F(SdlMouse, LosingTheFocusReleasesTheMouse) {
     expect_screen(run_and_snap("\"d\""), "released: the motion did nothing");
 }
 
+// ---- The window fits the screen, and F11 ----------------------------------------
+
+// A screen with no window manager on which a window at scale 3 fits, with
+// room for a title bar, and one at scale 4 does not.
+class SdlScreen : public SdlWindow {
+protected:
+    SdlScreen() { screen_ = "2000x1300x24"; }
+    static constexpr int SCREEN_PIXELS_W = 2000, SCREEN_PIXELS_H = 1300;
+
+    // Waits until the window is `w` x `h` pixels at (x, y); false on a timeout.
+    bool wait_window(int x, int y, int w, int h) {
+        auto end = std::chrono::steady_clock::now() + SETTLE_LIMIT;
+        for (;;) {
+            Rect r = window_rect();
+            if (r.x == x && r.y == y && r.w == w && r.h == h) return true;
+            if (std::chrono::steady_clock::now() >= end) {
+                ADD_FAILURE() << "window at " << r.x << "," << r.y << " size " << r.w << "x" << r.h << ", want "
+                              << x << "," << y << " size " << w << "x" << h;
+                return false;
+            }
+            std::this_thread::sleep_for(SETTLE_POLL);
+        }
+    }
+
+    // The window centred on the screen at `scale`.
+    bool wait_centred_window(int scale) {
+        const int w = SCREEN_W * scale, h = SCREEN_H * scale;
+        return wait_window((SCREEN_PIXELS_W - w) / 2, (SCREEN_PIXELS_H - h) / 2, w, h);
+    }
+
+    // Starts Openbox on the display and waits until it runs.
+    void start_window_manager() {
+        window_manager_ = fork();
+        if (window_manager_ == 0) {
+            int out = open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            dup2(out, 1);
+            dup2(out, 2);
+            std::vector<std::string> args{"openbox", "--sm-disable"};
+            execvp("openbox", c_args(args).data());
+            _exit(127);
+        }
+        auto end = std::chrono::steady_clock::now() + SETTLE_LIMIT;
+        while (run_tool({"xdotool", "search", "--class", "openbox"}, tools_log_) != 0) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << "Openbox did not start: " << read_file(log_);
+            std::this_thread::sleep_for(SETTLE_POLL);
+        }
+    }
+
+    void TearDown() override {
+        stop(&kalmo_, SIGKILL);
+        stop(&window_manager_, SIGTERM);
+        SdlWindow::TearDown();
+    }
+
+    void check_f11();
+
+    // Waits until the window at `near` shows `want` at scale 1. Under a
+    // window manager xdotool places a framed window too far right and down by
+    // the frame's width and title bar, so the picture is looked for up to
+    // FRAME_SLACK pixels above and to the left of that place.
+    void expect_screen_near(const Screen& want, const Rect& near, const std::string& what) {
+        constexpr int FRAME_SLACK = 64, SAMPLES = 997;  // a prime stride over the picture's pixels
+        auto end = std::chrono::steady_clock::now() + SETTLE_LIMIT;
+        while (std::chrono::steady_clock::now() < end) {
+            Xwd xwd;
+            if (xwd.load(dir_ + "/Xvfb_screen0")) {
+                for (int dy = -FRAME_SLACK; dy <= 0; ++dy)
+                    for (int dx = -FRAME_SLACK; dx <= 0; ++dx) {
+                        const int x0 = near.x + dx, y0 = near.y + dy;
+                        if (x0 < 0 || y0 < 0 || x0 + SCREEN_W > static_cast<int>(xwd.width) ||
+                            y0 + SCREEN_H > static_cast<int>(xwd.height))
+                            continue;
+                        bool same = true;
+                        for (int i = 0; same && i < SCREEN_W * SCREEN_H; i += SAMPLES)
+                            same = xwd.colour(x0 + i % SCREEN_W, y0 + i / SCREEN_W) == want.at(i % SCREEN_W, i / SCREEN_W);
+                        Screen got;
+                        if (same && read_xwd(dir_ + "/Xvfb_screen0", &got, {x0, y0, 1}) && count_differences(got, want) == 0)
+                            return;
+                    }
+            }
+            std::this_thread::sleep_for(SETTLE_POLL);
+        }
+        ADD_FAILURE() << what << ": the window does not show the headless screen near " << near.x << "," << near.y;
+    }
+
+    pid_t window_manager_ = 0;
+};
+
+// Neither the default nor an explicit --scale opens a window larger than the
+// screen: a scale that does not fit is lowered to the largest that does, and
+// says so in one line.
+TEST_F(SdlScreen, TheWindowFitsTheScreen) {
+    struct Case {
+        std::vector<std::string> options;
+        int scale;
+        bool said;
+    };
+    const Case cases[] = {
+        {{}, 3, false},
+        {{"--scale", "1"}, 1, false},
+        {{"--scale", "3"}, 3, false},
+        {{"--scale", "4"}, 3, true},
+        {{"--scale", "8"}, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? "default scale" : "--scale " + c.options[1]);
+        std::remove(kalmo_log_.c_str());
+        start_kalmo({}, c.options);
+        if (IsSkipped() || HasFailure()) return;
+        if (!wait_centred_window(c.scale)) return;
+        std::string log = read_file(kalmo_log_);
+        if (c.said)
+            EXPECT_EQ(log, "kalmo: --scale " + c.options[1] +
+                               " does not fit the screen (2000x1300 usable): the window opens at scale 3\n");
+        else
+            EXPECT_EQ(log, "");
+        stop(&kalmo_, SIGKILL);
+    }
+}
+
+// F11 shows the picture at the largest whole scale that fits the screen,
+// centred on black, and F11 again gives the window back where and as large as
+// it was.
+void SdlScreen::check_f11() {
+    start_kalmo();  // at scale 1
+    if (IsSkipped() || HasFailure()) return;
+    const Rect windowed = window_rect();
+    ASSERT_EQ(windowed.w, SCREEN_W);
+    ASSERT_EQ(windowed.h, SCREEN_H);
+    // A captured mouse hides the desktop's arrow, which would be in the picture.
+    send({"mousemove", std::to_string(windowed.x + SCREEN_W / 2), std::to_string(windowed.y + SCREEN_H / 2)});
+    send({"click", "1"});
+    const Screen start = run_and_snap("");
+    expect_screen_near(start, windowed, "in the window");
+
+    send({"key", "F11"});
+    ASSERT_TRUE(wait_window(0, 0, SCREEN_PIXELS_W, SCREEN_PIXELS_H));
+    placement_ = {(SCREEN_PIXELS_W - 3 * SCREEN_W) / 2, (SCREEN_PIXELS_H - 3 * SCREEN_H) / 2, 3};
+    expect_screen(start, "full screen");
+    EXPECT_EQ(lit_outside(dir_ + "/Xvfb_screen0", placement_), 0) << "black around the picture";
+    send({"key", "d"});
+    expect_screen(run_and_snap("\"d\""), "full screen, keys still reach the program");
+
+    send({"key", "F11"});
+    ASSERT_TRUE(wait_window(windowed.x, windowed.y, windowed.w, windowed.h));
+    expect_screen_near(run_and_snap("\"d\""), windowed, "the window back");
+}
+
+// Without a window manager nobody resizes the window for the full-screen
+// state: the host covers the screen with it itself.
+TEST_F(SdlScreen, F11WithoutAWindowManager) { check_f11(); }
+
+// Under a window manager (Openbox here) the full screen is its own.
+TEST_F(SdlScreen, F11UnderAWindowManager) {
+    if (!on_path("openbox")) GTEST_SKIP() << "openbox is not installed, so there is no window manager to try";
+    start_window_manager();
+    if (HasFailure()) return;
+    check_f11();
+}
+
 TEST(SdlHost, WithoutADisplaySaysSoAndStops) {
+    if (run_kalmo({"--help"}).out.find("--scale N") == std::string::npos)
+        GTEST_SKIP() << "this kalmo was built without the window host";
     RunOptions options;
     options.env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
     RunResult r = run_kalmo({}, options);

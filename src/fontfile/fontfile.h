@@ -22,7 +22,8 @@ void ff_from_canvas();
 void ff_default();
 
 // ---- Load and Save ---------------------------------------------------------------
-// The font file module as at program start: no file name, the buffer zero.
+// The font file module as at program start: no file name, the buffer zero,
+// no file loaded.
 void ff_init();
 // The current file name: a NUL-terminated buffer of FF_NAME_MAX + 1 bytes.
 char* ff_file_name();

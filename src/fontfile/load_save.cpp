@@ -120,6 +120,7 @@ void ff_init() {
     current_file_name[0] = '\0';
     file_path[0] = '\0';
     std::memset(ff_buffer(), 0, FF_SIZE);
+    ff_forget_loaded_font();
 }
 
 char* ff_file_name() { return current_file_name; }

@@ -41,6 +41,7 @@ constexpr int SWIDTH = 960;
 constexpr int NEW_BOX_BOTTOM = -1;  // the baseline above the cell's last row
 constexpr const char* UNICODE_REGISTRY = "ISO10646";
 constexpr int HEX_DIGITS_A_BYTE = 2;
+constexpr size_t MIN_GLYPH_BYTES = 30;  // "STARTCHAR\nENCODING 0\nBITMAP\nENDCHAR\n": a bound on CHARS
 
 struct Box {
     int w = 0, h = 0, x = 0, y = 0;
@@ -174,6 +175,8 @@ bool parse(const Bytes& in, FmFont* font, Layout* layout, std::string* error) {
             }
             layout->chars_line = {line.begin, line.next};
             have_chars = true;
+            font->glyphs.reserve(static_cast<size_t>(std::min(chars, static_cast<long>(in.size() / MIN_GLYPH_BYTES))));
+            layout->glyph_spans.reserve(font->glyphs.capacity());
         } else if (key == "STARTCHAR") {
             if (!have_box) {
                 *error = fm_at_line(reader.number) + ": STARTCHAR before FONTBOUNDINGBOX";
@@ -264,7 +267,7 @@ bool parse(const Bytes& in, FmFont* font, Layout* layout, std::string* error) {
             }
             if (span.begin == 0) span.begin = span.end;
             layout->glyph_spans.push_back(span);
-            font->glyphs.push_back(glyph);
+            font->glyphs.push_back(std::move(glyph));
         } else if (key == "ENDFONT") {
             if (!have_chars) {
                 *error = fm_at_line(reader.number) + ": no CHARS line";
@@ -356,13 +359,12 @@ bool rewrite_in_place(const FmFont& font, Bytes* out, std::string* error) {
 
 bool fm_read_bdf(const Bytes& in, FmFont* font, std::string* error) {
     Layout layout;
-    if (!parse(in, font, &layout, error)) return false;
-    font->bytes = in;
-    return true;
+    return parse(in, font, &layout, error);
 }
 
 // A new font: each glyph once for each of its codes, in the order of the
-// codes, then the glyphs without a code by their index.
+// codes, then the glyphs without a code by their index (blank ones, such as
+// the unused places of a console font, are left out).
 bool fm_write_bdf(const FmFont& font, Bytes* out, std::string* error) {
     if (font.format == FM_BDF && !font.bytes.empty()) return rewrite_in_place(font, out, error);
     const Box cell = {FM_CELL, FM_CELL, 0, NEW_BOX_BOTTOM};
@@ -373,8 +375,9 @@ bool fm_write_bdf(const FmFont& font, Bytes* out, std::string* error) {
         body += glyph_block(font.glyphs[pair.glyph], static_cast<long>(pair.code), 0, true, cell);
         ++count;
     }
+    static const uint8_t blank[FM_CELL] = {};
     for (size_t g = 0; g < font.glyphs.size(); ++g)
-        if (font.glyphs[g].codes.empty()) {
+        if (font.glyphs[g].codes.empty() && std::memcmp(font.glyphs[g].rows, blank, FM_CELL) != 0) {
             body += glyph_block(font.glyphs[g], -1, static_cast<long>(g), true, cell);
             ++count;
         }

@@ -209,6 +209,8 @@ bool fm_read(const uint8_t* data, size_t size, const char* name, const FmReadOpt
     }
     font->format = format;
     font->gzip = gzip;
+    // What is rewritten in place: the file as read.
+    if (format == FM_PSF || format == FM_BDF || format == FM_RAW) font->bytes = std::move(in);
     return true;
 }
 
@@ -278,9 +280,13 @@ std::string fm_describe(const FmFont& font) {
     std::string text = "format: " + format + "\n";
     text += fm_format("glyphs: %zu\n", font.glyphs.size());
     text += fm_format("cell: %dx%d\n", font.width, font.height);
-    if (font.unicode)
-        text += fm_format("unicode table: yes, %zu code points\n", codes);
-    else
-        text += "unicode table: no\n";
+    if (!font.unicode) return text + "unicode table: no\n";
+    text += fm_format("unicode table: yes, %zu code points\n", codes);
+    // Then the table: each glyph's index and its code points.
+    for (size_t g = 0; g < font.glyphs.size(); ++g) {
+        text += fm_format("0x%03zx", g);
+        for (uint32_t code : font.glyphs[g].codes) text += fm_format(" U+%04X", code);
+        text += "\n";
+    }
     return text;
 }

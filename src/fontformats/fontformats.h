@@ -87,5 +87,6 @@ bool fm_write(const FmFont& font, FmFormat format, const FmWriteOptions& options
               std::vector<uint8_t>* out, std::string* error);
 
 // ---- Description ----------------------------------------------------------------
-// Lines describing the font: format, glyph count, cell size, Unicode table.
+// Lines describing the font: format, glyph count, cell size, and whether it
+// has a Unicode table; then the table, a line a glyph ("0x041 U+0041 U+0391").
 std::string fm_describe(const FmFont& font);

@@ -1,7 +1,8 @@
 // The readers and writers of each format and their shared helpers, used by
 // the dispatch in fontformats.cpp only. A reader gets the bytes of a file
 // (uncompressed) and sets `error` to "WHERE: WHAT" (the file's name is put in
-// front by fm_read); a writer appends the file's bytes to `out`.
+// front by fm_read, which also keeps the bytes of the formats rewritten in
+// place); a writer appends the file's bytes to `out`.
 #pragma once
 
 #include <cstdio>

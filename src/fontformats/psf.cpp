@@ -330,7 +330,6 @@ bool fm_read_psf(const Bytes& in, FmFont* font, std::string* error) {
     font->width = layout.width;
     font->height = layout.height;
     font->psf_version = layout.version;
-    font->bytes = in;
     return true;
 }
 

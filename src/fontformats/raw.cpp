@@ -43,7 +43,6 @@ bool fm_read_raw(const Bytes& in, int32_t first, FmFont* font, std::string* erro
         glyph.codes.push_back(static_cast<uint32_t>(start + static_cast<int64_t>(g)));
         font->glyphs.push_back(glyph);
     }
-    font->bytes = in;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/options.h"
 
@@ -24,6 +25,8 @@ namespace {
 
 constexpr const char* VERSION_TEXT = "kalmo " KALMO_VERSION;
 constexpr const char* HEADLESS_NAME = "headless";
+// No backend of this build may be chosen by default (none shows the screen).
+constexpr const char* NO_HOST_TEXT = "kalmo: this build has no display host: run with --headless (see kalmo --help)";
 
 #define KALMO_HOST(entry) &entry,
 constexpr const HostEntry* HOSTS[] = {
@@ -31,6 +34,14 @@ constexpr const HostEntry* HOSTS[] = {
     nullptr,
 };
 #undef KALMO_HOST
+
+// Every backend's own options, in the order of the table.
+std::vector<const HostOption*> backend_options() {
+    std::vector<const HostOption*> options;
+    for (const HostEntry* const* h = HOSTS; *h; ++h)
+        for (int i = 0; i < (*h)->option_count; ++i) options.push_back(&(*h)->options[i]);
+    return options;
+}
 
 // The backend named `name`, or with no name the first that may be chosen by default.
 const HostEntry* choose_host(const char* name) {
@@ -45,14 +56,15 @@ int host_main(int argc, char** argv, SystemEntry entry) {
     // Past a file size limit a write fails and is reported as such (Save's
     // write error, a png or snap step's error) instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    const std::vector<const HostOption*> extra = backend_options();
     HostOptions options;
     std::string error;
-    if (!host_parse_options(argc, argv, &options, &error)) {
+    if (!host_parse_options(argc, argv, &options, &error, extra)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return HOST_STATUS_USAGE;
     }
     if (options.help) {
-        std::fputs(host_usage(), stdout);
+        std::fputs(host_usage(extra).c_str(), stdout);
         return 0;
     }
     if (options.version) {
@@ -61,7 +73,7 @@ int host_main(int argc, char** argv, SystemEntry entry) {
     }
     const HostEntry* host = choose_host(options.headless ? HEADLESS_NAME : nullptr);
     if (!host) {
-        std::fprintf(stderr, "%s\n", HOST_NO_DISPLAY_TEXT);
+        std::fprintf(stderr, "%s\n", NO_HOST_TEXT);
         return HOST_STATUS_USAGE;
     }
     return host->run(options, entry);

@@ -3,6 +3,7 @@
 // remaining arguments and ends with its status.
 #pragma once
 
+struct HostOption;
 struct HostOptions;
 
 using SystemEntry = int (*)(int argc, const char* const argv[]);
@@ -13,15 +14,13 @@ using SystemEntry = int (*)(int argc, const char* const argv[]);
 struct HostEntry {
     const char* name;           // "headless", "window", ...
     bool only_by_name;          // never chosen unless asked for by name (--headless)
+    const HostOption* options;  // the options it adds to the command line
+    int option_count;
     // Installs the backend, runs `entry` with the system's arguments and
     // returns the exit status.
     int (*run)(const HostOptions& options, SystemEntry entry);
 };
 
-// The one line on standard error when there is no display to show the
-// screen on (exit status 2): no backend of the build can, or the one that
-// could found none (it may add the reason it was given).
-constexpr const char* HOST_NO_DISPLAY_TEXT = "kalmo: no display: run with --headless (see kalmo --help)";
 constexpr int HOST_STATUS_USAGE = 2;
 
 int host_main(int argc, char** argv, SystemEntry entry);

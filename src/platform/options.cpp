@@ -3,7 +3,6 @@
 // everything after `--`, are the system's own arguments in their order.
 #include "platform/options.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,24 +17,23 @@ constexpr std::string_view OPTION_PREFIX = "--";
 constexpr std::string_view END_OF_OPTIONS = "--";
 constexpr std::string_view STDIN_NAME = "-";
 constexpr const char* STDIN_SOURCE = "stdin";
-constexpr int SCALE_MIN = 1;
-constexpr int SCALE_MAX = 8;
 constexpr size_t FONT_FILE_ARGS = 2;  // the program name and one font file name
 
-constexpr const char* USAGE =
+// The --help text: its head, the backends' own option lines, the rest.
+constexpr const char* USAGE_HEAD =
     "usage: kalmo [OPTIONS] [--] [FONTFILE]\n"
     "\n"
     "Edits an 8x8-dot character font (752-byte font files). A single FONTFILE is\n"
     "loaded at start; any other number of arguments is ignored.\n"
     "\n"
-    "Options:\n"
-    "  --scale N        window scale factor, 1 to 8 (default: the largest that fits)\n"
+    "Options:\n";
+constexpr const char* USAGE_REST =
     "  --headless       run without a window, driven by scripts (for tests)\n"
     "  --script FILE    run the script in FILE (- reads standard input)\n"
     "  --keys TEXT      run TEXT as a script; ';' outside quotes ends a line\n"
     "  --no-mouse       run as if no mouse were present\n"
     "  --log FILE       write a line for each host event (beep, display, run, exit)\n"
-    "  --help           show this text and exit\n"
+    "  -h, --help       show this text and exit\n"
     "  --version        show the version and exit\n"
     "  --               end of options: the rest are the editor's arguments\n"
     "\n"
@@ -49,16 +47,7 @@ constexpr const char* USAGE =
     "  Ctrl+Z                undo (main menu, Dot mode, the Edit menu's bar)\n"
     "  Ctrl+Y, Ctrl+Shift+Z  redo\n";
 
-bool parse_scale(const std::string& text, int* scale) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    auto [stop, failure] = std::from_chars(text.data(), end, value);
-    if (failure != std::errc() || stop != end || value < SCALE_MIN || value > SCALE_MAX) return false;
-    *scale = value;
-    return true;
-}
-
-enum class Option { headless, script, keys, no_mouse, log, scale, help, version };
+enum class Option { headless, script, keys, no_mouse, log, help, version };
 
 struct OptionEntry {
     std::string_view name;
@@ -69,8 +58,9 @@ struct OptionEntry {
 constexpr OptionEntry OPTIONS[] = {
     {"--headless", Option::headless, false, false}, {"--script", Option::script, true, true},
     {"--keys", Option::keys, true, true},           {"--no-mouse", Option::no_mouse, false, true},
-    {"--log", Option::log, true, true},             {"--scale", Option::scale, true, false},
-    {"--help", Option::help, false, false},         {"--version", Option::version, false, false},
+    {"--log", Option::log, true, true},             {"--help", Option::help, false, false},
+    {"--version", Option::version, false, false},
+    {"-h", Option::help, false, false},  // as every Unix tool has it
 };
 
 const OptionEntry* find_option(const std::string& arg) {
@@ -98,17 +88,20 @@ bool apply_option(const OptionEntry& entry, const std::string& value, HostOption
             }
             options->log_path = value;
             return true;
-        case Option::scale:
-            if (parse_scale(value, &options->scale)) return true;
-            *error = "kalmo: --scale " + value + ": not a whole number from 1 to 8";
-            return false;
     }
     return false;
 }
 
+const HostOption* find_backend_option(const std::string& arg, const std::vector<const HostOption*>& extra) {
+    for (const HostOption* option : extra)
+        if (option->name == arg) return option;
+    return nullptr;
+}
+
 }  // namespace
 
-bool host_parse_options(int argc, const char* const argv[], HostOptions* options, std::string* error) {
+bool host_parse_options(int argc, const char* const argv[], HostOptions* options, std::string* error,
+                        const std::vector<const HostOption*>& extra) {
     *options = HostOptions{};
     error->clear();
     options->system_args.push_back(argc > 0 && argv[0] ? argv[0] : "kalmo");
@@ -117,7 +110,8 @@ bool host_parse_options(int argc, const char* const argv[], HostOptions* options
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (options_ended || arg.compare(0, OPTION_PREFIX.size(), OPTION_PREFIX) != 0) {
+        // After "--" every argument is the system's, "-h" included.
+        if (options_ended || (arg.compare(0, OPTION_PREFIX.size(), OPTION_PREFIX) != 0 && !find_option(arg))) {
             options->system_args.push_back(arg);
             continue;
         }
@@ -126,17 +120,22 @@ bool host_parse_options(int argc, const char* const argv[], HostOptions* options
             continue;
         }
         const OptionEntry* entry = find_option(arg);
-        if (!entry) {
+        const HostOption* own = entry ? nullptr : find_backend_option(arg, extra);
+        if (!entry && !own) {
             *error = "kalmo: unknown option " + arg + " (see kalmo --help)";
             return false;
         }
         std::string value;
-        if (entry->takes_value) {
+        if (entry ? entry->takes_value : own->takes_value) {
             if (i + 1 >= argc) {
                 *error = "kalmo: option " + arg + " needs a value";
                 return false;
             }
             value = argv[++i];
+        }
+        if (own) {
+            if (!own->take(value, error)) return false;
+            continue;
         }
         if (!apply_option(*entry, value, options, error)) return false;
         if (entry->needs_headless && !headless_only) headless_only = entry;
@@ -156,4 +155,8 @@ bool host_parse_options(int argc, const char* const argv[], HostOptions* options
     return true;
 }
 
-const char* host_usage() { return USAGE; }
+std::string host_usage(const std::vector<const HostOption*>& extra) {
+    std::string text = USAGE_HEAD;
+    for (const HostOption* option : extra) text += option->help;
+    return text + USAGE_REST;
+}

@@ -4,7 +4,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+// An option that a backend adds to the command line (the window's --scale):
+// the backend keeps its value. Only the backends built into the program
+// have their options.
+struct HostOption {
+    std::string_view name;  // "--scale"
+    const char* help;       // its line of --help, with the line end
+    bool takes_value;       // the value is the next argument, whatever it is
+    // Takes the value; false with `error` set to one line when it can not be used.
+    bool (*take)(const std::string& value, std::string* error);
+};
 
 struct HostOptions {
     bool headless = false;
@@ -20,14 +32,15 @@ struct HostOptions {
     std::vector<Source> scripts;
     bool no_mouse = false;
     std::string log_path;    // empty: no log
-    int scale = 0;           // window scale factor; 0 picks the largest that fits
     bool help = false;
     bool version = false;
     std::vector<std::string> system_args;  // argv[0] (the program name) first
 };
 
-// Parses argv into options. On an error returns false and sets `error` to
-// one clear line (the caller prints it and exits with status 2).
-bool host_parse_options(int argc, const char* const argv[], HostOptions* options, std::string* error);
-// The --help text.
-const char* host_usage();
+// Parses argv into options, with the backends' own options in `extra`. On an
+// error returns false and sets `error` to one clear line (the caller prints
+// it and exits with status 2).
+bool host_parse_options(int argc, const char* const argv[], HostOptions* options, std::string* error,
+                        const std::vector<const HostOption*>& extra = {});
+// The --help text, with the lines of the backends' own options in `extra`.
+std::string host_usage(const std::vector<const HostOption*>& extra = {});

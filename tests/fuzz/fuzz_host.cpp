@@ -18,13 +18,14 @@ namespace {
 
 constexpr int IDLE_SENSES = 4;            // empty senses in a row that make the program idle
 constexpr int SENSE_LIMIT = 200000;       // a safety net against a program that never idles
-constexpr uint16_t KEY_ENTER = 0x000D;
+constexpr uint16_t KEY_ENTER = HOST_KEY_RETURN;
 
 // Key events worth having often: the commands' letters, digits, the named
 // keys and the control characters. Anything else comes from raw bytes.
 constexpr uint16_t COMMON_KEYS[] = {
-    0x3A00, 0x3B00, 0x3C00, 0x3D00,                          // arrows
-    0x000D, 0x001B, 0x0008, 0x0009, 0x007F, 0x6200, 0x6B00,   // return esc bs tab del f1 f10
+    HOST_KEY_UP, HOST_KEY_LEFT, HOST_KEY_RIGHT, HOST_KEY_DOWN,
+    HOST_KEY_RETURN, HOST_KEY_ESC, HOST_KEY_BS, HOST_KEY_TAB, HOST_KEY_DEL,
+    host_function_key(1), host_function_key(HOST_FUNCTION_KEYS),
     'f', 'd', 'e', 'o', 'l', 's', 'm', 'q', 'i', 'y', 'n', 'z', 'x',
     'c', 'h', 'v', 'p', 'F', 'D', 'E', 'O', 'Z', 'X', 'Y', 'N', 'a', '1', ' ', '.',
     0x291A, 0x1519,                                          // ctrl+z (undo, redo with shift) ctrl+y

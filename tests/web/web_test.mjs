@@ -13,11 +13,12 @@
 // Exit status 0 passed, 1 failed, 77 skipped (no Chromium, no page built).
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
+
+import { capture, findChromium, launch, loadPuppeteer, openPage, serve } from './browser.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const SKIP = 77;
@@ -29,8 +30,6 @@ const IDLE_MS = 5000;              // the idle check's span
 const IDLE_TASK_SLACK_S = 0.05;    // renderer task time beyond about:blank's
 const STEP_TIMEOUT_MS = 20000;     // one script line to idle
 const VIEWPORT = { width: 1400, height: 900 };
-const CHROMIUM_FLAGS = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                        '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 
 // ---- Arguments and set-up -------------------------------------------------------
 function parseArgs(argv) {
@@ -45,21 +44,6 @@ function parseArgs(argv) {
 function skip(reason) {
   console.log(`SKIP ${reason}`);
   process.exit(SKIP);
-}
-
-// Chromium: KALMO_CHROMIUM, else the first chromium on PATH.
-function findChromium() {
-  if (process.env.KALMO_CHROMIUM) return process.env.KALMO_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(':')) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const candidate = path.join(dir || '.', name);
-      try {
-        fs.accessSync(candidate, fs.constants.X_OK);
-        return candidate;
-      } catch { /* not here */ }
-    }
-  }
-  return null;
 }
 
 let failures = 0;
@@ -146,11 +130,13 @@ function findIgnoringCase(dir, name) {
 }
 
 // ---- The native headless host ----------------------------------------------------
-// Runs a script in `dir`; the snaps it wrote, by name.
+// Runs a script in `dir`, which then holds its snaps and its log (log.txt).
+// The command interpreter that Ms-dos runs ends at once.
 function runNative(kalmo, dir, scriptText, args = []) {
   const script = path.join(dir, 'script.kms');
   fs.writeFileSync(script, scriptText);
-  const run = spawnSync(kalmo, ['--headless', '--script', script, ...args], { cwd: dir, encoding: 'utf8' });
+  const run = spawnSync(kalmo, ['--headless', '--script', script, '--log', path.join(dir, 'log.txt'), ...args],
+                        { cwd: dir, encoding: 'utf8', env: { ...process.env, SHELL: '/bin/true' } });
   if (run.status !== 0) throw new Error(`native kalmo ended with ${run.status}: ${run.stderr}`);
 }
 
@@ -260,53 +246,14 @@ class Replayer {
   }
 }
 
-// ---- The page ------------------------------------------------------------------
-function serve(root) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-  const server = http.createServer((request, response) => {
-    let file = path.join(root, path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)));
-    if (file.endsWith('/')) file += 'index.html';
-    fs.readFile(file, (error, data) => {
-      if (error) {
-        response.writeHead(404);
-        response.end();
-        return;
-      }
-      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-      response.end(data);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-// Opens the page and waits until the editor is idle on its main screen; the
-// times of its first frames (the banner, the main screen) in ms from navigation.
-async function openPage(page, url) {
-  await page.goto(url);
-  await page.waitForFunction(() => window.kalmo && window.kalmo.ready && window.kalmo.frames.length >= 2 &&
-                                   window.kalmo.idle(), { polling: 5, timeout: STEP_TIMEOUT_MS });
-  return page.evaluate(() => window.kalmo.frames.slice(0, 2).map((f) => f[0]));
-}
-
-async function capture(page, box) {
-  // The first click only gives the page the mouse.
-  await page.mouse.move(Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2));
-  await page.mouse.down();
-  await page.mouse.up();
-}
-
 async function main() {
   const args = parseArgs(process.argv.slice(2));
   const chromium = findChromium();
   if (!chromium) skip('no chromium on PATH (or KALMO_CHROMIUM)');
   if (!fs.existsSync(path.join(args.site, 'index.html')) || !fs.existsSync(path.join(args.site, 'kalmo.wasm')))
     skip(`the page is not built in ${args.site} (./dev web --no-serve)`);
-  let puppeteer;
-  try {
-    puppeteer = (await import('puppeteer-core')).default;
-  } catch {
-    skip('puppeteer-core is not installed in tests/web (./dev test installs it)');
-  }
+  const puppeteer = await loadPuppeteer();
+  if (!puppeteer) skip('puppeteer-core is not installed in tests/web (./dev test installs it)');
   fs.mkdirSync(args.out, { recursive: true });
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kalmo-web-'));
   const session = fs.readFileSync(path.join(HERE, 'session.kms'), 'utf8');
@@ -340,16 +287,20 @@ async function main() {
 
   const server = await serve(args.site);
   const url = `http://127.0.0.1:${server.address().port}/`;
-  const flags = [...CHROMIUM_FLAGS, `--user-data-dir=${path.join(work, 'profile')}`];
-  if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args: flags,
-                                           defaultViewport: VIEWPORT, userDataDir: path.join(work, 'profile') });
+  const browser = await launch(puppeteer, chromium, path.join(work, 'profile'), VIEWPORT);
   const figures = [];
+  const sizes = ['kalmo.wasm', 'kalmo.js', 'kalmo-page.js', 'index.html'].map((name) => {
+    const bytes = fs.readFileSync(path.join(args.site, name));
+    const gzipped = zlib.gzipSync(bytes, { level: 9 }).length;
+    return `${name} ${(bytes.length / 1024).toFixed(1)} KB (${(gzipped / 1024).toFixed(1)} KB gzipped)`;
+  });
+  figures.push(`page files: ${sizes.join(', ')}`);
   try {
     const page = await browser.newPage();
     page.on('pageerror', (e) => fail(`page error: ${e.message}`));
-    const cold = await openPage(page, url);
-    figures.push(`first frame (banner) ${cold[0].toFixed(0)} ms, main screen ${cold[1].toFixed(0)} ms after navigation, cold`);
+    const cold = await openPage(page, url, STEP_TIMEOUT_MS);
+    figures.push(`first frame (banner) ${cold[0].toFixed(0)} ms, main screen ${cold[1].toFixed(0)} ms ` +
+                 'after navigation, cold');
     const screen = await page.$('#screen');
     const box = await screen.boundingBox();
     const geometry = await page.evaluate(() => {
@@ -367,7 +318,8 @@ async function main() {
     const replay = new Replayer(page, box);
     const started = Date.now();
     await replay.script(session);
-    figures.push(`session of ${replay.snaps.size} snap points replayed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+    const took = (Date.now() - started) / 1000;
+    figures.push(`session of ${replay.snaps.size} snap points replayed in ${took.toFixed(1)} s`);
     for (const [name, got] of replay.snaps) {
       const want = coloursOfSnap(fs.readFileSync(path.join(native, name)));
       const { count, first } = compareScreens(want, got);
@@ -378,6 +330,12 @@ async function main() {
       }
     }
     check(replay.snaps.size > 0, 'the session has snap points');
+    // The window title is the page's title.
+    const titles = fs.readFileSync(path.join(native, 'log.txt'), 'utf8').split('\n')
+      .filter((l) => l.startsWith('title ')).map((l) => l.slice('title '.length));
+    const pageTitle = await page.title();
+    check(titles.length > 0 && pageTitle === titles[titles.length - 1],
+          `the page's title "${pageTitle}", the native host's last "${titles[titles.length - 1]}"`);
 
     // Download gives what the native Save wrote (WEB.FNT, the file last loaded).
     const downloads = path.join(work, 'downloads');
@@ -410,15 +368,18 @@ async function main() {
     check(kalmoIdle.same, 'an idle editor neither paints nor wakes up');
     check(kalmoIdle.task <= blankIdle.task + IDLE_TASK_SLACK_S,
           `idle renderer task time ${kalmoIdle.task.toFixed(3)} s, about:blank ${blankIdle.task.toFixed(3)} s`);
-    figures.push(`idle ${IDLE_MS / 1000} s: renderer task time ${kalmoIdle.task.toFixed(3)} s (about:blank ${blankIdle.task.toFixed(3)} s)`);
+    figures.push(`idle ${IDLE_MS / 1000} s: renderer task time ${kalmoIdle.task.toFixed(3)} s ` +
+                 `(about:blank ${blankIdle.task.toFixed(3)} s)`);
 
     // A saved font survives a reload: ?font= loads it at start, as on the command line.
-    const warm = await openPage(page, url + '?font=WEB.FNT');
-    figures.push(`first frame (banner) ${warm[0].toFixed(0)} ms, main screen ${warm[1].toFixed(0)} ms after navigation, warm`);
+    const warm = await openPage(page, url + '?font=WEB.FNT', STEP_TIMEOUT_MS);
+    figures.push(`first frame (banner) ${warm[0].toFixed(0)} ms, main screen ${warm[1].toFixed(0)} ms ` +
+                 'after navigation, warm');
     {
       const r = new Replayer(page, box);
       await r.script('snap reloaded');
-      const { count, first } = compareScreens(nativeStart('reloaded', 'snap reloaded\n', 'WEB.FNT'), r.snaps.get('reloaded'));
+      const want = nativeStart('reloaded', 'snap reloaded\n', 'WEB.FNT');
+      const { count, first } = compareScreens(want, r.snaps.get('reloaded'));
       check(!count, `the saved font after a reload: ${count} pixels differ, ${first}`);
     }
 
@@ -427,10 +388,12 @@ async function main() {
     {
       const r = new Replayer(page, box);
       await r.line('"f" "s" bs bs bs bs bs bs bs "again.fnt" return');
-      await page.waitForFunction(() => window.kalmo.lastFile.toUpperCase() === 'AGAIN.FNT', { polling: 5, timeout: STEP_TIMEOUT_MS });
-      await openPage(page, url + '?font=AGAIN.FNT');
+      await page.waitForFunction(() => window.kalmo.lastFile.toUpperCase() === 'AGAIN.FNT',
+                                 { polling: 5, timeout: STEP_TIMEOUT_MS });
+      await openPage(page, url + '?font=AGAIN.FNT', STEP_TIMEOUT_MS);
       await r.script('snap again');
-      const { count, first } = compareScreens(nativeStart('reloaded', 'snap reloaded\n', 'WEB.FNT'), r.snaps.get('again'));
+      const want = nativeStart('reloaded', 'snap reloaded\n', 'WEB.FNT');
+      const { count, first } = compareScreens(want, r.snaps.get('again'));
       check(!count, `a font saved just before the reload: ${count} pixels differ, ${first}`);
     }
 
@@ -457,6 +420,23 @@ async function main() {
     await page.evaluate(() => window.dispatchEvent(new Event('resize')));
     await page.screenshot({ path: shot });
     if (args.docs) fs.copyFileSync(shot, args.docs);
+
+    // A start-up failure is shown on the page: a configuration file with an
+    // unknown keyword, opened into the working folder, then a reload.
+    {
+      const config = path.join(work, 'KALMO.CFG');
+      fs.writeFileSync(config, 'BOGUS\n');
+      await capture(page, box);
+      await (await page.$('#open')).uploadFile(config);
+      await page.waitForFunction(() => window.kalmo.lastFile.toUpperCase() === 'KALMO.CFG' && window.kalmo.idle(),
+                                 { polling: 5, timeout: STEP_TIMEOUT_MS });
+      await page.goto(url);
+      await page.waitForFunction(() => window.kalmo && window.kalmo.ended !== null,
+                                 { polling: 5, timeout: STEP_TIMEOUT_MS });
+      const shown = await page.evaluate(() => [window.kalmo.ended, document.getElementById('status').textContent]);
+      check(shown[0] === -1 && shown[1].startsWith('Unknown keyword : BOGUS'),
+            `a start-up failure on the page: status ${shown[0]}, "${shown[1]}"`);
+    }
   } finally {
     await browser.close();
     server.close();

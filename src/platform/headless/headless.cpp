@@ -336,4 +336,4 @@ int headless_run(const HostOptions& options, SystemEntry entry) {
     return status;
 }
 
-extern const HostEntry headless_host_entry = {"headless", true, headless_run};
+extern const HostEntry headless_host_entry = {"headless", true, nullptr, 0, headless_run};

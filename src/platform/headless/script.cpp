@@ -3,6 +3,8 @@
 // end of the line; with the --keys form `;` outside quotes also ends a line.
 #include "platform/headless/script.h"
 
+#include "platform/headless/script_suggest.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
@@ -291,6 +293,14 @@ void parse_screen_file(const std::string& word, Cursor& in, ScriptStep* step, st
         *message = word + " needs a file name";
 }
 
+// Every word that is a step by itself or starts one, for suggestions.
+std::vector<std::string_view> step_names() {
+    std::vector<std::string_view> names;
+    for (const NamedKey& key : NAMED_KEYS) names.push_back(key.name);
+    for (std::string_view word : {"hold", "release", "move", "idle", "snap", "png"}) names.push_back(word);
+    return names;
+}
+
 // Turns one line of tokens into steps; sets `message` on an error.
 void parse_line(const RawLine& raw, ScriptLine* line, std::string* message) {
     Cursor in{raw.tokens};
@@ -316,6 +326,8 @@ void parse_line(const RawLine& raw, ScriptLine* line, std::string* message) {
             parse_screen_file(word, in, &step, message);
         } else {
             *message = "unknown step \"" + script_shown(word) + "\"";
+            const std::string hint = script_suggestion(word, step_names());
+            if (!hint.empty()) *message += ": " + hint;
         }
         if (message->empty()) line->steps.push_back(step);
     }

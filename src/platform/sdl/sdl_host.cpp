@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,7 +26,13 @@
 
 namespace {
 
+// The one line on standard error when there is no display to open a window
+// on (exit status 2), with the reason.
+constexpr const char* NO_DISPLAY_TEXT = "kalmo: no display: run with --headless (see kalmo --help)";
 constexpr const char* NO_DISPLAY_REASON = "; the window system said: ";
+// --scale: the window's scale factor.
+constexpr int SCALE_MIN = 1;
+constexpr int SCALE_MAX = 8;
 constexpr const char* DRIVER_VARIABLE = "SDL_VIDEODRIVER";
 
 // The desktop's displays, found by their variables, in SDL's own order.
@@ -48,6 +56,7 @@ constexpr const char* TERMINAL_RUN = "-e";
 
 struct Host {
     bool open = false;
+    int scale = 0;  // --scale; 0 picks the largest that fits
 };
 Host sdl_host;
 
@@ -75,11 +84,12 @@ void run_program(const char* name, const char* const argv[]) {
     if (isatty(STDIN_FILENO)) {
         posix_run_and_wait(name, argv);
     } else {
-        // Without a terminal emulator on PATH it can not start, and nothing runs.
         std::vector<const char*> args{TERMINAL, TERMINAL_RUN, name};
         for (int i = 1; argv[0] && argv[i]; ++i) args.push_back(argv[i]);
         args.push_back(nullptr);
-        posix_run_and_wait(TERMINAL, args.data());
+        if (!posix_run_and_wait(TERMINAL, args.data()))
+            std::fprintf(stderr, "kalmo: no terminal to run %s in: standard input is no terminal and %s can not be started\n",
+                         name, TERMINAL);
     }
     sdl_input_forget_quit();
     if (shown) graphics_on();
@@ -126,7 +136,7 @@ struct DisplayWatch {
 void watch_display(DisplayWatch* watch) {
     std::unique_lock<std::mutex> lock(watch->mutex);
     if (watch->changed.wait_for(lock, DISPLAY_ANSWER_LIMIT, [watch] { return watch->done; })) return;
-    const std::string line = std::string(HOST_NO_DISPLAY_TEXT) + DISPLAY_SILENT_REASON + "\n";
+    const std::string line = std::string(NO_DISPLAY_TEXT) + DISPLAY_SILENT_REASON + "\n";
     if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
         // nothing more can be said
     }
@@ -181,6 +191,25 @@ const HostBackend sdl_backend = {
     &posix_files,
 };
 
+bool take_scale(const std::string& text, std::string* error) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, failure] = std::from_chars(text.data(), end, value);
+    if (failure != std::errc() || stop != end || value < SCALE_MIN || value > SCALE_MAX) {
+        *error = "kalmo: --scale " + text + ": not a whole number from 1 to 8";
+        return false;
+    }
+    sdl_host.scale = value;
+    return true;
+}
+
+constexpr HostOption SDL_OPTIONS[] = {
+    {"--scale",
+     "  --scale N        window scale factor, 1 to 8, lowered to the largest that fits\n"
+     "                   the screen (default: the largest up to 3 that fits)\n",
+     true, take_scale},
+};
+
 }  // namespace
 
 int sdl_host_run(const HostOptions& options, SystemEntry entry) {
@@ -193,8 +222,8 @@ int sdl_host_run(const HostOptions& options, SystemEntry entry) {
     // while the display opens; once the window is up, Ctrl+C in the terminal
     // arrives as a close request (sdl_input) and SIGTERM still ends it.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (!open_display_and_window(options.scale)) {
-        std::fprintf(stderr, "%s%s%s\n", HOST_NO_DISPLAY_TEXT, NO_DISPLAY_REASON, SDL_GetError());
+    if (!open_display_and_window(sdl_host.scale)) {
+        std::fprintf(stderr, "%s%s%s\n", NO_DISPLAY_TEXT, NO_DISPLAY_REASON, SDL_GetError());
         SDL_Quit();
         return HOST_STATUS_USAGE;
     }
@@ -212,7 +241,8 @@ int sdl_host_run(const HostOptions& options, SystemEntry entry) {
     return status;
 }
 
-extern const HostEntry sdl_host_entry = {"window", false, sdl_host_run};
+extern const HostEntry sdl_host_entry = {"window", false, SDL_OPTIONS, static_cast<int>(std::size(SDL_OPTIONS)),
+                                         sdl_host_run};
 
 // In a build with the leak checker: the desktop bus library that SDL loads
 // loses a block of its own at the end of the process; not the program's leak.

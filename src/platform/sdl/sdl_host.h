@@ -13,7 +13,7 @@
 //   Ctrl+C in the terminal become the system's quit request;
 // - the files, programs and standard output of the POSIX hosts; a program
 //   runs in the terminal the editor came from, else in a terminal window.
-// Not done: no display at all (HOST_NO_DISPLAY_TEXT with the reason, status 2); a
+// Not done: no display at all (one line on standard error with the reason, status 2); a
 // window system other than X11 or Wayland, unless SDL_VIDEODRIVER names it.
 #pragma once
 

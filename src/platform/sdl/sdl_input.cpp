@@ -25,7 +25,6 @@ namespace {
 
 constexpr int IDLE_SENSES = 8;          // empty senses in a row before sleeping
 constexpr int SOUND_WAIT_MS = 20;       // sleep while a tone is still playing out
-constexpr uint16_t ESC_KEY = 0x001B;
 constexpr int INTERRUPT_CHECK_MS = 100;  // an idle wait looks for Ctrl+C this often
 
 // A close request becomes Esc with SHIFT down (the escape to the top) and then
@@ -189,7 +188,7 @@ bool closing_step() {
     case Closing::none:
         return false;
     case Closing::shift_down:  // this poll has read SHIFT down: now the Esc
-        host_push_key(ESC_KEY);
+        host_push_key(HOST_KEY_ESC);
         input.closing = Closing::esc_waiting;
         return true;
     case Closing::esc_waiting:

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/host.h"
+#include "platform/sdl/sdl_fullscreen.h"
 
 namespace {
 
@@ -56,12 +58,25 @@ void show_title() {
     if (present.window) SDL_SetWindowTitle(present.window, (present.title + present.hint).c_str());
 }
 
-int default_scale() {
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    for (int f = MAX_DEFAULT_SCALE; f > 1; --f)
+// The largest whole factor up to `most` whose window (with room for its title
+// bar and frame) fits the usable part of the first display, else 1.
+int fitting_scale(int most, const SDL_Rect& usable) {
+    for (int f = most; f > 1; --f)
         if (PICTURE_W * f <= usable.w && PICTURE_H * f + FRAME_ALLOWANCE <= usable.h) return f;
     return 1;
+}
+
+// The window's factor: `scale` (0: the largest up to 3) lowered to the largest
+// that fits the display, with one line on standard error when it was asked for.
+int window_scale(int scale) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return scale > 0 ? scale : 1;  // nothing known to fit
+    if (scale <= 0) return fitting_scale(MAX_DEFAULT_SCALE, usable);
+    const int f = fitting_scale(scale, usable);
+    if (f < scale)
+        std::fprintf(stderr, "kalmo: --scale %d does not fit the screen (%dx%d usable): the window opens at scale %d\n",
+                     scale, usable.w, usable.h, f);
+    return f;
 }
 
 // The host's eight colours in the window's pixel format.
@@ -181,7 +196,7 @@ void present_changes() {
 }  // namespace
 
 bool sdl_present_open(int scale) {
-    int f = scale > 0 ? scale : default_scale();
+    const int f = window_scale(scale);
     present.window = SDL_CreateWindow((present.title + present.hint).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       PICTURE_W * f, PICTURE_H * f,
                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
@@ -223,11 +238,7 @@ void sdl_present_hide() {
 
 bool sdl_present_shown() { return present.shown; }
 
-void sdl_present_toggle_fullscreen() {
-    if (!present.window) return;
-    bool full = SDL_GetWindowFlags(present.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(present.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
+void sdl_present_toggle_fullscreen() { sdl_fullscreen_toggle(present.window); }
 
 void sdl_present_window_event(const SDL_WindowEvent& event) {
     if (!present.shown) return;

@@ -6,7 +6,8 @@
 #include <SDL.h>
 
 // Creates the hidden window. `scale` 0 picks the largest factor up to 3 whose
-// window fits the desktop, else 1. False when there is no display.
+// window fits the desktop, else 1; a larger `scale` than fits is lowered to the
+// largest that does (said on standard error). False when there is no display.
 bool sdl_present_open(int scale);
 // Destroys the window, for a process that opens more than one (the
 // benchmarks). The program itself keeps its window to the end: see sdl_host.

@@ -5,8 +5,6 @@
 'use strict';
 
 (function () {
-  const SCREEN_WIDTH = 640;
-  const SCREEN_HEIGHT = 400;
   const RGBA_BYTES = 4;
   const BUZZER_HZ = 2000;
   const BUZZER_GAIN = 0.05;
@@ -69,7 +67,7 @@
   }
 
   function sendButtons(buttons) {
-    const state = (buttons & BUTTON_LEFT ? 1 : 0) | (buttons & BUTTON_RIGHT ? 2 : 0);
+    const state = (buttons & BUTTON_LEFT ? numbers.left : 0) | (buttons & BUTTON_RIGHT ? numbers.right : 0);
     if (state === buttonsSent) return;
     buttonsSent = state;
     queue(numbers.buttons, state);
@@ -82,7 +80,13 @@
   }
 
   // ---- The backend's side -------------------------------------------------------
-  page.numbers = (n) => { numbers = n; };
+  // The screen's size comes from the backend, with the other numbers.
+  page.numbers = (n) => {
+    numbers = n;
+    canvas.width = n.width;
+    canvas.height = n.height;
+    fit();
+  };
   page.defineKey = (name, event, used) => keys.set(name, { event, used });
   page.characters = (ctrlA, first, last) => { characters = { ctrlA, first, last }; };
   page.nextEvent = () => {
@@ -98,15 +102,15 @@
   page.idle = () => waiter !== null && page.events.length === 0;
   // The canvas as one colour number a pixel (blue 1, green 2, red 4), base64.
   page.screenColours = () => {
-    const rgba = context.getImageData(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT).data;
+    const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
     let text = '';
     for (let i = 0; i < rgba.length; i += RGBA_BYTES)
       text += String.fromCharCode((rgba[i] ? 4 : 0) | (rgba[i + 1] ? 2 : 0) | (rgba[i + 2] ? 1 : 0));
     return btoa(text);
   };
   page.putRows = (bytes, y) => {
-    const rows = bytes.length / (SCREEN_WIDTH * RGBA_BYTES);
-    context.putImageData(new ImageData(new Uint8ClampedArray(bytes), SCREEN_WIDTH, rows), 0, y);
+    const rows = bytes.length / (canvas.width * RGBA_BYTES);
+    context.putImageData(new ImageData(new Uint8ClampedArray(bytes), canvas.width, rows), 0, y);
     page.frames.push([performance.now(), y, rows]);
   };
   page.buzzer = (on) => {
@@ -126,7 +130,11 @@
     }
   };
   page.setTitle = (text) => { document.title = text; };
-  page.print = (text) => { status.textContent = text; };
+  let printed = '';  // what the editor wrote (its start-up failures)
+  page.print = (text) => {
+    printed += text;
+    status.textContent = printed;
+  };
   page.fileUsed = (name) => {
     page.lastFile = name;
     download.disabled = false;
@@ -134,7 +142,7 @@
   };
   page.finished = (code) => {
     page.ended = code;
-    status.textContent = 'Kalmo has ended. Reload the page to start it again.';
+    status.textContent = (printed ? printed.trim() + ' ' : '') + 'Kalmo has ended. Reload the page to start it again.';
   };
   page.useFiles = (files) => {
     fs = files;
@@ -216,13 +224,12 @@
   // ---- Screen size: the largest whole factor that fits the window -----------------
   function fit() {
     const bar = document.getElementById('bar').offsetHeight;
-    const factor = Math.max(1, Math.floor(Math.min(window.innerWidth / SCREEN_WIDTH,
-                                                   (window.innerHeight - bar) / SCREEN_HEIGHT)));
-    canvas.style.width = SCREEN_WIDTH * factor + 'px';
-    canvas.style.height = SCREEN_HEIGHT * factor + 'px';
+    const factor = Math.max(1, Math.floor(Math.min(window.innerWidth / canvas.width,
+                                                   (window.innerHeight - bar) / canvas.height)));
+    canvas.style.width = canvas.width * factor + 'px';
+    canvas.style.height = canvas.height * factor + 'px';
   }
   window.addEventListener('resize', fit);
-  fit();
 
   // ---- Files ----------------------------------------------------------------------
   // Where a name leads in the working folder, one component at a time, an

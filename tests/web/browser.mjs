@@ -1,0 +1,79 @@
+// What the browser test and the browser benchmark share: Chromium found on
+// PATH (or KALMO_CHROMIUM), the page served on 127.0.0.1, and Chromium
+// started headless with a fresh profile and nothing of its own on the network.
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+
+export const CHROMIUM_FLAGS = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                               '--disable-background-networking', '--disable-component-update',
+                               '--disable-sync'];
+
+// Chromium: KALMO_CHROMIUM, else the first chromium on PATH; null when there is none.
+export function findChromium() {
+  if (process.env.KALMO_CHROMIUM) return process.env.KALMO_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir || '.', name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch { /* not here */ }
+    }
+  }
+  return null;
+}
+
+// puppeteer-core from this folder's node_modules; null when it is not installed.
+export async function loadPuppeteer() {
+  try {
+    return (await import('puppeteer-core')).default;
+  } catch {
+    return null;
+  }
+}
+
+// Serves the static files of `root` on 127.0.0.1 at a free port.
+export function serve(root) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const server = http.createServer((request, response) => {
+    let file = path.join(root, path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)));
+    if (file.endsWith('/')) file += 'index.html';
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      response.end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// Starts Chromium headless with a fresh profile in `profile` (--no-sandbox
+// only when running as root, where its sandbox can not start).
+// `protocolTimeoutMs` bounds the longest single call into the page.
+export function launch(puppeteer, chromium, profile, viewport, protocolTimeoutMs = 180000) {
+  const args = [...CHROMIUM_FLAGS, `--user-data-dir=${profile}`];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: chromium, headless: true, args, defaultViewport: viewport,
+                            userDataDir: profile, protocolTimeout: protocolTimeoutMs });
+}
+
+// Opens the page and waits until the editor is idle on its main screen; the
+// times of its first frames (the banner, the main screen) in ms from navigation.
+export async function openPage(page, url, timeoutMs) {
+  await page.goto(url);
+  await page.waitForFunction(() => window.kalmo && window.kalmo.ready && window.kalmo.frames.length >= 2 &&
+                                   window.kalmo.idle(), { polling: 5, timeout: timeoutMs });
+  return page.evaluate(() => window.kalmo.frames.slice(0, 2).map((f) => f[0]));
+}
+
+// The first click on the screen only gives the page the mouse.
+export async function capture(page, box) {
+  await page.mouse.move(Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2));
+  await page.mouse.down();
+  await page.mouse.up();
+}
