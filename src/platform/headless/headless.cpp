@@ -31,6 +31,7 @@ constexpr int STATUS_SCRIPT_ERROR = 2;      // a script or log that can not be u
 constexpr int STATUS_WATCHDOG = 3;          // the program stopped polling
 constexpr int EXIT_STATUS_MASK = 0xFF;      // what the process's parent sees of a status
 constexpr size_t STEP_TEXT_BYTES = 256;     // the step the watchdog names
+constexpr size_t WATCHDOG_TEXT_BYTES = STEP_TEXT_BYTES + 128;  // its message with that step
 constexpr const char* LOG_MODE = "we";      // the log is not inherited by programs the host runs
 
 struct Headless {
@@ -105,7 +106,7 @@ void watchdog_loop() {
         if (now_ms() - state.last_sense_ms < state.limit_ms) continue;
         // The main thread may hold any lock (a stream's, blocked writing a
         // snap to a FIFO nobody reads): only write(2) and _exit from here.
-        char message[STEP_TEXT_BYTES + 100];
+        char message[WATCHDOG_TEXT_BYTES];
         if (state.in_step)
             std::snprintf(message, sizeof message, "kalmo: %s has not finished in %d ms: stopped\n",
                           state.step_text, state.limit_ms.load());
@@ -114,8 +115,8 @@ void watchdog_loop() {
                           "kalmo: the program has not polled the keyboard for %d ms: stopped\n",
                           state.limit_ms.load());
         write_all(STDERR_FILENO, message, std::strlen(message));
-        const std::string exit_line = "exit " + std::to_string(STATUS_WATCHDOG) + "\n";
-        if (state.log_fd >= 0) write_all(state.log_fd, exit_line.data(), exit_line.size());
+        std::snprintf(message, sizeof message, "exit %d\n", STATUS_WATCHDOG);
+        if (state.log_fd >= 0) write_all(state.log_fd, message, std::strlen(message));
         _exit(STATUS_WATCHDOG);  // the main thread is stuck: end without running its destructors
     }
 }
