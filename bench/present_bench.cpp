@@ -47,7 +47,10 @@ const HostBackend window_backend = {
 bool open_window(int scale) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0 || !sdl_present_open(scale)) return false;
+    // The dummy display is 1024 x 768, where a window at scale 2 would be
+    // lowered to 1: the window opens at 1 and is then made as large as asked.
+    if (SDL_Init(SDL_INIT_VIDEO) != 0 || !sdl_present_open(1)) return false;
+    SDL_SetWindowSize(sdl_present_window(), PICTURE_W * scale, PICTURE_H * scale);
     host_reset_state();
     for (int k = 0; k < HOST_PLANES; ++k) {
         uint8_t* p = host_plane(k);

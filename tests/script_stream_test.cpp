@@ -156,6 +156,22 @@ TEST(ScriptStream, AStreamThatEndsEndsTheScript) {
     EXPECT_TRUE(file_exists(kalmo.dir + "/after.bin"));
 }
 
+// The command interpreter run from a streamed script does not read the
+// script's next lines: its standard input is empty.
+TEST(ScriptStream, AProgramRunDoesNotTakeTheScriptsLines) {
+    std::string bin = make_temp_dir(), shell = bin + "/shell.sh";
+    write_file(shell, "#!/bin/sh\ncat > got.txt\n");
+    std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
+    Started kalmo({"--headless", "--script", "-"}, {"SHELL=" + shell});
+    kalmo.send("\"f\"\n\"m\"\n");
+    ASSERT_TRUE(wait_for_file(kalmo.dir + "/got.txt")) << read_file(kalmo.err);
+    kalmo.send("esc\nsnap after.bin\n");
+    kalmo.close_input();
+    EXPECT_EQ(kalmo.wait_exit(SETTLE_LIMIT), 0) << read_file(kalmo.err);
+    EXPECT_EQ(read_file(kalmo.dir + "/got.txt"), "");
+    EXPECT_TRUE(file_exists(kalmo.dir + "/after.bin"));
+}
+
 // An endless stream without a line end is refused at 1 MiB, not held.
 TEST(ScriptStream, AnEndlessLineIsAnErrorNamingIt) {
     Started kalmo({"--headless", "--script", "/dev/zero"});

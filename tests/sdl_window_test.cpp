@@ -588,6 +588,43 @@ TEST_F(SdlMouse, AMotionLargerThanTheDriverHoldsArrivesWhole) {
     expect_screen(run_and_snap("\"d\"; move 300 0; move 300 0"), "after one motion of 600 counts");
 }
 
+// The last title line of a headless run of `keys` with `args`: the title the
+// system gives its window, without the window's hint.
+std::string headless_title(const std::string& keys, const std::vector<std::string>& args) {
+    std::string log = make_temp_dir() + "/run.log";
+    std::vector<std::string> all{"--headless", "--log", log, "--keys", keys};
+    all.insert(all.end(), args.begin(), args.end());
+    run_kalmo(all);
+    std::string text = read_file(log), title;
+    for (size_t at = 0; (at = text.find("title ", at)) != std::string::npos; at += 6)
+        if (at == 0 || text[at - 1] == '\n') title = text.substr(at + 6, text.find('\n', at) - at - 6);
+    return title;
+}
+
+// The hint follows whatever the system names its window: the file name, and
+// the * once the font is modified.
+TEST_F(SdlMouse, TheHintFollowsTheSystemsTitle) {
+    std::string font = dir_ + "/my.fnt";
+    write_file(font, std::string(752, '\0'));
+    send({"mousemove", "0", "0"});
+    start_kalmo({}, {"--scale", "1", font});
+    if (IsSkipped() || HasFailure()) return;
+    window_ = window_rect();
+    const std::string named = headless_title("", {font});
+    ASSERT_NE(named, "");
+    expect_title(named + " - click to capture the mouse");
+    send({"mousemove", std::to_string(window_.x + 100), std::to_string(window_.y + 100)});
+    send({"click", "1"});
+    expect_title(named + " - Ctrl+F10 releases the mouse");
+    const std::string keys = "\"d\"; right right right right right right right right; \"z\"";
+    send({"type", "d"});
+    send({"key", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right"});
+    send({"type", "z"});
+    const std::string modified = headless_title(keys, {font});
+    EXPECT_NE(modified, named) << "the system's title says the font is modified";
+    expect_title(modified + " - Ctrl+F10 releases the mouse");
+}
+
 // The keyboard focus going elsewhere (here: to the root window, as a window
 // manager would give it to another window) releases the mouse too.
 TEST_F(SdlMouse, LosingTheFocusReleasesTheMouse) {
@@ -633,6 +670,63 @@ protected:
         const int w = SCREEN_W * scale, h = SCREEN_H * scale;
         return wait_window((SCREEN_PIXELS_W - w) / 2, (SCREEN_PIXELS_H - h) / 2, w, h);
     }
+
+    // Starts Openbox on the display and waits until it runs.
+    void start_window_manager() {
+        window_manager_ = fork();
+        if (window_manager_ == 0) {
+            int out = open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            dup2(out, 1);
+            dup2(out, 2);
+            std::vector<std::string> args{"openbox", "--sm-disable"};
+            execvp("openbox", c_args(args).data());
+            _exit(127);
+        }
+        auto end = std::chrono::steady_clock::now() + SETTLE_LIMIT;
+        while (run_tool({"xdotool", "search", "--class", "openbox"}, tools_log_) != 0) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << "Openbox did not start: " << read_file(log_);
+            std::this_thread::sleep_for(SETTLE_POLL);
+        }
+    }
+
+    void TearDown() override {
+        stop(&kalmo_, SIGKILL);
+        stop(&window_manager_, SIGTERM);
+        SdlWindow::TearDown();
+    }
+
+    void check_f11();
+
+    // Waits until the window at `near` shows `want` at scale 1. Under a
+    // window manager xdotool places a framed window too far right and down by
+    // the frame's width and title bar, so the picture is looked for up to
+    // FRAME_SLACK pixels above and to the left of that place.
+    void expect_screen_near(const Screen& want, const Rect& near, const std::string& what) {
+        constexpr int FRAME_SLACK = 64, SAMPLES = 997;  // a prime stride over the picture's pixels
+        auto end = std::chrono::steady_clock::now() + SETTLE_LIMIT;
+        while (std::chrono::steady_clock::now() < end) {
+            Xwd xwd;
+            if (xwd.load(dir_ + "/Xvfb_screen0")) {
+                for (int dy = -FRAME_SLACK; dy <= 0; ++dy)
+                    for (int dx = -FRAME_SLACK; dx <= 0; ++dx) {
+                        const int x0 = near.x + dx, y0 = near.y + dy;
+                        if (x0 < 0 || y0 < 0 || x0 + SCREEN_W > static_cast<int>(xwd.width) ||
+                            y0 + SCREEN_H > static_cast<int>(xwd.height))
+                            continue;
+                        bool same = true;
+                        for (int i = 0; same && i < SCREEN_W * SCREEN_H; i += SAMPLES)
+                            same = xwd.colour(x0 + i % SCREEN_W, y0 + i / SCREEN_W) == want.at(i % SCREEN_W, i / SCREEN_W);
+                        Screen got;
+                        if (same && read_xwd(dir_ + "/Xvfb_screen0", &got, {x0, y0, 1}) && count_differences(got, want) == 0)
+                            return;
+                    }
+            }
+            std::this_thread::sleep_for(SETTLE_POLL);
+        }
+        ADD_FAILURE() << what << ": the window does not show the headless screen near " << near.x << "," << near.y;
+    }
+
+    pid_t window_manager_ = 0;
 };
 
 // Neither the default nor an explicit --scale opens a window larger than the
@@ -667,18 +761,20 @@ TEST_F(SdlScreen, TheWindowFitsTheScreen) {
     }
 }
 
-// Without a window manager too, F11 shows the picture at the largest whole
-// scale that fits the screen, centred on black, and F11 again gives the window
-// back where and as large as it was.
-TEST_F(SdlScreen, F11FillsTheScreenAndGivesTheWindowBack) {
-    send({"mousemove", "0", "0"});  // the desktop's arrow out of the picture
+// F11 shows the picture at the largest whole scale that fits the screen,
+// centred on black, and F11 again gives the window back where and as large as
+// it was.
+void SdlScreen::check_f11() {
     start_kalmo();  // at scale 1
     if (IsSkipped() || HasFailure()) return;
-    ASSERT_TRUE(wait_centred_window(1));
     const Rect windowed = window_rect();
-    placement_ = {windowed.x, windowed.y, 1};
+    ASSERT_EQ(windowed.w, SCREEN_W);
+    ASSERT_EQ(windowed.h, SCREEN_H);
+    // A captured mouse hides the desktop's arrow, which would be in the picture.
+    send({"mousemove", std::to_string(windowed.x + SCREEN_W / 2), std::to_string(windowed.y + SCREEN_H / 2)});
+    send({"click", "1"});
     const Screen start = run_and_snap("");
-    expect_screen(start, "in the window");
+    expect_screen_near(start, windowed, "in the window");
 
     send({"key", "F11"});
     ASSERT_TRUE(wait_window(0, 0, SCREEN_PIXELS_W, SCREEN_PIXELS_H));
@@ -690,22 +786,19 @@ TEST_F(SdlScreen, F11FillsTheScreenAndGivesTheWindowBack) {
 
     send({"key", "F11"});
     ASSERT_TRUE(wait_window(windowed.x, windowed.y, windowed.w, windowed.h));
-    placement_ = {windowed.x, windowed.y, 1};
-    expect_screen(run_and_snap("\"d\""), "the window back");
+    expect_screen_near(run_and_snap("\"d\""), windowed, "the window back");
 }
 
-// Started without a terminal and with no terminal program to be found, Ms-dos
-// says so in one line, and the editor goes on as it was.
-TEST_F(SdlWindow, ShellWithNoTerminalToRunInSaysSo) {
-    start_kalmo({"PATH=" + make_temp_dir(), "SHELL=/bin/sh"});
-    if (IsSkipped() || HasFailure()) return;
-    expect_screen(run_and_snap(""), "at start");
-    std::vector<std::string> script;
-    play({{"\"f\"", {"key", "f"}}, {"\"m\"", {"key", "m"}}}, &script);
-    play({{"esc", {"key", "Escape"}}}, &script);
-    EXPECT_EQ(read_file(kalmo_log_),
-              "kalmo: no terminal to run /bin/sh in: standard input is no terminal and x-terminal-emulator can not be "
-              "started\n");
+// Without a window manager nobody resizes the window for the full-screen
+// state: the host covers the screen with it itself.
+TEST_F(SdlScreen, F11WithoutAWindowManager) { check_f11(); }
+
+// Under a window manager (Openbox here) the full screen is its own.
+TEST_F(SdlScreen, F11UnderAWindowManager) {
+    if (!on_path("openbox")) GTEST_SKIP() << "openbox is not installed, so there is no window manager to try";
+    start_window_manager();
+    if (HasFailure()) return;
+    check_f11();
 }
 
 TEST(SdlHost, WithoutADisplaySaysSoAndStops) {

@@ -13,7 +13,8 @@ WHAT = {
                "motion of any size, with and without a mouse), the editor's invariants checked between batches",
     "config": "the configuration reader on arbitrary file contents",
     "load": "Load on arbitrary files (a failed load must leave the canvas as it was)",
-    "script": "the script language's parser on arbitrary text, in both forms",
+    "script": "the script language's parser on arbitrary text, in both forms; a file's lines parsed one at a "
+              "time must give what the whole text gives",
     **{f"read_{f}": f"the {f} font reader (read, written and read again is the same font)"
        for f in ("psf", "bdf", "png", "hex", "draw", "fnt", "raw")},
 }

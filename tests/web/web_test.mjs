@@ -291,14 +291,16 @@ async function main() {
   const figures = [];
   const sizes = ['kalmo.wasm', 'kalmo.js', 'kalmo-page.js', 'index.html'].map((name) => {
     const bytes = fs.readFileSync(path.join(args.site, name));
-    return `${name} ${(bytes.length / 1024).toFixed(1)} KB (${(zlib.gzipSync(bytes, { level: 9 }).length / 1024).toFixed(1)} KB gzipped)`;
+    const gzipped = zlib.gzipSync(bytes, { level: 9 }).length;
+    return `${name} ${(bytes.length / 1024).toFixed(1)} KB (${(gzipped / 1024).toFixed(1)} KB gzipped)`;
   });
   figures.push(`page files: ${sizes.join(', ')}`);
   try {
     const page = await browser.newPage();
     page.on('pageerror', (e) => fail(`page error: ${e.message}`));
     const cold = await openPage(page, url, STEP_TIMEOUT_MS);
-    figures.push(`first frame (banner) ${cold[0].toFixed(0)} ms, main screen ${cold[1].toFixed(0)} ms after navigation, cold`);
+    figures.push(`first frame (banner) ${cold[0].toFixed(0)} ms, main screen ${cold[1].toFixed(0)} ms ` +
+                 'after navigation, cold');
     const screen = await page.$('#screen');
     const box = await screen.boundingBox();
     const geometry = await page.evaluate(() => {
@@ -316,7 +318,8 @@ async function main() {
     const replay = new Replayer(page, box);
     const started = Date.now();
     await replay.script(session);
-    figures.push(`session of ${replay.snaps.size} snap points replayed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+    const took = (Date.now() - started) / 1000;
+    figures.push(`session of ${replay.snaps.size} snap points replayed in ${took.toFixed(1)} s`);
     for (const [name, got] of replay.snaps) {
       const want = coloursOfSnap(fs.readFileSync(path.join(native, name)));
       const { count, first } = compareScreens(want, got);
@@ -365,15 +368,18 @@ async function main() {
     check(kalmoIdle.same, 'an idle editor neither paints nor wakes up');
     check(kalmoIdle.task <= blankIdle.task + IDLE_TASK_SLACK_S,
           `idle renderer task time ${kalmoIdle.task.toFixed(3)} s, about:blank ${blankIdle.task.toFixed(3)} s`);
-    figures.push(`idle ${IDLE_MS / 1000} s: renderer task time ${kalmoIdle.task.toFixed(3)} s (about:blank ${blankIdle.task.toFixed(3)} s)`);
+    figures.push(`idle ${IDLE_MS / 1000} s: renderer task time ${kalmoIdle.task.toFixed(3)} s ` +
+                 `(about:blank ${blankIdle.task.toFixed(3)} s)`);
 
     // A saved font survives a reload: ?font= loads it at start, as on the command line.
     const warm = await openPage(page, url + '?font=WEB.FNT', STEP_TIMEOUT_MS);
-    figures.push(`first frame (banner) ${warm[0].toFixed(0)} ms, main screen ${warm[1].toFixed(0)} ms after navigation, warm`);
+    figures.push(`first frame (banner) ${warm[0].toFixed(0)} ms, main screen ${warm[1].toFixed(0)} ms ` +
+                 'after navigation, warm');
     {
       const r = new Replayer(page, box);
       await r.script('snap reloaded');
-      const { count, first } = compareScreens(nativeStart('reloaded', 'snap reloaded\n', 'WEB.FNT'), r.snaps.get('reloaded'));
+      const want = nativeStart('reloaded', 'snap reloaded\n', 'WEB.FNT');
+      const { count, first } = compareScreens(want, r.snaps.get('reloaded'));
       check(!count, `the saved font after a reload: ${count} pixels differ, ${first}`);
     }
 
@@ -382,10 +388,12 @@ async function main() {
     {
       const r = new Replayer(page, box);
       await r.line('"f" "s" bs bs bs bs bs bs bs "again.fnt" return');
-      await page.waitForFunction(() => window.kalmo.lastFile.toUpperCase() === 'AGAIN.FNT', { polling: 5, timeout: STEP_TIMEOUT_MS });
+      await page.waitForFunction(() => window.kalmo.lastFile.toUpperCase() === 'AGAIN.FNT',
+                                 { polling: 5, timeout: STEP_TIMEOUT_MS });
       await openPage(page, url + '?font=AGAIN.FNT', STEP_TIMEOUT_MS);
       await r.script('snap again');
-      const { count, first } = compareScreens(nativeStart('reloaded', 'snap reloaded\n', 'WEB.FNT'), r.snaps.get('again'));
+      const want = nativeStart('reloaded', 'snap reloaded\n', 'WEB.FNT');
+      const { count, first } = compareScreens(want, r.snaps.get('again'));
       check(!count, `a font saved just before the reload: ${count} pixels differ, ${first}`);
     }
 
@@ -423,7 +431,8 @@ async function main() {
       await page.waitForFunction(() => window.kalmo.lastFile.toUpperCase() === 'KALMO.CFG' && window.kalmo.idle(),
                                  { polling: 5, timeout: STEP_TIMEOUT_MS });
       await page.goto(url);
-      await page.waitForFunction(() => window.kalmo && window.kalmo.ended !== null, { polling: 5, timeout: STEP_TIMEOUT_MS });
+      await page.waitForFunction(() => window.kalmo && window.kalmo.ended !== null,
+                                 { polling: 5, timeout: STEP_TIMEOUT_MS });
       const shown = await page.evaluate(() => [window.kalmo.ended, document.getElementById('status').textContent]);
       check(shown[0] === -1 && shown[1].startsWith('Unknown keyword : BOGUS'),
             `a start-up failure on the page: status ${shown[0]}, "${shown[1]}"`);

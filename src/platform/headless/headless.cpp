@@ -2,6 +2,7 @@
 // log, the watchdog and the run from parsed options to the exit status.
 #include "platform/headless/headless.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,7 +32,9 @@ constexpr int STATUS_SCRIPT_ERROR = 2;      // a script or log that can not be u
 constexpr int STATUS_WATCHDOG = 3;          // the program stopped polling
 constexpr int EXIT_STATUS_MASK = 0xFF;      // what the process's parent sees of a status
 constexpr size_t STEP_TEXT_BYTES = 256;     // the step the watchdog names
+constexpr size_t WATCHDOG_TEXT_BYTES = STEP_TEXT_BYTES + 128;  // its message with that step
 constexpr const char* LOG_MODE = "we";      // the log is not inherited by programs the host runs
+constexpr const char* NO_INPUT = "/dev/null";
 
 struct Headless {
     ScriptLine line;                // the line being run
@@ -105,7 +108,7 @@ void watchdog_loop() {
         if (now_ms() - state.last_sense_ms < state.limit_ms) continue;
         // The main thread may hold any lock (a stream's, blocked writing a
         // snap to a FIFO nobody reads): only write(2) and _exit from here.
-        char message[STEP_TEXT_BYTES + 100];
+        char message[WATCHDOG_TEXT_BYTES];
         if (state.in_step)
             std::snprintf(message, sizeof message, "kalmo: %s has not finished in %d ms: stopped\n",
                           state.step_text, state.limit_ms.load());
@@ -114,8 +117,8 @@ void watchdog_loop() {
                           "kalmo: the program has not polled the keyboard for %d ms: stopped\n",
                           state.limit_ms.load());
         write_all(STDERR_FILENO, message, std::strlen(message));
-        const std::string exit_line = "exit " + std::to_string(STATUS_WATCHDOG) + "\n";
-        if (state.log_fd >= 0) write_all(state.log_fd, exit_line.data(), exit_line.size());
+        std::snprintf(message, sizeof message, "exit %d\n", STATUS_WATCHDOG);
+        if (state.log_fd >= 0) write_all(state.log_fd, message, std::strlen(message));
         _exit(STATUS_WATCHDOG);  // the main thread is stuck: end without running its destructors
     }
 }
@@ -245,11 +248,26 @@ void log_title(const char* text) {
     log_line(std::string("title ") + text);
 }
 
+// A script streamed through standard input from a pipe is the host's own: a
+// program run meanwhile gets an empty standard input instead of the script's
+// next lines (as when the script was read whole at the start). A terminal
+// stays the program's.
 void headless_run_program(const char* name, const char* const argv[]) {
     log_line(std::string("run ") + name);
     std::fflush(nullptr);
     state.paused = true;
+    int kept_input = -1;
+    if (scripts_stream_stdin() && !isatty(STDIN_FILENO)) {
+        kept_input = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+        int empty = open(NO_INPUT, O_RDONLY | O_CLOEXEC);
+        if (kept_input >= 0 && empty >= 0) dup2(empty, STDIN_FILENO);
+        if (empty >= 0) close(empty);
+    }
     posix_run_and_wait(name, argv);
+    if (kept_input >= 0) {
+        dup2(kept_input, STDIN_FILENO);
+        close(kept_input);
+    }
     state.last_sense_ms = now_ms();
     state.paused = false;
 }

@@ -185,8 +185,10 @@ ScriptNext scripts_next(ScriptLine* line, std::string* error) {
     return ScriptNext::end;
 }
 
-bool scripts_streaming() {
-    return sources.current < sources.list.size() && sources.list[sources.current].kind == Kind::stream;
+bool scripts_stream_stdin() {
+    for (const Source& s : sources.list)
+        if (s.kind == Kind::stream && s.stream == stdin) return true;
+    return false;
 }
 
 void scripts_close() {

@@ -25,8 +25,8 @@ enum class ScriptNext { line, end, error };
 // The next line that has steps. `error` is set (one line naming the source
 // and line) when a streamed line is bad or can not be read.
 ScriptNext scripts_next(ScriptLine* line, std::string* error);
-// True while the current source is read as a stream (a read may wait).
-bool scripts_streaming();
+// True when a source is standard input read as a stream.
+bool scripts_stream_stdin();
 
 // Closes the streams and forgets every source.
 void scripts_close();

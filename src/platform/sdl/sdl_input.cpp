@@ -214,7 +214,7 @@ void sleep_until_event() {
 
 void sdl_input_sense() {
     bool active = closing_step();
-    if (!active && sdl_mouse_feed()) active = true;  // the rest of a motion first
+    if (!active && sdl_mouse_feed()) active = true;  // the rest of a motion: this poll's alone
     if (!active && host_keys_waiting() == 0) active = take_events();
     sdl_present_tick();
     if (active || host_keys_waiting() > 0) {

@@ -71,5 +71,5 @@ void sdl_mouse_add_motion(int dx, int dy) {
 bool sdl_mouse_feed() {
     if (mouse.pending_x == 0 && mouse.pending_y == 0) return false;
     host_feed_mouse_motion(&mouse.pending_x, &mouse.pending_y);
-    return mouse.pending_x != 0 || mouse.pending_y != 0;
+    return true;
 }

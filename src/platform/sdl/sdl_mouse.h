@@ -18,6 +18,6 @@ bool sdl_mouse_is_release_key(const SDL_Keysym& key);
 
 // Takes relative motion in counts (one a pixel of host pointer motion).
 void sdl_mouse_add_motion(int dx, int dy);
-// Feeds the motion taken to the mouse driver as far as its range holds it;
-// true while some is left for a later poll.
+// Feeds the motion taken to the mouse driver as far as its range holds it
+// (the rest stays for a later poll); false when there was none to feed.
 bool sdl_mouse_feed();

@@ -205,6 +205,8 @@ bool sdl_present_open(int scale) {
     return true;
 }
 
+SDL_Window* sdl_present_window() { return present.window; }
+
 void sdl_present_close() {
     SDL_FreeSurface(present.staging);
     if (present.window) SDL_DestroyWindow(present.window);

@@ -12,6 +12,8 @@ bool sdl_present_open(int scale);
 // Destroys the window, for a process that opens more than one (the
 // benchmarks). The program itself keeps its window to the end: see sdl_host.
 void sdl_present_close();
+// The window (null before sdl_present_open), for a benchmark to size it.
+SDL_Window* sdl_present_window();
 
 // The window's title as the system names it.
 void sdl_present_set_title(const char* text);

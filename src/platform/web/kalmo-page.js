@@ -67,7 +67,7 @@
   }
 
   function sendButtons(buttons) {
-    const state = (buttons & BUTTON_LEFT ? 1 : 0) | (buttons & BUTTON_RIGHT ? 2 : 0);
+    const state = (buttons & BUTTON_LEFT ? numbers.left : 0) | (buttons & BUTTON_RIGHT ? numbers.right : 0);
     if (state === buttonsSent) return;
     buttonsSent = state;
     queue(numbers.buttons, state);

@@ -41,10 +41,12 @@ EM_JS(void, web_print, (const char* text), { Module.page.print(UTF8ToString(text
 EM_JS(void, web_file_used, (const char* name), { Module.page.fileUsed(UTF8ToString(name)); });
 EM_JS(void, web_finished, (int status), { Module.page.finished(status); });
 
-// The screen's size, the numbers the page queues its events with, and the shift bits.
+// The screen's size, the numbers the page queues its events with, the
+// shift bits and the button bits.
 EM_JS(void, web_page_numbers, (int width, int height, int key, int shift, int buttons, int motion, int shift_bit,
-                               int ctrl_bit), {
-    Module.page.numbers({width, height, key, shift, buttons, motion, shiftBit: shift_bit, ctrlBit: ctrl_bit});
+                               int ctrl_bit, int left, int right), {
+    Module.page.numbers({width, height, key, shift, buttons, motion, shiftBit: shift_bit, ctrlBit: ctrl_bit,
+                         left, right});
 });
 // The key event of a key the page names `name` (KeyboardEvent.key), and
 // whether the editor uses it (then the browser does nothing else with it).
@@ -129,7 +131,8 @@ bool pump() {
         if (kind == EVENT_KEY) host_push_key(static_cast<uint16_t>(values[0]));
         if (kind == EVENT_SHIFT) host_set_shift_state(static_cast<uint8_t>(values[0]));
         if (kind == EVENT_BUTTONS)
-            host_set_buttons(static_cast<int16_t>(values[0] & BUTTON_LEFT), static_cast<int16_t>(values[0] & BUTTON_RIGHT));
+            host_set_buttons(static_cast<int16_t>(values[0] & BUTTON_LEFT),
+                             static_cast<int16_t>(values[0] & BUTTON_RIGHT));
         break;
     }
     return any;
@@ -207,7 +210,7 @@ const HostBackend web_backend = {
 
 void tell_page() {
     web_page_numbers(HOST_SCREEN_WIDTH, HOST_SCREEN_HEIGHT, EVENT_KEY, EVENT_SHIFT, EVENT_BUTTONS, EVENT_MOTION,
-                     HOST_SHIFT_BIT, HOST_CTRL_BIT);
+                     HOST_SHIFT_BIT, HOST_CTRL_BIT, BUTTON_LEFT, BUTTON_RIGHT);
     for (const PageKey& key : PAGE_KEYS) web_page_key(key.name, key.event, key.used ? 1 : 0);
     web_page_characters(HOST_CTRL_A, HOST_FIRST_PRINTABLE, HOST_LAST_PRINTABLE);
 }
