@@ -185,6 +185,21 @@ TEST(Convert, EveryReadersBadInputsAreStatusOne) {
     }
 }
 
+// OUT replaced keeps its permission bits, and a link to it stays a link.
+TEST(Convert, ReplacedOutputKeepsItsModeAndLinks) {
+    Dir d;
+    write_file(d.path("in.psf.gz"), data_console_font("Lat7-VGA8.psf.gz"));
+    write_file(d.path("out.hex"), "old\n");
+    std::filesystem::permissions(d.path("out.hex"), std::filesystem::perms(0640));
+    std::filesystem::create_symlink("out.hex", d.path("link.hex"));
+    RunResult r = d.convert({"in.psf.gz", "link.hex"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(d.path("link.hex")));
+    EXPECT_NE(read_file(d.path("out.hex")).find("0041:"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(d.path("out.hex")).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(entries(d.dir), (std::vector<std::string>{"in.psf.gz", "link.hex", "out.hex"}));
+}
+
 TEST(Convert, BadUsageIsStatusTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},

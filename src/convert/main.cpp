@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,13 +116,24 @@ bool read_font(const std::string& name, FmFormat from, long first, FmFont* font,
 }
 
 // Writes all of data to a new file beside `name` and renames it over `name`:
-// on any failure the file under `name` is as it was.
-bool write_whole(const std::string& name, const std::vector<uint8_t>& data, std::string* error) {
-    if (name == STANDARD_STREAM) {
+// on any failure the file under `name` is as it was. A file replaced keeps
+// its permission bits, and a symbolic link stays a link (the file it leads
+// to is replaced).
+bool write_whole(const std::string& out_name, const std::vector<uint8_t>& data, std::string* error) {
+    if (out_name == STANDARD_STREAM) {
         bool ok = std::fwrite(data.data(), 1, data.size(), stdout) == data.size() && std::fflush(stdout) == 0;
         if (!ok) *error = "standard output: write error";
         return ok;
     }
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string name = out_name;
+    if (fs::is_symlink(name, ec)) {
+        fs::path real = fs::canonical(name, ec);
+        if (!ec) name = real.string();
+    }
+    fs::file_status old = fs::status(name, ec);
+    bool replacing = !ec && fs::is_regular_file(old);
     std::string temp;
     std::FILE* f = nullptr;
     for (int attempt = 0; attempt < TEMP_ATTEMPTS && !f; ++attempt) {
@@ -129,7 +141,7 @@ bool write_whole(const std::string& name, const std::vector<uint8_t>& data, std:
         f = std::fopen(temp.c_str(), "wbx");  // never an existing file
     }
     if (!f) {
-        *error = name + ": can not be created: " + std::strerror(errno);
+        *error = out_name + ": can not be created: " + std::strerror(errno);
         return false;
     }
     bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
@@ -137,11 +149,12 @@ bool write_whole(const std::string& name, const std::vector<uint8_t>& data, std:
     ok = std::fclose(f) == 0 && ok;
     if (!ok) {
         std::remove(temp.c_str());
-        *error = name + ": write error";
+        *error = out_name + ": write error";
         return false;
     }
+    if (replacing) fs::permissions(temp, old.permissions(), ec);
     if (std::rename(temp.c_str(), name.c_str()) != 0) {
-        *error = name + ": can not be replaced: " + std::strerror(errno);
+        *error = out_name + ": can not be replaced: " + std::strerror(errno);
         std::remove(temp.c_str());
         return false;
     }
