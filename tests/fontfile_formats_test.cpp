@@ -167,6 +167,40 @@ TEST(FontFileFormats, SaveRewritesAConsoleFontInPlace) {
     }
 }
 
+// Save onto a BDF keeps its comments, properties and other glyphs; only
+// the glyphs that changed are written anew.
+TEST(FontFileFormats, SaveRewritesABdfInPlace) {
+    Session s;
+    RunOptions options;
+    options.stdin_text = LAT;
+    RunResult made = run_convert({"--from", "fnt", "--to", "bdf", "-", "-"}, options);
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::string original = made.out;
+    // A comment, and a glyph beyond the editor's.
+    original.insert(original.find("\nFONT ") + 1, "COMMENT kept by Save\n");
+    original.replace(original.find("CHARS 94"), 8, "CHARS 95");
+    original.insert(original.find("ENDFONT"), fontformats_test::bdf_glyph("smile", 0x263A, "8 8 0 -1",
+                                                                         {"3C", "42", "A5", "81", "A5", "99", "42", "3C"}));
+    write_file(s.path("LAT.BDF"), original);
+    s.run("\"d\"; right; right; right; right; right; right; right; right; right; \"z\"; esc; "
+          "\"f\"; \"s\"; return; \"y\"",
+          {"lat.bdf"});
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    std::string saved = read_file(s.path("LAT.BDF"));
+    EXPECT_TRUE(saved != original);
+    EXPECT_NE(saved.find("COMMENT kept by Save\n"), std::string::npos);
+    EXPECT_NE(saved.find("STARTCHAR smile\nENCODING 9786\n"), std::string::npos);
+    // Only the glyph of "!" differs.
+    std::string bang = "STARTCHAR U+0021\n";
+    size_t at = original.find(bang), end = original.find("ENDCHAR\n", at);
+    size_t saved_at = saved.find(bang), saved_end = saved.find("ENDCHAR\n", saved_at);
+    EXPECT_TRUE(saved.substr(0, saved_at) == original.substr(0, at));
+    EXPECT_TRUE(saved.substr(saved_end) == original.substr(end));
+    auto got = code_map(font_of(saved));
+    EXPECT_EQ(got.size(), 95u);
+    EXPECT_NE(got['!'], LAT.substr(0, 8));
+}
+
 // A new file of a richer format takes the glyphs beyond the editor's from the
 // file loaded; with none loaded, they are blank.
 TEST(FontFileFormats, NewFilesTakeTheOtherGlyphsFromTheFileLoaded) {
