@@ -311,7 +311,7 @@ def main():
             "that finds nothing, against one memcpy of the 96000 plane bytes (a ratio of 1/100 means a",
             "hundred polls cost one copy of the screen). The window host's poll is timed over the seven",
             "empty polls before it goes to sleep in SDL's wait for events; an idle editor sleeps there",
-            "(waking ten times a second to look for a Ctrl+C).", "",
+            "until the next event (a Ctrl+C included).", "",
             "| Figure | Time | Reference | Reference time | Ratio |", "|---|---|---|---|---|"]
     doc += rows + poll_rows
 
@@ -411,8 +411,8 @@ def main():
             f"system itself and {fmt_time(times['poll_window_host/manual_time'])} on the window host, which "
             f"asks SDL for events at every poll and compares the planes with the window at most once a "
             f"refresh interval ({fmt_time(times.get('present_unchanged', 0))} a comparison). After eight "
-            f"empty polls in a row the window host sleeps until the next event (looking for a Ctrl+C ten times "
-            f"a second), so an idle editor uses next to no CPU.")
+            f"empty polls in a row the window host sleeps until the next event (a Ctrl+C wakes it too), "
+            f"so an idle editor uses no CPU.")
     if "session_wall_s" in e2e:
         notes.append(
             f"- **No slow line.** The slowest lines of the session are those after which the whole canvas "

@@ -4,18 +4,22 @@
 // state or a button: the next poll then sees that change, and a SHIFT pressed
 // before Esc is down when the Esc is read. After several polls that found
 // nothing, with the picture on the screen, the sense sleeps in SDL's wait for
-// events (waking ten times a second to look for a Ctrl+C, which does not wake
-// that wait): nothing in the system changes without input, so an idle editor
-// costs next to nothing.
+// events: nothing in the system changes without input, so an idle editor
+// costs nothing. A Ctrl+C does not wake that wait by itself: the handler
+// writes a byte to a pipe, and a thread of its own turns it into an SDL event.
 #include "platform/sdl/sdl_input.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include "platform/backend.h"
+#include "platform/posix/posix.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_mouse.h"
@@ -24,8 +28,7 @@
 namespace {
 
 constexpr int IDLE_SENSES = 8;          // empty senses in a row before sleeping
-constexpr int SOUND_WAIT_MS = 20;       // sleep while a tone is still playing out
-constexpr int INTERRUPT_CHECK_MS = 100;  // an idle wait looks for Ctrl+C this often
+constexpr int SOUND_WAIT_MS = 20;  // sleep while a tone is still playing out
 
 // A close request becomes Esc with SHIFT down (the escape to the top) and then
 // a quit request for the main menu loop.
@@ -44,8 +47,50 @@ Input input;
 
 // Set by the SIGINT handler: Ctrl+C in the terminal, taken as a close request.
 volatile std::sig_atomic_t interrupted = 0;
+// The handler's wake-up call: its write end, and an event that only wakes.
+int wake_pipe[2] = {-1, -1};
+Uint32 wake_event = static_cast<Uint32>(-1);
 
-void on_interrupt(int) { interrupted = 1; }
+void on_interrupt(int) {
+    interrupted = 1;
+    if (wake_pipe[1] >= 0) {
+        char byte = 0;
+        if (write(wake_pipe[1], &byte, 1) < 0) {
+            // a full pipe has a wake-up waiting already
+        }
+    }
+}
+
+// Turns each byte the handler writes into an event for SDL's wait, which
+// pushing an event from another thread wakes. The thread ends with the process.
+void wake_on_interrupts() {
+    char byte;
+    while (read(wake_pipe[0], &byte, 1) > 0) {
+        SDL_Event e{};
+        e.type = wake_event;
+        SDL_PushEvent(&e);
+    }
+}
+
+// The pipe and its thread, made before the handler is set; false when either
+// can not be had (Ctrl+C is then seen at the next input instead).
+bool start_waker() {
+    wake_event = SDL_RegisterEvents(1);
+    if (wake_event == static_cast<Uint32>(-1) || pipe2(wake_pipe, O_CLOEXEC) != 0) return false;
+    fcntl(wake_pipe[1], F_SETFL, O_NONBLOCK);  // the handler never waits
+    posix_block_stop_signals(true);  // the signals stay the main thread's
+    try {
+        std::thread(wake_on_interrupts).detach();
+    } catch (...) {
+        posix_block_stop_signals(false);
+        close(wake_pipe[0]);
+        close(wake_pipe[1]);
+        wake_pipe[0] = wake_pipe[1] = -1;
+        return false;
+    }
+    posix_block_stop_signals(false);
+    return true;
+}
 
 // Takes a Ctrl+C that came since the last look; true when there was one.
 bool take_interrupt() {
@@ -205,9 +250,7 @@ void sleep_until_event() {
     sdl_present_now();
     while (!sdl_audio_settle())
         if (SDL_WaitEventTimeout(nullptr, SOUND_WAIT_MS)) return;
-    // A signal does not wake SDL's wait: Ctrl+C is looked for between waits.
-    while (!interrupted)
-        if (SDL_WaitEventTimeout(nullptr, INTERRUPT_CHECK_MS)) return;
+    if (!interrupted) SDL_WaitEvent(nullptr);
 }
 
 }  // namespace
@@ -242,6 +285,7 @@ void sdl_input_catch_interrupt() {
     struct sigaction old {};
     sigaction(SIGINT, nullptr, &old);
     if (old.sa_handler == SIG_IGN) return;  // started with interrupts ignored: they stay so
+    start_waker();
     struct sigaction action {};
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
