@@ -5,14 +5,15 @@
 // written (one line on standard error), 2 bad usage. OUT is written to a
 // temporary file beside it and renamed over it only when it is complete.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fontformats/fontformats.h"
+#include "platform/posix/posix.h"
 
 #ifndef KALMO_VERSION
 #define KALMO_VERSION "0"
@@ -27,7 +28,6 @@ constexpr int STATUS_BAD_INPUT = 1;
 constexpr int STATUS_USAGE = 2;
 constexpr int MAX_SCALE = 64;
 constexpr long MAX_CODE = 0x10FFFF;
-constexpr int TEMP_ATTEMPTS = 100;
 constexpr size_t READ_CHUNK = 65536;
 constexpr size_t MAX_INPUT_BYTES = 64u << 20;
 
@@ -115,50 +115,20 @@ bool read_font(const std::string& name, FmFormat from, long first, FmFont* font,
     return fm_read(data.data(), data.size(), shown_name(name), options, font, error);
 }
 
-// Writes all of data to a new file beside `name` and renames it over `name`:
-// on any failure the file under `name` is as it was. A file replaced keeps
-// its permission bits, and a symbolic link stays a link (the file it leads
-// to is replaced).
+// Writes all of data to `out_name` the way the editor saves: a regular or
+// new file through a temporary file renamed over it once it is on the disk
+// (on any failure the file is as it was; permission bits, owner and links
+// kept), a device or FIFO directly; SIGTERM, SIGHUP and SIGINT wait meanwhile,
+// so no temporary file is left behind.
 bool write_whole(const std::string& out_name, const std::vector<uint8_t>& data, std::string* error) {
     if (out_name == STANDARD_STREAM) {
         bool ok = std::fwrite(data.data(), 1, data.size(), stdout) == data.size() && std::fflush(stdout) == 0;
         if (!ok) *error = "standard output: write error";
         return ok;
     }
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::string name = out_name;
-    if (fs::is_symlink(name, ec)) {
-        fs::path real = fs::canonical(name, ec);
-        if (!ec) name = real.string();
-    }
-    fs::file_status old = fs::status(name, ec);
-    bool replacing = !ec && fs::is_regular_file(old);
-    std::string temp;
-    std::FILE* f = nullptr;
-    for (int attempt = 0; attempt < TEMP_ATTEMPTS && !f; ++attempt) {
-        temp = name + ".kalmo-convert-" + std::to_string(attempt);
-        f = std::fopen(temp.c_str(), "wbx");  // never an existing file
-    }
-    if (!f) {
-        *error = out_name + ": can not be created: " + std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        std::remove(temp.c_str());
-        *error = out_name + ": write error";
-        return false;
-    }
-    if (replacing) fs::permissions(temp, old.permissions(), ec);
-    if (std::rename(temp.c_str(), name.c_str()) != 0) {
-        *error = out_name + ": can not be replaced: " + std::strerror(errno);
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    if (posix_write_file(out_name.c_str(), data.data(), data.size())) return true;
+    *error = out_name + ": can not be written: " + std::strerror(errno);
+    return false;
 }
 
 // The base name of a path without its extensions: the default array name.
@@ -283,6 +253,9 @@ int convert(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file size limit makes the write fail (and OUT stay as it was)
+    // instead of ending the program with its temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     Options options;
     bool done = false;
     int status = parse_options(argc, argv, &options, &done);
