@@ -91,14 +91,15 @@ constexpr int CODE_LENGTH_SYMBOLS = 19;
 constexpr int CODE_LENGTH_BITS = 3;
 constexpr int CODE_LENGTH_ORDER[CODE_LENGTH_SYMBOLS] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                         11, 4,  12, 3, 13, 2, 14, 1, 15};
-constexpr int REPEAT_PREVIOUS = 16;  // 3..6 times the previous length (2 bits)
-constexpr int REPEAT_ZERO_SHORT = 17;  // 3..10 zeros (3 bits)
-constexpr int REPEAT_ZERO_LONG = 18;  // 11..138 zeros (7 bits)
+// Symbols 16 to 18 of the code lengths code repeat: 16 the previous length
+// 3..6 times (2 bits more), 17 a zero 3..10 times (3 bits), 18 a zero 11..138
+// times (7 bits).
+constexpr int REPEAT_PREVIOUS = 16;
 struct Repeat {
     int extra_bits;
     int base;
 };
-constexpr Repeat REPEATS[] = {{2, 3}, {3, 3}, {7, 11}};  // of symbols 16, 17, 18
+constexpr Repeat REPEATS[] = {{2, 3}, {3, 3}, {7, 11}};
 
 constexpr int LENGTH_BASE[LENGTH_CODES] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                            31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
@@ -114,8 +115,8 @@ constexpr int DIST_EXTRA[DIST_MAX_USED] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  
 enum Failure { OK, CUT_SHORT, CORRUPT, TOO_BIG };
 
 struct Inflater {
-    const uint8_t* data;
-    size_t size;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
     size_t at = 0;        // the next byte to take bits from
     uint32_t bits = 0;    // bits taken but not used, lowest first
     int bit_count = 0;
@@ -401,7 +402,9 @@ void put_le32(Bytes* out, uint32_t v) {
 // does.
 bool fm_gunzip(const uint8_t* data, size_t size, Bytes* out, std::string* error) {
     out->clear();
-    Inflater z{data, size};
+    Inflater z;
+    z.data = data;
+    z.size = size;
     z.out = out;
     bool ok = inflate_member(&z);
     while (ok && z.size - z.at >= 2 && data[z.at] == GZIP_ID1 && data[z.at + 1] == GZIP_ID2)
