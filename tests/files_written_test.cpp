@@ -269,13 +269,43 @@ TEST(FilesWritten, ScreenFilesOverEveryKindOfTarget) {
             }
             EXPECT_TRUE(is_fifo(fifo.path));
         }
-        // Standard output, here a regular file: what it names is written.
-        {
+        // A descriptor the program was given, named as such: written through
+        // as the shell set it up, so a pipe gets the bytes, `>` and `>>` keep
+        // their file (the same one, its earlier content kept by `>>`).
+        struct Given {
+            const char* what;
+            const char* target;
+            const char* shell;  // runs the program (`run`) with its output going to ./out
+            bool keeps_before;  // what ./out held before is still at its start
+        };
+        const Given given[] = {
+            {"/dev/stdout into a pipe", "/dev/stdout", "{ run; echo $? > status; } | cat > out", false},
+            {"/dev/stdout to > a file", "/dev/stdout", "run > out; echo $? > status", false},
+            {"/dev/stdout to >> a file", "/dev/stdout", "run >> out; echo $? > status", true},
+            {"/dev/stderr into a pipe", "/dev/stderr", "{ run 2>&1 > /dev/null; echo $? > status; } | cat > out", false},
+            {"/dev/fd/3 to >> a file", "/dev/fd/3", "run 3>> out; echo $? > status", true},
+            {"/proc/self/fd/3 into a pipe", "/proc/self/fd/3",
+             "{ run 3>&1 > /dev/null; echo $? > status; } | cat > out", false},
+        };
+        for (const Given& g : given) {
+            SCOPED_TRACE(g.what);
+            Session s;
+            write_file(s.path("out"), old_bytes);
+            struct stat before {}, after {};
+            ASSERT_EQ(stat(s.path("out").c_str(), &before), 0);
             RunOptions options;
-            options.cwd = make_temp_dir();
-            RunResult r = run_kalmo({"--headless", "--keys", "esc; " + step + " /dev/stdout"}, options);
+            options.cwd = s.dir;
+            options.env = {std::string("KALMO=") + KALMO_BIN, "KEYS=esc; " + step + " " + g.target};
+            RunResult r =
+                run_command({"/bin/sh", "-c", std::string("run() { \"$KALMO\" --headless --keys \"$KEYS\"; }; ") + g.shell},
+                            options);
             EXPECT_EQ(r.status, 0) << r.err;
-            EXPECT_EQ(r.out, want);
+            EXPECT_EQ(read_file(s.path("status")), "0\n") << r.err;
+            const std::string out = read_file(s.path("out")), expected = (g.keeps_before ? old_bytes : "") + want;
+            EXPECT_TRUE(out == expected) << "out has " << out.size() << " bytes, not the " << expected.size() << " expected";
+            ASSERT_EQ(stat(s.path("out").c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+            EXPECT_EQ(entries(s.dir), (std::vector<std::string>{"out", "status"}));
         }
     }
 }

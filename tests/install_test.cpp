@@ -1,11 +1,13 @@
 // The install: the program, its manual and the scripting guide the manual
-// points to, the desktop's menu entry (checked with desktop-file-validate) and
+// points to, the README with every file it links to, the desktop's menu entry (checked with desktop-file-validate) and
 // the icon in the hicolor theme at 48 and 256 pixels, which is what
 // docs/make_icons.sh draws from the current program's screen.
 #include <png.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -54,15 +56,51 @@ std::string* Install::prefix_ = nullptr;
 RunResult* Install::installed_ = nullptr;
 
 TEST_F(Install, PutsEveryFileInItsPlace) {
-    for (const char* file : {"bin/kalmo", "share/man/man1/kalmo.1", "share/doc/kalmo/scripting.md",
+    for (const char* file : {"bin/kalmo", "share/man/man1/kalmo.1", "share/doc/kalmo/docs/scripting.md",
                              "share/doc/kalmo/README.md", "share/applications/kalmo.desktop",
                              "share/icons/hicolor/48x48/apps/kalmo.png", "share/icons/hicolor/256x256/apps/kalmo.png"})
         EXPECT_TRUE(file_exists(*prefix_ + "/" + file)) << file;
-    EXPECT_EQ(read_file(*prefix_ + "/share/doc/kalmo/scripting.md"), read_file(SOURCE + "/docs/scripting.md"));
+    EXPECT_EQ(read_file(*prefix_ + "/share/doc/kalmo/docs/scripting.md"), read_file(SOURCE + "/docs/scripting.md"));
     // The installed program runs.
     RunResult version = run_command({*prefix_ + "/bin/kalmo", "--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "kalmo 0.50\n");
+}
+
+// The relative links of a Markdown text, without their #fragments: inline
+// ones, [text](target), and references, [name]: target.
+std::vector<std::string> relative_links(const std::string& markdown) {
+    static const std::regex inline_link(R"(\]\(\s*<?([^)\s>]+))");
+    static const std::regex reference(R"((^|\n) {0,3}\[[^\]]+\]:\s*<?([^\s>]+))");
+    std::vector<std::string> found;
+    auto keep = [&](std::string target) {
+        if (target.empty() || target[0] == '#' || target.find(':') != std::string::npos) return;  // an anchor, a URL
+        found.push_back(target.substr(0, target.find('#')));
+    };
+    for (std::sregex_iterator m(markdown.begin(), markdown.end(), inline_link), end; m != end; ++m) keep((*m)[1]);
+    for (std::sregex_iterator m(markdown.begin(), markdown.end(), reference), end; m != end; ++m) keep((*m)[2]);
+    return found;
+}
+
+// Every relative link of the installed README (and of the Markdown files it
+// links to) leads to an installed file, as it does in the source tree.
+TEST_F(Install, TheDocumentationsLinksLeadToInstalledFiles) {
+    const std::string doc = *prefix_ + "/share/doc/kalmo/";
+    std::vector<std::string> texts{"README.md"};
+    int links = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string text = texts[i];
+        const std::string dir = text.find('/') == std::string::npos ? "" : text.substr(0, text.rfind('/') + 1);
+        for (const std::string& link : relative_links(read_file(doc + text))) {
+            ++links;
+            const std::string target = dir + link;
+            EXPECT_TRUE(file_exists(doc + target)) << text << " links to " << link << ", which is not installed";
+            bool markdown = target.size() > 3 && target.compare(target.size() - 3, 3, ".md") == 0;
+            if (markdown && file_exists(doc + target) && std::find(texts.begin(), texts.end(), target) == texts.end())
+                texts.push_back(target);
+        }
+    }
+    EXPECT_GE(links, 4) << "the README links to its screenshots, the scripting guide and the benchmarks";
 }
 
 TEST_F(Install, TheDesktopEntryIsValidAndStartsTheEditorWithTheFile) {

@@ -5,11 +5,14 @@
 // could not keep the file as it was (a folder we may not write, hard links,
 // an owner we can not give the new file) the bytes are written into the file
 // itself. A target that is no regular file (a device, a FIFO) is written
-// directly and never removed or replaced. SIGTERM, SIGHUP and SIGINT wait
+// directly and never removed or replaced; one that names a descriptor the
+// program was given (/dev/stdout, /dev/fd/N) is written through that
+// descriptor, as the shell set it up (a pipe, `>`, `>>`). SIGTERM, SIGHUP and SIGINT wait
 // while a temporary file exists; a save sweeps away those that processes
 // killed otherwise left.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,6 +38,17 @@ constexpr int TEMP_ATTEMPTS = 100;
 constexpr mode_t NEW_FILE_MODE = 0666;  // narrowed by the umask
 constexpr mode_t TEMP_MODE = 0600;      // until the old file's bits are copied
 constexpr mode_t PERMISSION_BITS = 07777;
+// Names that stand for a descriptor of the process rather than a file.
+struct DescriptorName {
+    const char* name;
+    int fd;  // -1: the name is a prefix, the number follows it
+};
+constexpr DescriptorName DESCRIPTOR_NAMES[] = {
+    {"/dev/stdout", STDOUT_FILENO},
+    {"/dev/stderr", STDERR_FILENO},
+    {"/dev/fd/", -1},
+    {"/proc/self/fd/", -1},
+};
 // The signals that ask the program to end: held off while a temporary file
 // exists, so that none of them leaves one behind.
 constexpr int STOP_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
@@ -90,6 +104,12 @@ bool write_all(int fd, const uint8_t* data, size_t size) {
     while (written < size) {
         ssize_t n = write(fd, data + written, size - written);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A descriptor given to us non-blocking: wait until it takes more.
+            pollfd ready{fd, POLLOUT, 0};
+            if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+            return false;
+        }
         if (n <= 0) return false;
         written += static_cast<size_t>(n);
     }
@@ -167,6 +187,25 @@ struct Target {
     struct stat old {};
 };
 
+// The descriptor that `path` names (/dev/stdout, /dev/fd/N ...), or -1 when
+// it names none.
+int named_descriptor(const std::string& path) {
+    for (const DescriptorName& d : DESCRIPTOR_NAMES) {
+        if (d.fd >= 0) {
+            if (path == d.name) return d.fd;
+            continue;
+        }
+        size_t prefix = std::strlen(d.name);
+        if (path.compare(0, prefix, d.name) != 0) continue;
+        const char* digits = path.c_str() + prefix;
+        if (!*digits || std::strspn(digits, "0123456789") != std::strlen(digits)) continue;
+        errno = 0;
+        long fd = std::strtol(digits, nullptr, 10);
+        if (errno == 0 && fd <= INT_MAX) return static_cast<int>(fd);
+    }
+    return -1;
+}
+
 // Where a write of `path` goes; false (errno set) when it leads nowhere a
 // file can be: a link that leads to nothing.
 bool find_target(const std::string& path, bool found, Target* target) {
@@ -175,7 +214,9 @@ bool find_target(const std::string& path, bool found, Target* target) {
     if (stat(path.c_str(), &target->old) != 0) return false;
     target->exists = true;
     struct stat link {};
-    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    // A link that leads to no regular file (a pipe, a terminal) is opened as
+    // given: such a link's text is often no name at all ("pipe:[N]").
+    if (S_ISREG(target->old.st_mode) && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         // A link stays a link: the file it leads to is written.
         char* real = realpath(path.c_str(), nullptr);
         if (!real) return false;
@@ -270,6 +311,12 @@ bool posix_write_file(const char* path, const uint8_t* data, size_t size) {
     if (!path || !*path) {
         errno = ENOENT;
         return false;
+    }
+    // A descriptor we were given is written as it stands: into a pipe or a
+    // terminal, or a file at its offset (or its end, opened to append).
+    if (int fd = named_descriptor(path); fd >= 0) {
+        if (fcntl(fd, F_GETFD) < 0) return false;
+        return write_all(fd, data, size);
     }
     if (!find_target(path, exists(path), &target)) return false;
     if (target.exists && S_ISREG(target.old.st_mode) && access(target.path.c_str(), W_OK) != 0) return false;

@@ -30,7 +30,9 @@ int16_t posix_file_save(const char* name, const uint8_t* data, int32_t size);
 int16_t posix_file_locate(const char* name, char* found, int16_t size);
 // Writes a file of the host's own (a screen file) at `path`, taken as it
 // stands, the way a save writes: a regular or new file all or nothing, a
-// device or FIFO directly. False with errno set when it could not be written.
+// device or FIFO directly, a name of an open descriptor (/dev/stdout,
+// /dev/fd/N) through that descriptor. False with errno set when it could not
+// be written.
 bool posix_write_file(const char* path, const uint8_t* data, size_t size);
 // Blocks (or unblocks) SIGTERM, SIGHUP and SIGINT in the calling thread. A
 // thread other than the main one starts with them blocked, so that they
