@@ -201,21 +201,29 @@ TEST(Convert, ReplacedOutputKeepsItsModeAndLinks) {
 }
 
 TEST(Convert, BadUsageIsStatusTwo) {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"only-in"},
-        {"a", "b", "c"},
-        {"--to", "gif", "a", "b"},
-        {"--from", "c", "a", "b"},
-        {"--scale", "0", "a", "b.png"},
-        {"--first", "x", "a", "b"},
-        {"--bogus", "a", "b"},
-        {"a", "b", "--to"},
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
     };
-    for (const auto& args : cases) {
+    const Case cases[] = {
+        {{}, "kalmo-convert: IN and OUT are needed\n"},
+        {{"only-in"}, "kalmo-convert: IN and OUT are needed\n"},
+        {{"a.fnt", "b", "c"}, "kalmo-convert: one operand too many: \"c\" after IN and OUT\n"},
+        {{"a.fnt", "b", "c", "d"}, "kalmo-convert: 2 operands too many: \"c\" after IN and OUT\n"},
+        {{"--to", "gif", "a", "b"}, "kalmo-convert: unknown format \"gif\" (see --formats)\n"},
+        {{"--from", "c", "a", "b"}, "kalmo-convert: C source is written only\n"},
+        {{"--scale", "0", "a", "b.png"}, "kalmo-convert: bad --scale \"0\"\n"},
+        {{"--first", "x", "a", "b"}, "kalmo-convert: bad --first \"x\"\n"},
+        {{"--bogus", "a", "b"}, "kalmo-convert: unknown option --bogus\n"},
+        {{"a", "b", "--to"}, "kalmo-convert: --to needs a value\n"},
+        {{"--info", "a", "b"}, "kalmo-convert: --info takes one FILE\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
         Dir d;
-        RunResult r = d.convert(args);
-        EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
+        RunResult r = d.convert(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
         EXPECT_NE(r.err.find("usage: kalmo-convert"), std::string::npos);
         EXPECT_TRUE(entries(d.dir).empty());
     }

@@ -223,7 +223,12 @@ int info(const Options& o) {
 }
 
 int convert(const Options& o) {
-    if (o.files.size() != 2) return usage_error("IN and OUT are needed");
+    if (o.files.size() < 2) return usage_error("IN and OUT are needed");
+    if (o.files.size() > 2) {
+        size_t extra = o.files.size() - 2;
+        std::string count = extra == 1 ? std::string("one operand") : std::to_string(extra) + " operands";
+        return usage_error(count + " too many: \"" + o.files[2] + "\" after IN and OUT");
+    }
     const std::string& in = o.files[0];
     const std::string& out = o.files[1];
     FmFormat to = o.to;
