@@ -164,7 +164,7 @@ TEST(GzipWithoutZlib, ReadsEveryHeaderFieldAndJoinedMembers) {
     write_file(dir + "/font.fnt", string_of(font));
     RunOptions in_dir;
     in_dir.cwd = dir;
-    RunResult r = run_program({"gzip", "-9", "-c", "font.fnt"}, in_dir);
+    RunResult r = run_command({"gzip", "-9", "-c", "font.fnt"}, in_dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(own_gunzip_ok(bytes_of(r.out)), font);
 }
@@ -182,7 +182,7 @@ TEST(GzipWithoutZlib, WhatItWritesZlibAndGzipRead) {
         EXPECT_EQ(own_gunzip_ok(gz), input);
         if (!have_gzip) continue;
         write_file(in_dir.cwd + "/f.gz", string_of(gz));
-        RunResult r = run_program({"gzip", "-dc", "f.gz"}, in_dir);
+        RunResult r = run_command({"gzip", "-dc", "f.gz"}, in_dir);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, string_of(input));
         EXPECT_EQ(r.err, "");
