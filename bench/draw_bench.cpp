@@ -80,7 +80,8 @@ void tear_down() { gr_close(); }
 
 // ---- Canvas display ---------------------------------------------------------
 
-void cv_redraw_default(benchmark::State& state) {
+// The full redraw of the canvas, with the pointer taken off and put back.
+void full_redraw(benchmark::State& state) {
     start_up();
     for (auto _ : state) {
         ptr_hide();
@@ -88,8 +89,12 @@ void cv_redraw_default(benchmark::State& state) {
         ptr_show();
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * area_bytes(BELOW_BAND));
     tear_down();
+}
+
+void cv_redraw_default(benchmark::State& state) {
+    full_redraw(state);
+    state.SetBytesProcessed(state.iterations() * area_bytes(BELOW_BAND));
 }
 BENCHMARK(cv_redraw_default)->Name("cv_redraw");
 
@@ -118,16 +123,21 @@ void cv_paint_all_full(benchmark::State& state) {
 }
 BENCHMARK(cv_paint_all_full)->Name("cv_paint_all");
 
-void cv_paint_all_ref(benchmark::State& state) {
+// The reference of a full redraw of the canvas: a memset of the grid and the preview.
+void memset_grid_and_preview(benchmark::State& state) {
     start_up();
     for (auto _ : state) {
         fill_area(GRID, 0xFF);
         fill_area(PREVIEW, 0xFF);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * (area_bytes(GRID) + area_bytes(PREVIEW)));
     state.SetLabel("memset of the grid and the preview");
     tear_down();
+}
+
+void cv_paint_all_ref(benchmark::State& state) {
+    memset_grid_and_preview(state);
+    state.SetBytesProcessed(state.iterations() * (area_bytes(GRID) + area_bytes(PREVIEW)));
 }
 BENCHMARK(cv_paint_all_ref)->Name("cv_paint_all/ref");
 
@@ -171,31 +181,14 @@ void undo_redo(benchmark::State& state, bool every_dot) {
 void undo_redo_every_dot(benchmark::State& state) { undo_redo(state, true); }
 BENCHMARK(undo_redo_every_dot)->Name("undo_every_dot");
 
-void undo_redo_every_dot_ref(benchmark::State& state) {
-    start_up();
-    for (auto _ : state) {
-        fill_area(GRID, 0xFF);
-        fill_area(PREVIEW, 0xFF);
-        benchmark::ClobberMemory();
-    }
-    state.SetLabel("memset of the grid and the preview");
-    tear_down();
-}
-BENCHMARK(undo_redo_every_dot_ref)->Name("undo_every_dot/ref");
+BENCHMARK(memset_grid_and_preview)->Name("undo_every_dot/ref");
 
 void undo_redo_one_dot(benchmark::State& state) { undo_redo(state, false); }
 BENCHMARK(undo_redo_one_dot)->Name("undo_one_dot");
 
 void undo_redo_one_dot_ref(benchmark::State& state) {
-    start_up();
-    for (auto _ : state) {
-        ptr_hide();
-        cv_redraw();
-        ptr_show();
-        benchmark::ClobberMemory();
-    }
+    full_redraw(state);
     state.SetLabel("cv_redraw, the full redraw it saves");
-    tear_down();
 }
 BENCHMARK(undo_redo_one_dot_ref)->Name("undo_one_dot/ref");
 

@@ -3,6 +3,8 @@
 // format its name's extension names, keeping what a richer file holds.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "fontfile_support.h"
 #include "fontformats_support.h"
 #include "support/run_tool.h"
@@ -60,6 +62,22 @@ TEST(FontFileFormats, EveryFormatLoads) {
     }
 }
 
+// Loads `bytes` as the file NAME (typed in lower case) over LAT.FNT: the
+// message with a beep, then the file band again and the canvas as it was.
+void expect_load_refused(const std::string& name, const std::string& bytes) {
+    Session s;
+    write_file(s.path(name), bytes);
+    write_file(s.path("LAT.FNT"), LAT);
+    std::string typed = name;
+    for (char& ch : typed) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    s.run(load_keys(typed) + "; " + s.shot("band") + "; return; " + s.shot("after"), {"lat.fnt"});
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_TRUE(band_is(s.snap("band"), message_band("Load", "File \"" + name + "\":not an 8x8 font.")));
+    EXPECT_NE(s.host_log().find("beep"), std::string::npos);
+    EXPECT_TRUE(band_is(s.snap("after"), file_band()));
+    EXPECT_TRUE(preview_is(s.snap("after"), preview(LAT)));
+}
+
 // A file of a known format that is no usable 8x8 font: the message with a
 // beep, and the canvas as it was.
 TEST(FontFileFormats, UnusableFilesAreRefusedWithTheirMessage) {
@@ -79,15 +97,7 @@ TEST(FontFileFormats, UnusableFilesAreRefusedWithTheirMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Session s;
-        write_file(s.path("BAD.FNT"), c.bytes);
-        write_file(s.path("LAT.FNT"), LAT);
-        s.run(load_keys("bad.fnt") + "; " + s.shot("band") + "; return; " + s.shot("after"), {"lat.fnt"});
-        ASSERT_EQ(s.result.status, 0) << s.result.err;
-        EXPECT_TRUE(band_is(s.snap("band"), message_band("Load", "File \"BAD.FNT\":not an 8x8 font.")));
-        EXPECT_NE(s.host_log().find("beep"), std::string::npos);
-        EXPECT_TRUE(band_is(s.snap("after"), file_band()));
-        EXPECT_TRUE(preview_is(s.snap("after"), preview(LAT)));
+        expect_load_refused("BAD.FNT", c.bytes);
     }
 }
 
@@ -99,13 +109,7 @@ TEST(FontFileFormats, EveryReadersBadInputsKeepTheCanvas) {
         const auto* data = reinterpret_cast<const uint8_t*>(c.bytes.data());
         if (c.bytes.size() == 752 || fm_detect(data, c.bytes.size()) == FM_NONE) continue;
         SCOPED_TRACE(c.what);
-        Session s;
-        write_file(s.path("BAD"), c.bytes);
-        write_file(s.path("LAT.FNT"), LAT);
-        s.run(load_keys("bad") + "; " + s.shot("band") + "; return; " + s.shot("after"), {"lat.fnt"});
-        ASSERT_EQ(s.result.status, 0) << s.result.err;
-        EXPECT_TRUE(band_is(s.snap("band"), message_band("Load", "File \"BAD\":not an 8x8 font.")));
-        EXPECT_TRUE(preview_is(s.snap("after"), preview(LAT)));
+        expect_load_refused("BAD", c.bytes);
         ++checked;
     }
     EXPECT_GT(checked, 20);

@@ -24,7 +24,7 @@ struct Dir {
     RunResult run(const std::vector<std::string>& argv) const {
         RunOptions options;
         options.cwd = dir;
-        return run_program(argv, options);
+        return run_command(argv, options);
     }
     RunResult convert(const std::vector<std::string>& args, const std::string& stdin_text = "") const {
         RunOptions options;
@@ -176,7 +176,7 @@ TEST(FontFormatTools, HexdrawTurnsTheDrawingIntoTheHex) {
         RunOptions options;
         options.cwd = d.dir;
         options.stdin_text = read_file(d.path("f.draw"));
-        RunResult r = run_program({"hexdraw"}, options);
+        RunResult r = run_command({"hexdraw"}, options);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(r.out == read_file(d.path("f.hex")));
     }

@@ -9,14 +9,6 @@
 
 namespace {
 
-struct Position {
-    int16_t x = 0, y = 0;
-};
-Position driver() {
-    Position p;
-    host_mouse_position(&p.x, &p.y);
-    return p;
-}
 
 class HostMouse : public ::testing::Test {
 protected:
@@ -47,7 +39,7 @@ TEST_F(HostMouse, FeedStopsAtTheLimitAndKeepsTheRest) {
         SetUp();
         int x = c.counts_x, y = c.counts_y;
         host_feed_mouse_motion(&x, &y);
-        Position p = driver();
+        MousePosition p = mouse_driver_position();
         EXPECT_EQ(p.x, c.x) << c.counts_x;
         EXPECT_EQ(p.y, c.y) << c.counts_y;
         EXPECT_EQ(x, c.left_x) << c.counts_x;
@@ -64,13 +56,13 @@ TEST_F(HostMouse, MotionAfterTheReadSurvivesTheParking) {
     ASSERT_EQ(x, 304);
     host_add_mouse_motion(8, 3);
     host_mouse_set_position(296, 96);  // one step of 8 taken from what was read
-    Position p = driver();
+    MousePosition p = mouse_driver_position();
     EXPECT_EQ(p.x, 304);
     EXPECT_EQ(p.y, 99);
     // Nothing was added after this read: a parking is exact.
     host_mouse_read(&left, &right, &x, &y);
     host_mouse_set_position(296, 96);
-    p = driver();
+    p = mouse_driver_position();
     EXPECT_EQ(p.x, 296);
     EXPECT_EQ(p.y, 96);
 }

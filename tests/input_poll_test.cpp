@@ -21,14 +21,6 @@ uint16_t motion(int dx, int dy) {
     return static_cast<uint16_t>(0x8080 | ((dx & 0x7F) << 8) | (dy & 0x7F));
 }
 
-struct Position {
-    int16_t x = 0, y = 0;
-};
-Position driver() {
-    Position p;
-    host_mouse_position(&p.x, &p.y);
-    return p;
-}
 
 class InputPoll : public ::testing::Test {
 protected:
@@ -51,7 +43,7 @@ protected:
     }
 
     void expect_parked(int16_t x, int16_t y) {
-        Position p = driver();
+        MousePosition p = mouse_driver_position();
         EXPECT_EQ(p.x, x);
         EXPECT_EQ(p.y, y);
     }
@@ -394,14 +386,14 @@ TEST_F(InputPoll, WithoutAMouseOnlyTheKeyboardCounts) {
     start(false);
     EXPECT_EQ(in_init_mouse(), 0);
     host_add_mouse_motion(100, 100);
-    const Position before = driver();
+    const MousePosition before = mouse_driver_position();
     host_set_shift_state(SHIFT);
     for (auto [left, right] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
         host_set_buttons(static_cast<int16_t>(left), static_cast<int16_t>(right));
         EXPECT_EQ(in_poll(), IN_NONE);
         expect_flags(1, 0, 0);
     }
-    const Position after = driver();
+    const MousePosition after = mouse_driver_position();
     EXPECT_EQ(after.x, before.x);
     EXPECT_EQ(after.y, before.y);
     host_push_key(0x3A00);

@@ -46,7 +46,9 @@ void fm_write_c(const FmFont& font, const std::string& name, Bytes* out);
 bool fm_read_raw(const Bytes& in, int32_t first, FmFont* font, std::string* error);
 void fm_write_raw(const FmFont& font, Bytes* out);
 
-// ---- gzip (zlib) -----------------------------------------------------------------
+// ---- gzip (zlib, or inflate.cpp without it) ---------------------------------------
+// A bound against compression bombs: far more than any bitmap font.
+constexpr size_t FM_GZIP_MAX_INFLATED_BYTES = 64u << 20;
 bool fm_is_gzip(const uint8_t* data, size_t size);
 bool fm_gunzip(const uint8_t* data, size_t size, Bytes* out, std::string* error);
 bool fm_gzip(const Bytes& in, Bytes* out);

@@ -1,4 +1,6 @@
-// gzip streams through zlib: console fonts are shipped compressed.
+// gzip streams through zlib: console fonts are shipped compressed. A build
+// without zlib (the browser's) has its own gzip reader and writer in
+// inflate.cpp.
 #include "fontformats/formats_internal.h"
 
 namespace {
@@ -17,8 +19,6 @@ namespace {
 constexpr int GZIP_WINDOW_BITS = 15 + 16;  // the largest window, with a gzip header
 constexpr int MEMORY_LEVEL = 8;            // zlib's default
 constexpr size_t CHUNK_BYTES = 16384;
-// A bound against compression bombs: far more than any bitmap font.
-constexpr size_t MAX_INFLATED_BYTES = 64u << 20;
 
 }  // namespace
 
@@ -45,8 +45,8 @@ bool fm_gunzip(const uint8_t* data, size_t size, Bytes* out, std::string* error)
             return false;
         }
         out->insert(out->end(), chunk, chunk + (sizeof chunk - z.avail_out));
-        if (out->size() > MAX_INFLATED_BYTES) {
-            *error = fm_format("gzip stream inflates past %zu bytes", MAX_INFLATED_BYTES);
+        if (out->size() > FM_GZIP_MAX_INFLATED_BYTES) {
+            *error = fm_format("gzip stream inflates past %zu bytes", FM_GZIP_MAX_INFLATED_BYTES);
             inflateEnd(&z);
             return false;
         }
@@ -71,13 +71,4 @@ bool fm_gzip(const Bytes& in, Bytes* out) {
     return status == Z_STREAM_END;
 }
 
-#else  // a build without zlib
-
-bool fm_gunzip(const uint8_t*, size_t, Bytes*, std::string* error) {
-    *error = "gzip streams are not supported in this build";
-    return false;
-}
-
-bool fm_gzip(const Bytes&, Bytes*) { return false; }
-
-#endif
+#endif  // KALMO_HAVE_ZLIB

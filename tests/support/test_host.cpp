@@ -46,3 +46,9 @@ void use_test_host(bool mouse) {
 int test_host_beeps() { return test_host.beeps; }
 int test_host_graphics_on_count() { return test_host.on; }
 int test_host_graphics_off_count() { return test_host.off; }
+
+MousePosition mouse_driver_position() {
+    MousePosition p;
+    host_mouse_position(&p.x, &p.y);
+    return p;
+}

@@ -12,3 +12,9 @@ void use_test_host(bool mouse = true);
 int test_host_beeps();
 int test_host_graphics_on_count();
 int test_host_graphics_off_count();
+
+// Where the shared mouse driver has the pointer now (host_mouse_position).
+struct MousePosition {
+    int16_t x = 0, y = 0;
+};
+MousePosition mouse_driver_position();

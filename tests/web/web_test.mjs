@@ -1,8 +1,9 @@
 // The browser host in a real headless Chromium, against the native headless
 // host. It replays a headless script as real page input (keys with Shift and
 // Ctrl, mouse motion and buttons) and compares every snap point with the
-// native host's screen for the same script, pixel for pixel; then it opens a
-// font through the page's Open, checks that saved fonts survive a reload and
+// native host's screen for the same script, pixel for pixel; then it opens
+// fonts through the page's Open (a gzip-compressed console font among them,
+// saved again as gzip), checks that saved fonts survive a reload and
 // that Download gives the bytes a native Save writes, and that an idle editor
 // costs the page nothing. It prints its figures and writes a screenshot.
 //
@@ -257,17 +258,15 @@ async function main() {
   fs.mkdirSync(args.out, { recursive: true });
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kalmo-web-'));
   const session = fs.readFileSync(path.join(HERE, 'session.kms'), 'utf8');
-  // The fonts to open on the page: the editor's own file, and a console font
-  // and a BDF font where this build's Load reads them.
+  // The fonts to open on the page: the editor's own file, a console font as
+  // shipped (gzip-compressed) and a BDF font made from it.
   const uploads = [path.join(args.fonts, 'Lat7-VGA8.fnt')];
   const consoleFont = path.join(args.fonts, '..', 'consolefonts', 'Lat2-VGA8.psf.gz');
   if (fs.existsSync(consoleFont)) {
-    const psf = path.join(work, 'Lat2-VGA8.psf');  // the page's build reads no gzip
-    fs.writeFileSync(psf, zlib.gunzipSync(fs.readFileSync(consoleFont)));
-    uploads.push(psf);
+    uploads.push(consoleFont);
     if (args.convert) {
       const bdf = path.join(work, 'Lat2-VGA8.bdf');
-      execFileSync(args.convert, [psf, bdf]);
+      execFileSync(args.convert, [consoleFont, bdf]);
       uploads.push(bdf);
     }
   }
@@ -277,13 +276,16 @@ async function main() {
   fs.mkdirSync(native);
   runNative(args.kalmo, native, session);
   const nativeSaved = fs.readFileSync(findIgnoringCase(native, 'WEB.FNT'));
-  const nativeStart = (name, scriptText, fontArg, extra) => {
+  // A run in a folder of its own that holds WEB.FNT (and `extra`); the folder.
+  const nativeIn = (scriptText, fontArg, extra) => {
     const dir = fs.mkdtempSync(path.join(work, 'start-'));
     fs.writeFileSync(path.join(dir, 'WEB.FNT'), nativeSaved);
     if (extra) fs.copyFileSync(extra, path.join(dir, path.basename(extra)));
     runNative(args.kalmo, dir, scriptText, fontArg ? ['--', fontArg] : []);
-    return coloursOfSnap(fs.readFileSync(path.join(dir, name)));
+    return dir;
   };
+  const nativeStart = (name, scriptText, fontArg, extra) =>
+    coloursOfSnap(fs.readFileSync(path.join(nativeIn(scriptText, fontArg, extra), name)));
 
   const server = await serve(args.site);
   const url = `http://127.0.0.1:${server.address().port}/`;
@@ -352,6 +354,37 @@ async function main() {
     check(downloaded && fs.readFileSync(downloaded).equals(nativeSaved),
           `Download gives the bytes of the native Save (the folder holds: ${fs.readdirSync(downloads).join(', ')})`);
 
+    // Save of a compressed console font just opened (in the File menu) over
+    // itself: the page shows what the native host shows, and Download gives
+    // a gzip file that holds the font the native Save writes.
+    const saveCompressed = async (name, upload) => {
+      const script = '"s" return\n"y"\nsnap saved-gz\n';
+      const r = new Replayer(page, box);
+      await r.script(script);
+      const dir = nativeIn(`shift+esc\n"f" "l" "${name}" return\n${script}`, null, upload);
+      const { count, first } = compareScreens(coloursOfSnap(fs.readFileSync(path.join(dir, 'saved-gz'))),
+                                              r.snaps.get('saved-gz'));
+      check(!count, `${name} saved on the page: ${count} pixels differ, ${first}`);
+      await page.evaluate(() => document.exitPointerLock());
+      await page.click('#download');
+      const giveUp = Date.now() + STEP_TIMEOUT_MS;
+      let file = null;
+      while (!(file = findIgnoringCase(downloads, name)) && Date.now() < giveUp)
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      const nativeFont = zlib.gunzipSync(fs.readFileSync(findIgnoringCase(dir, name)));
+      let pageFont = null;
+      try {
+        pageFont = file && zlib.gunzipSync(fs.readFileSync(file));
+      } catch (e) {
+        fail(`${name} saved on the page is no gzip file: ${e.message}`);
+      }
+      check(pageFont && pageFont.equals(nativeFont),
+            `${name} saved on the page holds the font the native Save writes (downloaded: ${file})`);
+      check(file && !fs.readFileSync(file).equals(fs.readFileSync(upload)),
+            `${name} downloaded after Save is the file the page wrote, not the one opened`);
+      await capture(page, box);
+    };
+
     // Idle: no paint and no wake-up, and no more renderer task time than about:blank.
     const idle = async (p) => {
       const before = await p.metrics();
@@ -411,6 +444,7 @@ async function main() {
       const want = nativeStart('opened', `shift+esc\n"f" "l" "${name}" return\nsnap opened\n`, null, upload);
       const { count, first } = compareScreens(want, r.snaps.get('opened'));
       check(!count, `${name} opened on the page: ${count} pixels differ, ${first}`);
+      if (name.endsWith('.gz')) await saveCompressed(name, upload);
     }
     await new Replayer(page, box).script('esc');
 
