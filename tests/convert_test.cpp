@@ -50,7 +50,8 @@ TEST(Convert, EditorFileBackOntoItsConsoleFont) {
 }
 
 // Every glyph and every Unicode mapping goes to BDF (a glyph once for each of
-// its code points) and comes back; a PSF from it keeps every code point.
+// its code points) and comes back; a PSF from it keeps every code point and
+// has the glyph count of a console font.
 TEST(Convert, PsfToBdfKeepsEveryGlyphAndMapping) {
     for (const std::string& name : data_console_fonts()) {
         SCOPED_TRACE(name);
@@ -71,6 +72,10 @@ TEST(Convert, PsfToBdfKeepsEveryGlyphAndMapping) {
         EXPECT_EQ(code_map(via_bdf), code_map(source));
         EXPECT_EQ(code_map(back), code_map(source));
         EXPECT_EQ(distinct_glyphs(back), distinct_glyphs(source));
+        // As many glyphs as a console loads: one for each distinct bitmap
+        // (not one for each code point of the BDF), padded to 256 or 512.
+        EXPECT_EQ(back.glyphs.size(), console_glyph_count(via_bdf));
+        EXPECT_EQ(back.glyphs.size(), name == "Uni1-VGA8.psf.gz" ? 512u : 256u);
     }
 }
 

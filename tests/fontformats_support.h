@@ -85,6 +85,17 @@ inline std::set<std::string> distinct_glyphs(const FmFont& font) {
     return set;
 }
 
+// The glyph count of a console font of `font`'s glyphs: its distinct bitmaps
+// (a blank one only when it shows a code), padded to 256, or 512.
+inline size_t console_glyph_count(const FmFont& font) {
+    std::set<std::string> bitmaps;
+    for (const FmGlyph& g : font.glyphs) {
+        std::string rows(reinterpret_cast<const char*>(g.rows), FM_CELL);
+        if (!g.codes.empty() || rows != std::string(FM_CELL, '\0')) bitmaps.insert(rows);
+    }
+    return bitmaps.size() <= 256 ? 256 : 512;
+}
+
 // The console fonts of the test data, by file name.
 inline const std::vector<std::string>& data_console_fonts() {
     static const std::vector<std::string> names{"Lat2-VGA8.psf.gz", "Lat7-VGA8.psf.gz", "Uni1-VGA8.psf.gz"};

@@ -189,6 +189,85 @@ TEST(FontFormats, GlyphsWithoutCodesInBdf) {
     EXPECT_EQ(back.glyphs[1].rows[0], 0x66);
 }
 
+// A new PSF has the 256 or 512 glyphs a console loads. From a Unicode-mapped
+// font identical dots are one glyph with all their code points in the order
+// first seen, and a glyph without a code is kept; from a font of plain codes
+// glyph c holds code c. More than 512 glyphs are refused.
+TEST(FontFormats, NewPsfHasTheGlyphCountsAConsoleLoads) {
+    const std::string a = "183C66667E666600", b = "7C66667C66667C00";
+    const std::string same_as_a = "0041:" + a + "\n0042:" + b + "\n0391:" + a + "\n0410:" + a + "\n";
+    for (int version : {1, 2}) {
+        SCOPED_TRACE(version);
+        FmWriteOptions options;
+        options.psf_version = version;
+        FmFont merged = font_of(written(font_of(same_as_a), FM_PSF, options));
+        ASSERT_EQ(merged.glyphs.size(), 256u);
+        EXPECT_EQ(merged.glyphs[0].codes, (std::vector<uint32_t>{0x41, 0x391, 0x410}));
+        EXPECT_EQ(merged.glyphs[1].codes, std::vector<uint32_t>{0x42});
+        EXPECT_EQ(code_map(merged), code_map(font_of(same_as_a)));
+
+        // Eight glyphs of a PSF, one without a code, through BDF.
+        std::string rows, table;
+        for (int g = 0; g < 8; ++g) rows += std::string(8, static_cast<char>(0x11 * (g + 1)));
+        for (int g = 0; g < 7; ++g) table += std::string(1, static_cast<char>('A' + g)) + "\xFF";
+        FmFont eight = font_of(psf2(8, 8, 8, 8, 1, rows + table + "\xFF"));
+        FmFont back = font_of(written(font_of(written(eight, FM_BDF)), FM_PSF, options));
+        ASSERT_EQ(back.glyphs.size(), 256u);
+        EXPECT_EQ(code_map(back), code_map(eight));
+        EXPECT_EQ(back.glyphs[7].rows[0], 0x88);
+        EXPECT_TRUE(back.glyphs[7].codes.empty());
+
+        // 300 distinct glyphs take 512; 513 are more than a console loads.
+        std::string hex;
+        for (int code = 0; code < 513; ++code) {
+            char line[32];
+            std::snprintf(line, sizeof line, "%04X:%016X\n", 0x4E00 + code, code + 1);
+            hex += line;
+        }
+        EXPECT_EQ(font_of(written(font_of(hex.substr(0, 300 * 22)), FM_PSF, options)).glyphs.size(), 512u);
+        std::vector<uint8_t> out;
+        std::string error;
+        EXPECT_FALSE(fm_write(font_of(hex), FM_PSF, options, &out, &error));
+        EXPECT_EQ(error, "513 distinct glyphs: a console font holds at most 512 (PSF2 could hold more, "
+                         "but the Linux console loads no more)");
+
+        // Plain codes: the editor's file and raw dumps put glyph c at index c.
+        FmFont fnt = font_of(read_file(test_data("fonts/clI8x8.fnt")));
+        FmFont from_fnt = font_of(written(fnt, FM_PSF, options));
+        ASSERT_EQ(from_fnt.glyphs.size(), 256u);
+        for (uint32_t code = 0x21; code <= 0x7E; ++code)
+            EXPECT_EQ(from_fnt.glyphs[code].codes, std::vector<uint32_t>{code}) << code;
+        EXPECT_EQ(code_map(from_fnt), code_map(fnt));
+        std::string dump(512 * FM_CELL, '\0');
+        dump[0x1FF * FM_CELL] = '\x3C';
+        FmReadOptions raw;
+        raw.from = FM_RAW;
+        FmFont big;
+        ASSERT_TRUE(fm_read(reinterpret_cast<const uint8_t*>(dump.data()), dump.size(), "dump", raw, &big, &error));
+        FmFont from_dump = font_of(written(big, FM_PSF, options));
+        ASSERT_EQ(from_dump.glyphs.size(), 512u);
+        EXPECT_EQ(from_dump.glyphs[0x1FF].rows[0], 0x3C);
+        // Codes past 511 go with a glyph of the same dots, or a free place.
+        raw.first = 0x20;
+        ASSERT_TRUE(fm_read(reinterpret_cast<const uint8_t*>(dump.data()), dump.size(), "dump", raw, &big, &error));
+        FmFont shifted = font_of(written(big, FM_PSF, options));
+        ASSERT_EQ(shifted.glyphs.size(), 512u);
+        EXPECT_EQ(code_map(shifted), code_map(big));
+        EXPECT_EQ(shifted.glyphs[0].codes, std::vector<uint32_t>{0x21F});
+        FmFont wide;
+        for (uint32_t code = 0; code < 513; ++code) {
+            FmGlyph glyph;
+            glyph.rows[0] = static_cast<uint8_t>(code);
+            glyph.rows[1] = static_cast<uint8_t>(code >> 8);
+            glyph.codes.push_back(0x1000 + code);
+            wide.glyphs.push_back(glyph);
+        }
+        EXPECT_FALSE(fm_write(wide, FM_PSF, options, &out, &error));
+        EXPECT_EQ(error, "513 glyphs: a console font holds at most 512 (PSF2 could hold more, "
+                         "but the Linux console loads no more)");
+    }
+}
+
 // A PSF2 with glyphs smaller than 8x8 and a PSF1 without a table: codes are
 // glyph indices, rows as stored.
 TEST(FontFormats, SmallAndTablelessPsf) {

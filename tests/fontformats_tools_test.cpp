@@ -203,6 +203,100 @@ TEST(FontFormatTools, EverySystemConsoleFontMakesTheRoundTrips) {
         FmFont back = font_of(read_file(d.path("back.psf")));
         EXPECT_EQ(code_map(back), code_map(source));
         EXPECT_EQ(distinct_glyphs(back), distinct_glyphs(source));
+        EXPECT_EQ(back.glyphs.size(), console_glyph_count(font_of(read_file(d.path("f.bdf")))));
+    }
+}
+
+// The 8x8 console fonts of the test data and of the system through BDF back
+// to a console font: 256 or 512 glyphs, as the real tools expect. psfgettable
+// lists every glyph with our table; bdf2psf, told which code points share
+// their dots, needs a font of the same size for every code point of the BDF
+// (and one of 256 does not hold them all when ours has 512), and the glyphs
+// it makes are ours.
+TEST(FontFormatTools, ConsoleFontsThroughBdfAreWhatTheConsoleToolsMake) {
+    REQUIRE_PROGRAM("psfgettable");
+    REQUIRE_PROGRAM("bdf2psf");
+    // A line of psfgettable's: "0x041\tU+0041 U+0391".
+    auto listing = [](size_t glyph, const std::vector<uint32_t>& codes) {
+        char text[32];
+        std::snprintf(text, sizeof text, "0x%03zx\t", glyph);
+        std::string line = text;
+        for (size_t i = 0; i < codes.size(); ++i) {
+            std::snprintf(text, sizeof text, "%sU+%04x", i ? " " : "", codes[i]);
+            line += text;
+        }
+        return line;
+    };
+    std::vector<std::string> fonts;
+    for (const std::string& name : data_console_fonts()) fonts.push_back(test_data("consolefonts/" + name));
+    for (const std::string& path : system_8x8_console_fonts()) fonts.push_back(path);
+    for (const std::string& path : fonts) {
+        SCOPED_TRACE(path);
+        Dir d;
+        ASSERT_EQ(d.convert({path, "f.bdf"}).status, 0);
+        ASSERT_EQ(d.convert({"f.bdf", "back.psf"}).status, 0);
+        FmFont via_bdf = font_of(read_file(d.path("f.bdf")));
+        FmFont back = font_of(read_file(d.path("back.psf")));
+        const size_t count = back.glyphs.size();
+        EXPECT_TRUE(count == 256 || count == 512) << count;
+        EXPECT_EQ(count, console_glyph_count(via_bdf));
+
+        RunResult r = d.run({"psfgettable", "back.psf"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::istringstream lines(r.out);
+        std::string line;
+        size_t listed = 0;
+        while (std::getline(lines, line)) {
+            if (line.rfind("0x", 0) != 0) continue;
+            ASSERT_LT(listed, count);
+            EXPECT_EQ(line, listing(listed, back.glyphs[listed].codes));
+            ++listed;
+        }
+        EXPECT_EQ(listed, count);
+
+        // Code points of the same dots are equivalent to bdf2psf; every code
+        // point is asked for.
+        std::map<std::string, std::vector<uint32_t>> by_rows;
+        std::string symbols;
+        for (const FmGlyph& g : via_bdf.glyphs)
+            for (uint32_t code : g.codes) {
+                by_rows[std::string(reinterpret_cast<const char*>(g.rows), FM_CELL)].push_back(code);
+                char text[16];
+                std::snprintf(text, sizeof text, "U+%04X\n", code);
+                symbols += text;
+            }
+        std::string equivalents;
+        for (const auto& [rows, codes] : by_rows) {
+            if (codes.size() < 2) continue;
+            for (uint32_t code : codes) {
+                char text[16];
+                std::snprintf(text, sizeof text, "U+%04X ", code);
+                equivalents += text;
+            }
+            equivalents += "\n";
+        }
+        write_file(d.path("same.equivalents"), equivalents);
+        write_file(d.path("all.set"), symbols);
+        for (size_t size : {size_t{256}, size_t{512}}) {
+            SCOPED_TRACE(size);
+            RunResult made = d.run({"bdf2psf", "--log", "made.log", "f.bdf", "same.equivalents", "all.set",
+                                    std::to_string(size), "made.psf"});
+            ASSERT_EQ(made.status, 0) << made.err;
+            std::string log = read_file(d.path("made.log"));
+            if (size < count) {
+                EXPECT_NE(log.find("WARNING"), std::string::npos) << "all code points fit in " << size;
+                continue;
+            }
+            EXPECT_EQ(log, "");
+            FmFont theirs = font_of(read_file(d.path("made.psf")));
+            EXPECT_EQ(theirs.glyphs.size(), count);
+            CodeMap ours = code_map(back);
+            for (const auto& [code, rows] : code_map(theirs)) {
+                ASSERT_TRUE(ours.count(code)) << code;
+                EXPECT_EQ(rows, ours[code]) << "code " << code;
+            }
+            break;
+        }
     }
 }
 

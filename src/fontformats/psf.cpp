@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "fontformats/formats_internal.h"
 
@@ -20,7 +21,9 @@ constexpr uint8_t PSF1_MODEHASTAB = 0x02;
 constexpr uint8_t PSF1_MODESEQ = 0x04;
 constexpr uint16_t PSF1_SEPARATOR = 0xFFFF;
 constexpr uint16_t PSF1_STARTSEQ = 0xFFFE;
-constexpr size_t PSF1_SMALL = 256, PSF1_LARGE = 512;
+// The glyph counts of a PSF1, and the ones the Linux console loads: a new
+// PSF of either version has 256 glyphs, or 512 when more are needed.
+constexpr size_t CONSOLE_SMALL = 256, CONSOLE_LARGE = 512;
 constexpr uint32_t PSF1_MAX_CODE = 0xFFFF;
 
 constexpr uint8_t PSF2_MAGIC[] = {0x72, 0xB5, 0x4A, 0x86};
@@ -32,7 +35,6 @@ constexpr uint8_t PSF2_STARTSEQ = 0xFE;
 constexpr size_t PSF2_AT_HEADERSIZE = 8, PSF2_AT_FLAGS = 12, PSF2_AT_LENGTH = 16;
 constexpr size_t PSF2_AT_CHARSIZE = 20, PSF2_AT_HEIGHT = 24, PSF2_AT_WIDTH = 28;
 
-constexpr size_t POSITIONAL_SLOTS = 256;  // a new font's glyph index is its code below this
 constexpr uint32_t MAX_CODE = 0x10FFFF;
 
 uint32_t word_at(const Bytes& in, size_t at) {
@@ -63,7 +65,7 @@ bool psf1_layout(const Bytes& in, Layout* layout, std::string* error) {
     uint8_t mode = in[2];
     layout->version = 1;
     layout->glyph_offset = PSF1_HEADER;
-    layout->count = (mode & PSF1_MODE512) ? PSF1_LARGE : PSF1_SMALL;
+    layout->count = (mode & PSF1_MODE512) ? CONSOLE_LARGE : CONSOLE_SMALL;
     layout->charsize = in[3];
     layout->width = FM_CELL;
     layout->height = in[3];
@@ -232,46 +234,112 @@ Rows rows_of(const FmGlyph& glyph) {
     return rows;
 }
 
-// The glyphs of a new PSF from a font of another format: glyph c holds code
-// c below 256 (so the font works with and without its table); each further
-// code goes with a glyph of the same dots, or into a glyph of its own.
-std::vector<FmGlyph> positional_glyphs(const FmFont& font) {
-    std::vector<FmGlyph> glyphs(POSITIONAL_SLOTS);
+bool is_blank(const FmGlyph& glyph) { return rows_of(glyph) == Rows{}; }
+
+// More glyphs than a console loads; `what` says which glyphs are counted.
+std::string too_many(size_t glyphs, const char* what) {
+    return fm_format("%zu %s: a console font holds at most %zu (PSF2 could hold more, "
+                     "but the Linux console loads no more)",
+                     glyphs, what, CONSOLE_LARGE);
+}
+
+// The glyphs of a new PSF from a Unicode-mapped font of another format:
+// identical dots are one glyph, carrying all their code points in the order
+// first seen (each code point with the first glyph that has it). A glyph
+// without code points is kept once when it is not blank (the padding holds
+// the blank ones).
+std::vector<FmGlyph> unicode_glyphs(const FmFont& font) {
+    std::vector<FmGlyph> glyphs;
     std::map<Rows, size_t> by_rows;
-    for (const FmCodeGlyph& pair : fm_codes_in_order(font)) {
-        const FmGlyph& source = font.glyphs[pair.glyph];
-        if (pair.code < POSITIONAL_SLOTS) {
-            std::memcpy(glyphs[pair.code].rows, source.rows, FM_CELL);
-            glyphs[pair.code].codes.push_back(pair.code);
-            by_rows.emplace(rows_of(source), pair.code);
-            continue;
-        }
+    std::set<uint32_t> seen;
+    for (const FmGlyph& source : font.glyphs) {
+        std::vector<uint32_t> codes;
+        for (uint32_t code : source.codes)
+            if (seen.insert(code).second) codes.push_back(code);
         auto found = by_rows.find(rows_of(source));
         if (found != by_rows.end()) {
-            glyphs[found->second].codes.push_back(pair.code);
+            std::vector<uint32_t>& into = glyphs[found->second].codes;
+            into.insert(into.end(), codes.begin(), codes.end());
             continue;
         }
+        if (codes.empty() && is_blank(source)) continue;
         by_rows.emplace(rows_of(source), glyphs.size());
         glyphs.push_back(source);
-        glyphs.back().codes.assign(1, pair.code);
+        glyphs.back().codes = std::move(codes);
     }
-    for (const FmGlyph& source : font.glyphs)
-        if (source.codes.empty()) glyphs.push_back(source);
     return glyphs;
 }
 
+// The glyphs of a new PSF from a font whose codes are no Unicode code points
+// (the editor's file, a sheet, a dump, a BDF of another charset): glyph c
+// holds code c, so the font works with and without its table. A code past
+// the largest console font goes with a glyph of the same dots or takes a
+// place no code uses, as does a glyph without a code that is not blank.
+// False with `error` set when they do not fit.
+bool positional_glyphs(const FmFont& font, std::vector<FmGlyph>* glyphs, std::string* error) {
+    glyphs->assign(CONSOLE_LARGE, FmGlyph{});
+    std::vector<bool> used(CONSOLE_LARGE, false);
+    std::map<Rows, size_t> by_rows;
+    std::vector<FmCodeGlyph> beyond;
+    size_t count = CONSOLE_SMALL;
+    for (const FmCodeGlyph& pair : fm_codes_in_order(font)) {
+        if (pair.code >= CONSOLE_LARGE) {
+            beyond.push_back(pair);
+            continue;
+        }
+        FmGlyph& glyph = (*glyphs)[pair.code];
+        std::memcpy(glyph.rows, font.glyphs[pair.glyph].rows, FM_CELL);
+        glyph.codes.push_back(pair.code);
+        used[pair.code] = true;
+        by_rows.emplace(rows_of(glyph), pair.code);
+        if (pair.code >= CONSOLE_SMALL) count = CONSOLE_LARGE;
+    }
+    size_t free = 0;
+    // The first place no glyph uses; past the end when there is none.
+    auto place = [&](const FmGlyph& source) {
+        while (free < used.size() && used[free]) ++free;
+        if (free == used.size()) {
+            used.push_back(false);
+            glyphs->emplace_back();
+        }
+        used[free] = true;
+        std::memcpy((*glyphs)[free].rows, source.rows, FM_CELL);
+        by_rows.emplace(rows_of(source), free);
+        if (free >= CONSOLE_SMALL) count = CONSOLE_LARGE;
+        return free;
+    };
+    for (const FmCodeGlyph& pair : beyond) {
+        const FmGlyph& source = font.glyphs[pair.glyph];
+        auto found = by_rows.find(rows_of(source));
+        size_t at = found != by_rows.end() ? found->second : place(source);
+        (*glyphs)[at].codes.push_back(pair.code);
+    }
+    for (const FmGlyph& source : font.glyphs)
+        if (source.codes.empty() && !is_blank(source) && by_rows.find(rows_of(source)) == by_rows.end())
+            place(source);
+    size_t taken = static_cast<size_t>(std::count(used.begin(), used.end(), true));
+    if (glyphs->size() > CONSOLE_LARGE) {
+        *error = too_many(taken, "glyphs");
+        return false;
+    }
+    glyphs->resize(count);
+    return true;
+}
+
+// A new PSF of the glyphs given, padded with blank glyphs to the 256 or 512
+// a console loads.
 bool write_new(const std::vector<FmGlyph>& source, int version, Bytes* out, std::string* error) {
+    if (source.size() > CONSOLE_LARGE) {
+        *error = too_many(source.size(), "glyphs");
+        return false;
+    }
     std::vector<FmGlyph> glyphs = source;
+    glyphs.resize(glyphs.size() > CONSOLE_SMALL ? CONSOLE_LARGE : CONSOLE_SMALL);
     out->clear();
     if (version == 1) {
-        if (glyphs.size() > PSF1_LARGE) {
-            *error = fm_format("%zu glyphs: a PSF1 holds at most %zu", glyphs.size(), PSF1_LARGE);
-            return false;
-        }
-        glyphs.resize(glyphs.size() > PSF1_SMALL ? PSF1_LARGE : PSF1_SMALL);
         out->push_back(PSF1_MAGIC0);
         out->push_back(PSF1_MAGIC1);
-        out->push_back(static_cast<uint8_t>(PSF1_MODEHASTAB | (glyphs.size() == PSF1_LARGE ? PSF1_MODE512 : 0)));
+        out->push_back(static_cast<uint8_t>(PSF1_MODEHASTAB | (glyphs.size() == CONSOLE_LARGE ? PSF1_MODE512 : 0)));
         out->push_back(FM_CELL);
     } else {
         out->insert(out->end(), std::begin(PSF2_MAGIC), std::end(PSF2_MAGIC));
@@ -337,5 +405,18 @@ bool fm_write_psf(const FmFont& font, int version, Bytes* out, std::string* erro
     bool from_psf = font.format == FM_PSF;
     if (version == 0) version = from_psf ? font.psf_version : 2;
     if (from_psf && !font.bytes.empty() && version == font.psf_version) return rewrite_in_place(font, out, error);
-    return write_new(from_psf ? font.glyphs : positional_glyphs(font), version, out, error);
+    // A PSF keeps its glyphs in their places; any other font is laid out
+    // for the console.
+    if (from_psf) return write_new(font.glyphs, version, out, error);
+    std::vector<FmGlyph> glyphs;
+    if (!font.unicode) {
+        if (!positional_glyphs(font, &glyphs, error)) return false;
+    } else {
+        glyphs = unicode_glyphs(font);
+        if (glyphs.size() > CONSOLE_LARGE) {
+            *error = too_many(glyphs.size(), "distinct glyphs");
+            return false;
+        }
+    }
+    return write_new(glyphs, version, out, error);
 }
