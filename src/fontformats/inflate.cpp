@@ -1,6 +1,7 @@
-// gzip streams without zlib (the browser build): a small inflate of DEFLATE
-// (stored, fixed and dynamic Huffman blocks) behind the gzip member header
-// and trailer, and a writer of stored blocks. Console fonts are a few KB, so
+// gzip and zlib streams without zlib (the browser build): a small inflate of
+// DEFLATE (stored, fixed and dynamic Huffman blocks) behind the gzip member
+// header and trailer or the zlib header and Adler-32 (PNG's image data), and
+// writers of stored blocks. Console fonts are a few KB, so
 // neither speed nor compression matters here; every check of the format does.
 //
 // A native test compiles this file once more with KALMO_GZIP_NAMESPACE set,
@@ -35,12 +36,46 @@ constexpr std::array<uint32_t, BYTE_VALUES> make_crc_table() {
 }
 constexpr std::array<uint32_t, BYTE_VALUES> CRC_TABLE = make_crc_table();
 
+}  // namespace
+
 // crc: the CRC of what came before (0 at the start).
-uint32_t crc32_of(uint32_t crc, const uint8_t* data, size_t size) {
+uint32_t fm_crc32(uint32_t crc, const uint8_t* data, size_t size) {
     uint32_t c = crc ^ CRC_INVERT;
     for (size_t i = 0; i < size; i++) c = CRC_TABLE[(c ^ data[i]) & 0xFFu] ^ (c >> BITS_PER_BYTE);
     return c ^ CRC_INVERT;
 }
+
+namespace {
+
+// ---- Adler-32 (the zlib trailer's check) ----------------------------------------------
+constexpr uint32_t ADLER_BASE = 65521;
+constexpr size_t ADLER_RUN = 5552;  // bytes summed before the sums could overflow 32 bits
+constexpr int ADLER_HIGH_SHIFT = 16;
+
+uint32_t adler32_of(const uint8_t* data, size_t size) {
+    uint32_t a = 1, b = 0;
+    while (size > 0) {
+        size_t run = std::min(size, ADLER_RUN);
+        size -= run;
+        for (; run > 0; run--) {
+            a += *data++;
+            b += a;
+        }
+        a %= ADLER_BASE;
+        b %= ADLER_BASE;
+    }
+    return (b << ADLER_HIGH_SHIFT) | a;
+}
+
+// ---- The zlib stream ------------------------------------------------------------------
+constexpr size_t ZLIB_HEADER_BYTES = 2;    // CMF FLG
+constexpr uint8_t ZLIB_METHOD_MASK = 0x0F;
+constexpr int ZLIB_WINDOW_SHIFT = 4;
+constexpr int ZLIB_MAX_WINDOW_INFO = 7;    // a window of 2^(7+8) bytes at most
+constexpr uint8_t ZLIB_PRESET_DICTIONARY = 0x20;
+constexpr uint32_t ZLIB_CHECK_DIVISOR = 31;
+constexpr uint8_t ZLIB_CMF = 0x78;         // deflate, 32 KB window
+constexpr uint8_t ZLIB_FLG = 0x01;         // fastest level, no dictionary; 0x7801 % 31 == 0
 
 // ---- The gzip member ------------------------------------------------------------------
 constexpr uint8_t GZIP_ID1 = 0x1F;
@@ -122,6 +157,7 @@ struct Inflater {
     int bit_count = 0;
     Bytes* out = nullptr;
     size_t member_start = 0;  // where this member's output starts (its window)
+    size_t limit = FM_GZIP_MAX_INFLATED_BYTES;  // of the whole output
     Failure failure = OK;
     size_t failed_at = 0;
     const char* why = "";
@@ -175,7 +211,7 @@ uint32_t little_endian(const uint8_t* p, size_t count) {
 }
 
 bool put(Inflater* z, const uint8_t* start, size_t count) {
-    if (z->out->size() + count > FM_GZIP_MAX_INFLATED_BYTES) {
+    if (z->out->size() + count > z->limit) {
         z->failure = TOO_BIG;
         return false;
     }
@@ -267,7 +303,7 @@ bool inflate_codes(Inflater* z, const Huffman& litlen, const Huffman& dist) {
         if (!take_bits(z, DIST_EXTRA[dcode], &extra)) return false;
         size_t distance = static_cast<size_t>(DIST_BASE[dcode] + extra);
         if (distance > z->out->size() - z->member_start) return fail(z, "distance too far back");
-        if (z->out->size() + length > FM_GZIP_MAX_INFLATED_BYTES) {
+        if (z->out->size() + length > z->limit) {
             z->failure = TOO_BIG;
             return false;
         }
@@ -372,7 +408,7 @@ bool inflate_member(Inflater* z) {
     if ((flags & FLAG_NAME) && !skip_text(z)) return false;
     if ((flags & FLAG_COMMENT) && !skip_text(z)) return false;
     if (flags & FLAG_HCRC) {
-        uint32_t want = crc32_of(0, z->data + header_start, z->at - header_start) & HCRC_MASK;
+        uint32_t want = fm_crc32(0, z->data + header_start, z->at - header_start) & HCRC_MASK;
         const uint8_t* hcrc;
         if (!take_bytes(z, HCRC_BYTES, &hcrc)) return false;
         if (little_endian(hcrc, HCRC_BYTES) != want) return fail_at(z, z->at - HCRC_BYTES, "bad header CRC");
@@ -384,15 +420,62 @@ bool inflate_member(Inflater* z) {
     if (!take_bytes(z, TRAILER_BYTES, &trailer)) return false;
     size_t inflated = z->out->size() - z->member_start;
     size_t trailer_at = z->at - TRAILER_BYTES;
-    if (little_endian(trailer, U32_BYTES) != crc32_of(0, z->out->data() + z->member_start, inflated))
+    if (little_endian(trailer, U32_BYTES) != fm_crc32(0, z->out->data() + z->member_start, inflated))
         return fail_at(z, trailer_at, "bad CRC");
     if (little_endian(trailer + U32_BYTES, U32_BYTES) != static_cast<uint32_t>(inflated))
         return fail_at(z, trailer_at + U32_BYTES, "bad length");
     return true;
 }
 
+// RFC 1950: CMF (method 8, a window up to 32 KB), FLG (a multiple of 31 with
+// CMF, no preset dictionary), the deflate data, Adler-32 big-endian.
+bool inflate_zlib(Inflater* z) {
+    const uint8_t* head;
+    if (!take_bytes(z, ZLIB_HEADER_BYTES, &head)) return false;
+    if ((head[0] & ZLIB_METHOD_MASK) != METHOD_DEFLATE || (head[0] >> ZLIB_WINDOW_SHIFT) > ZLIB_MAX_WINDOW_INFO)
+        return fail_at(z, 0, "unknown compression method");
+    if (((static_cast<uint32_t>(head[0]) << BITS_PER_BYTE) | head[1]) % ZLIB_CHECK_DIVISOR != 0)
+        return fail_at(z, 1, "incorrect header check");
+    if (head[1] & ZLIB_PRESET_DICTIONARY) return fail_at(z, 1, "a preset dictionary");
+    if (!inflate_blocks(z)) return false;
+    drop_to_byte(z);
+    const uint8_t* trailer;
+    if (!take_bytes(z, U32_BYTES, &trailer)) return false;
+    uint32_t want = 0;
+    for (size_t i = 0; i < U32_BYTES; i++) want = (want << BITS_PER_BYTE) | trailer[i];
+    if (want != adler32_of(z->out->data(), z->out->size())) return fail_at(z, z->at - U32_BYTES, "bad Adler-32");
+    return true;
+}
+
 void put_le32(Bytes* out, uint32_t v) {
     for (size_t i = 0; i < U32_BYTES; i++) out->push_back(static_cast<uint8_t>(v >> (BITS_PER_BYTE * i)));
+}
+
+// Stored blocks of `in`, appended to `out`.
+void put_stored(const Bytes& in, Bytes* out) {
+    size_t at = 0;
+    do {
+        size_t length = std::min(in.size() - at, STORED_MAX);
+        bool last = at + length == in.size();
+        out->reserve(out->size() + STORED_HEADER_BYTES + length);
+        out->push_back(last ? STORED_FINAL : STORED_MORE);
+        for (uint32_t half : {static_cast<uint32_t>(length), static_cast<uint32_t>(length ^ STORED_MAX)}) {
+            out->push_back(static_cast<uint8_t>(half));
+            out->push_back(static_cast<uint8_t>(half >> BITS_PER_BYTE));
+        }
+        out->insert(out->end(), in.begin() + static_cast<std::ptrdiff_t>(at),
+                    in.begin() + static_cast<std::ptrdiff_t>(at + length));
+        at += length;
+    } while (at < in.size());
+}
+
+// The error of a failed stream, as the zlib branch words it.
+void say_failure(const Inflater& z, const char* stream, std::string* error) {
+    switch (z.failure) {
+        case CUT_SHORT: *error = fm_at_byte(z.size) + ": " + stream + " stream cut short"; break;
+        case TOO_BIG: *error = fm_format("%s stream inflates past %zu bytes", stream, z.limit); break;
+        default: *error = fm_at_byte(z.failed_at) + ": corrupt " + stream + " stream (" + z.why + ")"; break;
+    }
 }
 
 }  // namespace
@@ -410,11 +493,7 @@ bool fm_gunzip(const uint8_t* data, size_t size, Bytes* out, std::string* error)
     while (ok && z.size - z.at >= 2 && data[z.at] == GZIP_ID1 && data[z.at + 1] == GZIP_ID2)
         ok = inflate_member(&z);
     if (ok) return true;
-    switch (z.failure) {
-        case CUT_SHORT: *error = fm_at_byte(size) + ": gzip stream cut short"; break;
-        case TOO_BIG: *error = fm_format("gzip stream inflates past %zu bytes", FM_GZIP_MAX_INFLATED_BYTES); break;
-        default: *error = fm_at_byte(z.failed_at) + ": corrupt gzip stream (" + z.why + ")"; break;
-    }
+    say_failure(z, "gzip", error);
     return false;
 }
 
@@ -423,23 +502,30 @@ bool fm_gzip(const Bytes& in, Bytes* out) {
     const uint8_t header[HEADER_FIXED_BYTES] = {GZIP_ID1,   GZIP_ID2,   METHOD_DEFLATE, FLAGS_NONE, MTIME_NONE,
                                                 MTIME_NONE, MTIME_NONE, MTIME_NONE,     XFL_NONE,   OS_UNKNOWN};
     out->insert(out->end(), header, header + sizeof header);
-    size_t at = 0;
-    do {
-        size_t length = std::min(in.size() - at, STORED_MAX);
-        bool last = at + length == in.size();
-        out->reserve(out->size() + STORED_HEADER_BYTES + length);
-        out->push_back(last ? STORED_FINAL : STORED_MORE);
-        for (uint32_t half : {static_cast<uint32_t>(length), static_cast<uint32_t>(length ^ STORED_MAX)}) {
-            out->push_back(static_cast<uint8_t>(half));
-            out->push_back(static_cast<uint8_t>(half >> BITS_PER_BYTE));
-        }
-        out->insert(out->end(), in.begin() + static_cast<std::ptrdiff_t>(at),
-                    in.begin() + static_cast<std::ptrdiff_t>(at + length));
-        at += length;
-    } while (at < in.size());
-    put_le32(out, crc32_of(0, in.data(), in.size()));
+    put_stored(in, out);
+    put_le32(out, fm_crc32(0, in.data(), in.size()));
     put_le32(out, static_cast<uint32_t>(in.size()));
     return true;
+}
+
+bool fm_zlib_inflate(const uint8_t* data, size_t size, size_t limit, Bytes* out, std::string* error) {
+    out->clear();
+    Inflater z;
+    z.data = data;
+    z.size = size;
+    z.out = out;
+    z.limit = limit;
+    if (inflate_zlib(&z)) return true;
+    say_failure(z, "zlib", error);
+    return false;
+}
+
+void fm_zlib_stored(const Bytes& in, Bytes* out) {
+    out->push_back(ZLIB_CMF);
+    out->push_back(ZLIB_FLG);
+    put_stored(in, out);
+    uint32_t adler = adler32_of(in.data(), in.size());
+    for (size_t i = U32_BYTES; i-- > 0;) out->push_back(static_cast<uint8_t>(adler >> (BITS_PER_BYTE * i)));
 }
 
 #ifdef KALMO_GZIP_NAMESPACE
