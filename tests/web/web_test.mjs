@@ -258,9 +258,15 @@ async function main() {
   fs.mkdirSync(args.out, { recursive: true });
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kalmo-web-'));
   const session = fs.readFileSync(path.join(HERE, 'session.kms'), 'utf8');
-  // The fonts to open on the page: the editor's own file, a console font as
-  // shipped (gzip-compressed) and a BDF font made from it.
+  // The fonts to open on the page: the editor's own file, a PNG sheet made
+  // from it (by libpng, at scale 3), a console font as shipped
+  // (gzip-compressed) and a BDF font made from it.
   const uploads = [path.join(args.fonts, 'Lat7-VGA8.fnt')];
+  if (args.convert) {
+    const sheet = path.join(work, 'Lat7-VGA8.png');
+    execFileSync(args.convert, ['--scale', '3', uploads[0], sheet]);
+    uploads.push(sheet);
+  }
   const consoleFont = path.join(args.fonts, '..', 'consolefonts', 'Lat2-VGA8.psf.gz');
   if (fs.existsSync(consoleFont)) {
     uploads.push(consoleFont);
