@@ -115,18 +115,20 @@ bool read_font(const std::string& name, FmFormat from, long first, FmFont* font,
     return fm_read(data.data(), data.size(), shown_name(name), options, font, error);
 }
 
-// Writes all of data to `out_name` the way the editor saves: a regular or
-// new file through a temporary file renamed over it once it is on the disk
-// (on any failure the file is as it was; permission bits, owner and links
-// kept), a device or FIFO directly; SIGTERM, SIGHUP and SIGINT wait meanwhile,
-// so no temporary file is left behind.
+// Writes all of data to `out_name` the way the editor saves: through a
+// temporary file renamed over it (on any failure the file is as it was;
+// permission bits, owner and links kept), a file replaced only once the new
+// bytes are on the disk; a device or FIFO directly; SIGTERM, SIGHUP and
+// SIGINT wait meanwhile, so no temporary file is left behind. A new OUT does
+// not wait for the disk: it replaces nothing, and the wait would be most of a
+// conversion's time.
 bool write_whole(const std::string& out_name, const std::vector<uint8_t>& data, std::string* error) {
     if (out_name == STANDARD_STREAM) {
         bool ok = std::fwrite(data.data(), 1, data.size(), stdout) == data.size() && std::fflush(stdout) == 0;
         if (!ok) *error = "standard output: write error";
         return ok;
     }
-    if (posix_write_file(out_name.c_str(), data.data(), data.size())) return true;
+    if (posix_write_file(out_name.c_str(), data.data(), data.size(), false)) return true;
     *error = out_name + ": can not be written: " + std::strerror(errno);
     return false;
 }

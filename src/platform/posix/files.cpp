@@ -262,10 +262,13 @@ bool rename_would_change(const Target& target) {
            target.old.st_nlink > 1;
 }
 
-// Writes a regular file (or a new one) all or nothing.
-int16_t write_regular(const Target& target, const uint8_t* data, size_t size) {
+// Writes a regular file (or a new one) all or nothing. `wait_for_disk` false
+// lets a new file go without the sweep and without waiting for the disk: it
+// replaces nothing, so a crash can cost nothing that was there before.
+int16_t write_regular(const Target& target, const uint8_t* data, size_t size, bool wait_for_disk) {
     const std::string dir = directory_of(target.path);
-    sweep_stale_temps(dir);
+    const bool durable = wait_for_disk || target.exists;
+    if (durable) sweep_stale_temps(dir);
     if (target.exists && rename_would_change(target)) return write_in_place(target, data, size);
     std::string temp;
     int16_t result = HOST_SAVE_OK;
@@ -280,7 +283,7 @@ int16_t write_regular(const Target& target, const uint8_t* data, size_t size) {
             return write_in_place(target, data, size);
         }
         if (target.exists) fchmod(fd, target.old.st_mode & PERMISSION_BITS);
-        bool ok = write_all(fd, data, size) && fsync(fd) == 0;
+        bool ok = write_all(fd, data, size) && (!durable || fsync(fd) == 0);
         ok = close(fd) == 0 && ok;
         ok = ok && rename(temp.c_str(), target.path.c_str()) == 0;
         if (!ok) {
@@ -290,13 +293,13 @@ int16_t write_regular(const Target& target, const uint8_t* data, size_t size) {
             result = HOST_SAVE_WRITE_ERROR;
         }
     }
-    if (result == HOST_SAVE_OK) sync_directory(dir);
+    if (result == HOST_SAVE_OK && durable) sync_directory(dir);
     return result;
 }
 
-int16_t write_target(const Target& target, const uint8_t* data, size_t size) {
+int16_t write_target(const Target& target, const uint8_t* data, size_t size, bool wait_for_disk = true) {
     if (target.exists && !S_ISREG(target.old.st_mode)) return write_directly(target, data, size);
-    return write_regular(target, data, size);
+    return write_regular(target, data, size, wait_for_disk);
 }
 
 }  // namespace
@@ -306,7 +309,7 @@ void posix_block_stop_signals(bool blocked) {
     pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
-bool posix_write_file(const char* path, const uint8_t* data, size_t size) {
+bool posix_write_file(const char* path, const uint8_t* data, size_t size, bool wait_for_new) {
     Target target;
     if (!path || !*path) {
         errno = ENOENT;
@@ -320,7 +323,7 @@ bool posix_write_file(const char* path, const uint8_t* data, size_t size) {
     }
     if (!find_target(path, exists(path), &target)) return false;
     if (target.exists && S_ISREG(target.old.st_mode) && access(target.path.c_str(), W_OK) != 0) return false;
-    return write_target(target, data, size) == HOST_SAVE_OK;
+    return write_target(target, data, size, wait_for_new) == HOST_SAVE_OK;
 }
 
 int16_t posix_file_locate(const char* name, char* found, int16_t size) {

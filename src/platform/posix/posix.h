@@ -32,8 +32,10 @@ int16_t posix_file_locate(const char* name, char* found, int16_t size);
 // stands, the way a save writes: a regular or new file all or nothing, a
 // device or FIFO directly, a name of an open descriptor (/dev/stdout,
 // /dev/fd/N) through that descriptor. False with errno set when it could not
-// be written.
-bool posix_write_file(const char* path, const uint8_t* data, size_t size);
+// be written. `wait_for_new` false: a file that does not exist yet is still
+// written whole under a temporary name and renamed, but without waiting for
+// the disk (a file replaced always waits for it).
+bool posix_write_file(const char* path, const uint8_t* data, size_t size, bool wait_for_new = true);
 // Blocks (or unblocks) SIGTERM, SIGHUP and SIGINT in the calling thread. A
 // thread other than the main one starts with them blocked, so that they
 // reach only the main thread, which holds them off while it writes a file.
