@@ -360,6 +360,13 @@ TEST(PngWithoutLibpng, EachDamagedPngGivesItsError) {
     expect_same_font(good);
     Bytes bad_crc = good;
     bad_crc[SIGNATURE_BYTES + 8 + 13] ^= 0x01;  // IHDR's CRC
+    // A damaged ancillary chunk (after IHDR) is dropped by both readers.
+    Bytes bad_text = good;
+    Bytes text;
+    put_chunk(&text, "tEXt", bytes_of(std::string("Comment\0sheet", 13)));
+    text.back() ^= 0x01;
+    bad_text.insert(bad_text.begin() + SIGNATURE_BYTES + 25, text.begin(), text.end());
+    expect_same_font(bad_text);
     Bytes bad_signature = good;
     bad_signature[1] = 'Q';
     Bytes cut_in_idat(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));

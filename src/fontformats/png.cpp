@@ -300,8 +300,12 @@ bool read_chunks(const Bytes& in, Image* im, SheetShape* shape, int* scale, std:
         std::string name(type, type + TYPE_BYTES);
         for (char c : name)
             if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return damaged(at + LENGTH_BYTES, "bad chunk type", error);
-        if (big_endian(d + length, CRC_BYTES) != fm_crc32(0, type, TYPE_BYTES + length))
-            return damaged(data_at + length, "bad CRC of chunk " + name, error);
+        if (big_endian(d + length, CRC_BYTES) != fm_crc32(0, type, TYPE_BYTES + length)) {
+            // A damaged ancillary chunk is dropped, as libpng does; a critical one is fatal.
+            if (!(type[0] & ANCILLARY_BIT)) return damaged(data_at + length, "bad CRC of chunk " + name, error);
+            at += CHUNK_OVERHEAD + length;
+            continue;
+        }
         if (!header && name != "IHDR") return damaged(at, "no IHDR first", error);
         if (idat && name != "IDAT") idat_ended = true;
         if (name == "IHDR") {
