@@ -60,9 +60,11 @@ void take_batch() {
         switch (op & 0x07) {
             case 0: host_push_key(COMMON_KEYS[a % COMMON_KEY_COUNT]); break;
             case 1: {
-                // Any key event, except that a path separator becomes a blank:
-                // typed file names must stay inside the fuzz directory.
-                if (b == '/') b = ' ';
+                // Any key event, except that a path separator becomes a blank
+                // (typed file names must stay inside the fuzz directory), and
+                // so does "*": a name ending in it would end the window title
+                // in the modified mark, which the title check reads.
+                if (b == '/' || b == '*') b = ' ';
                 host_push_key(static_cast<uint16_t>(a << 8 | b));
                 break;
             }
