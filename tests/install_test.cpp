@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/kalmo_run.h"
+#include "support/run_tool.h"
 
 namespace {
 
@@ -31,10 +32,6 @@ bool read_rgba(const std::string& path, Image* image) {
     image->height = static_cast<int>(png.height);
     image->rgba.assign(PNG_IMAGE_SIZE(png), 0);
     return png_image_finish_read(&png, nullptr, image->rgba.data(), 0, nullptr) != 0;
-}
-
-bool on_path(const std::string& tool) {
-    return run_command({"sh", "-c", "command -v " + tool}).status == 0;
 }
 
 class Install : public ::testing::Test {
@@ -108,7 +105,7 @@ TEST_F(Install, TheDesktopEntryIsValidAndStartsTheEditorWithTheFile) {
     std::string text = read_file(entry);
     EXPECT_NE(text.find("\nExec=kalmo %f\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nIcon=kalmo\n"), std::string::npos) << text;
-    if (!on_path("desktop-file-validate")) GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is not installed";
+    if (!have_program("desktop-file-validate")) GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is not installed";
     RunResult r = run_command({"desktop-file-validate", entry});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out + r.err, "") << "no hints or warnings either";

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "support/kalmo_run.h"
+#include "support/run_tool.h"
 
 namespace {
 
@@ -78,19 +79,6 @@ std::string join_script(const std::vector<std::string>& lines) {
     std::string s;
     for (const auto& l : lines) s += (s.empty() ? "" : "; ") + l;
     return s;
-}
-
-bool on_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    for (size_t at = 0; at <= dirs.size();) {
-        size_t end = dirs.find(':', at);
-        if (end == std::string::npos) end = dirs.size();
-        std::string dir = dirs.substr(at, end - at);
-        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-        at = end + 1;
-    }
-    return false;
 }
 
 std::vector<char*> c_args(std::vector<std::string>& args) {
@@ -184,8 +172,8 @@ int lit_outside(const std::string& path, const Placement& at) {
 class SdlWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed, so the real window can not be shown";
-        if (!on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed, so the window can not be driven";
+        if (!have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed, so the real window can not be shown";
+        if (!have_program("xdotool")) GTEST_SKIP() << "xdotool is not installed, so the window can not be driven";
         dir_ = make_temp_dir();
         log_ = dir_ + "/x.log";
         tools_log_ = dir_ + "/tools.log";
@@ -794,7 +782,7 @@ TEST_F(SdlScreen, F11WithoutAWindowManager) { check_f11(); }
 
 // Under a window manager (Openbox here) the full screen is its own.
 TEST_F(SdlScreen, F11UnderAWindowManager) {
-    if (!on_path("openbox")) GTEST_SKIP() << "openbox is not installed, so there is no window manager to try";
+    if (!have_program("openbox")) GTEST_SKIP() << "openbox is not installed, so there is no window manager to try";
     start_window_manager();
     if (HasFailure()) return;
     check_f11();

@@ -63,9 +63,11 @@ int16_t file_menu() {
                     cv_history_commit();
                 }
                 redraw_canvas();
+                cv_title_update();  // the name is kept after a failed Load too
                 break;
             case 'S':
                 if (ff_save()) cv_mark_saved();
+                cv_title_update();
                 break;
             case 'M':
                 run_shell();
@@ -79,14 +81,13 @@ int16_t file_menu() {
                     cv_history_begin();
                     initialize_font();
                     cv_mark_saved();
-                    cv_history_commit();
+                    cv_history_commit();  // which sends the title
                 }
                 break;
             default:
                 redraw = false;
                 break;
         }
-        cv_title_update();  // the name may have changed (Load, Save, Initialize)
     }
     return quit;
 }

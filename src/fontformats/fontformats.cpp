@@ -21,7 +21,8 @@ struct Extension {
     const char* suffix;
     FmFormat format;
 };
-// Longer suffixes first: ".psf.gz" before ".gz" would matter, ".c" last.
+// Matched against the end of the name (without regard to case); no suffix
+// here ends another, so their order does not matter.
 constexpr Extension EXTENSIONS[] = {
     {".psf.gz", FM_PSF}, {".psfu.gz", FM_PSF}, {".psf", FM_PSF}, {".psfu", FM_PSF},
     {".bdf", FM_BDF},    {".png", FM_PNG},     {".hex", FM_HEX}, {".draw", FM_DRAW},

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/host.h"
+
 // The file services of host.h, one for one (a backend whose host keeps
 // files like a POSIX system uses posix_files, platform/posix/posix.h).
 struct HostFileServices {
@@ -56,6 +58,15 @@ constexpr int HOST_KEY_BUFFER = 16;  // key events the host holds at once
 bool host_push_key(uint16_t key_event);
 int host_keys_waiting();
 void host_clear_keys();
+
+// ---- What a backend shows -------------------------------------------------
+// A backend's copy of the planes as it last showed them.
+using HostShadow = uint8_t[HOST_PLANES][HOST_PLANE_BYTES];
+// The first and last rows in which the planes differ from `shadow`; false
+// (and nothing set) when they are the same.
+bool host_changed_rows(const HostShadow& shadow, int* first, int* last);
+// Copies rows first..last of the planes into `shadow`, once they are shown.
+void host_copy_rows(HostShadow& shadow, int first, int last);
 
 // ---- Live shift state and mouse ------------------------------------------
 void host_set_shift_state(uint8_t state);

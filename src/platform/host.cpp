@@ -82,6 +82,39 @@ void host_graphics_off() {
     if (host.backend) host.backend->graphics_off();
 }
 
+// ---- What a backend shows --------------------------------------------------------
+
+namespace {
+
+bool row_changed(const HostShadow& shadow, int y) {
+    for (int k = 0; k < HOST_PLANES; ++k)
+        if (std::memcmp(shadow[k] + y * HOST_ROW_BYTES, planes[k] + y * HOST_ROW_BYTES, HOST_ROW_BYTES) != 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool host_changed_rows(const HostShadow& shadow, int* first, int* last) {
+    // The whole planes first: an unchanged screen, the common case, costs
+    // three comparisons instead of one a row.
+    bool same = true;
+    for (int k = 0; k < HOST_PLANES && same; ++k) same = std::memcmp(shadow[k], planes[k], HOST_PLANE_BYTES) == 0;
+    if (same) return false;
+    int y0 = 0, y1 = HOST_SCREEN_HEIGHT - 1;
+    while (!row_changed(shadow, y0)) ++y0;
+    while (!row_changed(shadow, y1)) --y1;
+    *first = y0;
+    *last = y1;
+    return true;
+}
+
+void host_copy_rows(HostShadow& shadow, int first, int last) {
+    for (int k = 0; k < HOST_PLANES; ++k)
+        std::memcpy(shadow[k] + first * HOST_ROW_BYTES, planes[k] + first * HOST_ROW_BYTES,
+                    static_cast<size_t>(last - first + 1) * HOST_ROW_BYTES);
+}
+
 void host_set_title(const char* text) {
     if (host.backend && host.backend->set_title) host.backend->set_title(text);
 }

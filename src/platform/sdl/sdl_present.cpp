@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/host.h"
 #include "platform/sdl/sdl_fullscreen.h"
 
@@ -129,9 +130,7 @@ void draw_rows(int y0, int y1) {
     } else {
         convert_rows(present.surface, present.ox, present.oy, y0, y1);
     }
-    for (int k = 0; k < HOST_PLANES; ++k)
-        std::memcpy(present.shadow[k] + y0 * ROW_BYTES, host_plane(k) + y0 * ROW_BYTES,
-                    (y1 - y0 + 1) * ROW_BYTES);
+    host_copy_rows(present.shadow, y0, y1);
 }
 
 // Takes the window's (new) surface, picks the largest whole factor that fits,
@@ -164,13 +163,6 @@ void lay_out() {
     present.last_present_ms = SDL_GetTicks64();
 }
 
-bool row_changed(int y) {
-    for (int k = 0; k < HOST_PLANES; ++k)
-        if (std::memcmp(present.shadow[k] + y * ROW_BYTES, host_plane(k) + y * ROW_BYTES, ROW_BYTES) != 0)
-            return true;
-    return false;
-}
-
 void present_changes() {
     if (!present.shown) return;
     if (!present.valid) {
@@ -180,13 +172,8 @@ void present_changes() {
     // The planes are compared at most once an interval, whether or not they
     // changed: a busy poll must not compare the whole screen every time.
     present.last_present_ms = SDL_GetTicks64();
-    bool same = true;
-    for (int k = 0; k < HOST_PLANES && same; ++k)
-        same = std::memcmp(present.shadow[k], host_plane(k), HOST_PLANE_BYTES) == 0;
-    if (same) return;
-    int y0 = 0, y1 = PICTURE_H - 1;
-    while (!row_changed(y0)) ++y0;
-    while (!row_changed(y1)) --y1;
+    int y0, y1;
+    if (!host_changed_rows(present.shadow, &y0, &y1)) return;
     draw_rows(y0, y1);
     SDL_Rect rect{present.ox, present.oy + y0 * present.factor, PICTURE_W * present.factor,
                   (y1 - y0 + 1) * present.factor};

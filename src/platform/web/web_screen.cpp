@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/host.h"
 
 // Draws whole rows of RGBA pixels (`bytes` of them) from row y of the canvas down.
@@ -38,13 +39,6 @@ struct Screen {
 };
 Screen screen;
 
-bool row_changed(int y) {
-    for (int k = 0; k < HOST_PLANES; ++k)
-        if (std::memcmp(screen.shadow[k] + y * HOST_ROW_BYTES, host_plane(k) + y * HOST_ROW_BYTES, HOST_ROW_BYTES) != 0)
-            return true;
-    return false;
-}
-
 void convert_row(int y) {
     const int at = y * HOST_ROW_BYTES;
     uint32_t* out = screen.pixels + y * WIDTH;
@@ -65,15 +59,9 @@ void web_screen_show() { screen.valid = false; }
 
 void web_screen_present() {
     int first = 0, last = HEIGHT - 1;
-    if (screen.valid) {
-        while (first < HEIGHT && !row_changed(first)) ++first;
-        if (first == HEIGHT) return;
-        while (last > first && !row_changed(last)) --last;
-    }
+    if (screen.valid && !host_changed_rows(screen.shadow, &first, &last)) return;
     for (int y = first; y <= last; ++y) convert_row(y);
-    for (int k = 0; k < HOST_PLANES; ++k)
-        std::memcpy(screen.shadow[k] + first * HOST_ROW_BYTES, host_plane(k) + first * HOST_ROW_BYTES,
-                    static_cast<size_t>(last - first + 1) * HOST_ROW_BYTES);
+    host_copy_rows(screen.shadow, first, last);
     screen.valid = true;
     const int bytes = (last - first + 1) * WIDTH * static_cast<int>(sizeof screen.pixels[0]);
     web_put_rows(reinterpret_cast<const uint8_t*>(screen.pixels + first * WIDTH), bytes, first);
