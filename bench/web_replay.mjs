@@ -13,7 +13,8 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import { capture, findChromium, launch, loadPuppeteer, openPage, serve } from '../tests/web/browser.mjs';
+import { SCRIPT_KEYS, capture, coloursOfSnap, findChromium, launch, loadPuppeteer, openPage,
+         serve } from '../tests/web/browser.mjs';
 
 const VIEWPORT = { width: 1400, height: 900 };
 const LOAD_TIMEOUT_MS = 20000;
@@ -28,16 +29,15 @@ function parseArgs(argv) {
 }
 
 // In the page: replays the lines and returns the milliseconds it took. Input
-// goes through the page's own event handlers, as the page's user makes it.
-async function replayInPage(lines) {
+// goes through the page's own event handlers, as the page's user makes it;
+// `named` is SCRIPT_KEYS (the function runs in the page, which has no imports).
+async function replayInPage(lines, named) {
   const canvas = document.getElementById('screen');
   const channel = new MessageChannel();
   let resume = null;
   channel.port1.onmessage = () => resume();
   const turn = () => new Promise((r) => { resume = r; channel.port2.postMessage(0); });
   const idle = async () => { while (!window.kalmo.idle()) await turn(); };
-  const named = { return: 'Enter', esc: 'Escape', bs: 'Backspace', tab: 'Tab', del: 'Delete',
-                  up: 'ArrowUp', left: 'ArrowLeft', right: 'ArrowRight', down: 'ArrowDown' };
   const state = { shift: false, ctrl: false, buttons: 0 };
   const keyEvent = (type, key) => canvas.dispatchEvent(new KeyboardEvent(type, {
     key, shiftKey: state.shift, ctrlKey: state.ctrl, bubbles: true }));
@@ -130,18 +130,12 @@ async function main() {
     console.log(`web_warm_banner_ms ${warm[0].toFixed(1)}`);
     console.log(`web_warm_main_ms ${warm[1].toFixed(1)}`);
     await capture(page, await (await page.$('#screen')).boundingBox());
-    const ms = await page.evaluate(replayInPage, lines);
+    const ms = await page.evaluate(replayInPage, lines, SCRIPT_KEYS);
     console.log(`web_replay_s ${(ms / 1000).toFixed(6)}`);
     const got = Buffer.from(await page.evaluate(() => window.kalmo.screenColours()), 'base64');
-    const planes = fs.readFileSync(path.join(work, 'end.bin'));
+    const want = coloursOfSnap(fs.readFileSync(path.join(work, 'end.bin')));
     let differ = 0;
-    for (let i = 0; i < got.length; i++) {
-      const at = Math.floor(i / 640) * 80 + ((i % 640) >> 3);
-      const bit = 0x80 >> (i % 8);
-      let c = 0;
-      for (let k = 0; k < 3; k++) if (planes[k * 32000 + at] & bit) c |= 1 << k;
-      if (c !== got[i]) differ += 1;
-    }
+    for (let i = 0; i < got.length; i++) if (want[i] !== got[i]) differ += 1;
     console.log(`web_replay_pixels_differing ${differ}`);
   } finally {
     await browser.close();

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -214,30 +213,6 @@ TEST(ScriptWhole, AFileIsCheckedWholeAndItsLimitsHold) {
     EXPECT_FALSE(file_exists(options.cwd + "/early.bin"));
 }
 
-// The largest resident size of the real program run with `args`, in KiB,
-// and its status.
-long peak_kib(const std::vector<std::string>& args, int* status) {
-    std::vector<std::string> argv_s{KALMO_BIN};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        std::vector<char*> argv;
-        for (auto& a : argv_s) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(KALMO_BIN, argv.data());
-        _exit(127);
-    }
-    int wstatus = 0;
-    rusage usage{};
-    wait4(pid, &wstatus, 0, &usage);
-    *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    return usage.ru_maxrss;
-}
-
 // A script of many lines from a file with a long path is held as its text:
 // 100,000 lines checked (the last one bad) take little memory beyond the
 // program's own, whatever the path's length.
@@ -250,12 +225,12 @@ TEST(ScriptWhole, ManyLinesOfALongPathAreHeldCompactly) {
     std::string script = dir + "/s.kms", text;
     for (int i = 0; i < 100000; ++i) text += "esc\n";
     write_file(script, text + "bogus\n");
-    int status = 0, small_status = 0;
-    long many = peak_kib({"--headless", "--script", script}, &status);
+    const RunResult many_run = run_kalmo({"--headless", "--script", script});
     write_file(script, "bogus\n");
-    long one = peak_kib({"--headless", "--script", script}, &small_status);
-    EXPECT_EQ(status, 2);
-    EXPECT_EQ(small_status, 2);
+    const RunResult one_run = run_kalmo({"--headless", "--script", script});
+    const long many = many_run.peak_rss_kib, one = one_run.peak_rss_kib;
+    EXPECT_EQ(many_run.status, 2);
+    EXPECT_EQ(one_run.status, 2);
     std::printf("peak: %ld KiB for 100,000 lines, %ld KiB for one\n", many, one);
     // Held line by line with the path's name, they took over 370 MB.
     EXPECT_LT(many - one, 64 * 1024) << "KiB more for 100,000 lines than for one";

@@ -478,6 +478,13 @@ protected:
         expect_screen(run_and_snap("\"d\""), "dot edit mode");
     }
 
+    // A click at (x, y) of the window: it captures the mouse.
+    void capture_at(int x, int y) {
+        send({"mousemove", std::to_string(window_.x + x), std::to_string(window_.y + y)});
+        send({"click", "1"});
+        expect_title(TITLE_CAPTURED);
+    }
+
     // MOVES relative moves of (dx, dy) pixels. SDL drops raw motion of the
     // same size at the same server time (in milliseconds) as a copy, so each
     // move is made sure of with a round trip to the server (a query of the
@@ -528,9 +535,7 @@ TEST_F(SdlMouse, OneClickCapturesAndTheMouseReachesEveryDot) {
         SCOPED_TRACE("first click at " + std::to_string(start.x) + "," + std::to_string(start.y));
         start_in_dot_edit();
         if (IsSkipped() || HasFailure()) return;
-        send({"mousemove", std::to_string(window_.x + start.x), std::to_string(window_.y + start.y)});
-        send({"click", "1"});
-        expect_title(TITLE_CAPTURED);
+        capture_at(start.x, start.y);
         expect_screen(run_and_snap("\"d\""), "after the first click");
 
         const std::string right = "\"d\"" + repeated("right", LAST_DOT_X);
@@ -551,9 +556,7 @@ TEST_F(SdlMouse, OneClickCapturesAndTheMouseReachesEveryDot) {
 TEST_F(SdlMouse, CtrlF10ReleasesTheMouse) {
     start_in_dot_edit();
     if (IsSkipped() || HasFailure()) return;
-    send({"mousemove", std::to_string(window_.x + 100), std::to_string(window_.y + 100)});
-    send({"click", "1"});
-    expect_title(TITLE_CAPTURED);
+    capture_at(100, 100);
     send({"mousemove_relative", "--", "16", "8"});
     const std::string moved = "\"d\"; move 16 8";
     expect_screen(run_and_snap(moved), "captured");
@@ -581,9 +584,7 @@ TEST_F(SdlMouse, CtrlF10ReleasesTheMouse) {
 TEST_F(SdlMouse, AMotionLargerThanTheDriverHoldsArrivesWhole) {
     start_in_dot_edit();
     if (IsSkipped() || HasFailure()) return;
-    send({"mousemove", std::to_string(window_.x + 100), std::to_string(window_.y + 100)});
-    send({"click", "1"});
-    expect_title(TITLE_CAPTURED);
+    capture_at(100, 100);
     send({"mousemove_relative", "--", "600", "0"});
     expect_screen(run_and_snap("\"d\"; move 300 0; move 300 0"), "after one motion of 600 counts");
 }
@@ -631,9 +632,7 @@ TEST_F(SdlMouse, LosingTheFocusReleasesTheMouse) {
     std::string root = tool_output({"getmouselocation", "--shell"});
     start_in_dot_edit();
     if (IsSkipped() || HasFailure()) return;
-    send({"mousemove", std::to_string(window_.x + 100), std::to_string(window_.y + 100)});
-    send({"click", "1"});
-    expect_title(TITLE_CAPTURED);
+    capture_at(100, 100);
     send({"windowfocus", std::to_string(shell_value(root, "WINDOW"))});
     expect_title(TITLE_RELEASED);
     send({"mousemove_relative", "--", "700", "0"});

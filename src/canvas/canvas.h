@@ -75,7 +75,7 @@ constexpr int16_t CV_HISTORY_TEXT_BYTES = 64;  // room for the carried text and 
 // Forgets every step: the canvas and `text` (capacity bytes, at most
 // CV_HISTORY_TEXT_BYTES) as they are become the current state and the saved
 // state. Undo and redo put the text back in place. Called once the start-up
-// font is on the canvas; the window title is sent afresh at the next update.
+// font is on the canvas.
 void cv_history_reset(char* text, int16_t capacity);
 // Before an action that may change the canvas: remembers the state as it is.
 void cv_history_begin();

@@ -119,7 +119,6 @@ void cv_history_reset(char* text, int16_t capacity) {
     history.oldest = history.back = history.ahead = 0;
     capture(&current());
     std::memcpy(history.saved, current().dots, PACKED_BYTES);
-    cv_title_forget();
 }
 
 // The canvas equals the current state between actions; the text may have

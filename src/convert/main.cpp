@@ -133,14 +133,6 @@ bool write_whole(const std::string& out_name, const std::vector<uint8_t>& data, 
     return false;
 }
 
-// The base name of a path without its extensions: the default array name.
-std::string base_name(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = name.find('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
 bool parse_number(const std::string& text, long low, long high, long* value) {
     if (text.empty()) return false;
     char* end = nullptr;
@@ -250,7 +242,7 @@ int convert(const Options& o) {
     options.psf_version = o.psf_version;
     options.gzip = fm_name_is_gzip(out.c_str());
     options.scale = o.scale;
-    options.name = o.name.empty() ? base_name(out == STANDARD_STREAM ? in : out) : o.name;
+    options.name = o.name.empty() ? fm_c_name((out == STANDARD_STREAM ? in : out).c_str()) : o.name;
     std::vector<uint8_t> bytes;
     if (!fm_write(font, to, options, &bytes, &error)) return input_error(out + ": " + error);
     if (!write_whole(out, bytes, &error)) return input_error(error);

@@ -23,26 +23,15 @@ FmFont buffer_font() {
     return font;
 }
 
-// The array name of a C file: the file's name without folders or extensions.
-std::string array_name(const char* name) {
-    const char* base = std::strrchr(name, '/');
-    std::string text = base ? base + 1 : name;
-    return text.substr(0, text.find('.'));
-}
-
 }  // namespace
 
 FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* name) {
-    if (size != FF_SIZE) {
-        if (fm_detect(data, size) == FM_NONE) {
-            if (size < FF_SIZE) return FF_READ_SHORT;
-            std::memcpy(ff_buffer(), data, FF_SIZE);
-            loaded_font = FmFont{};
-            return FF_READ_OK;
-        }
+    FmFormat format = size == FF_SIZE ? FM_NONE : fm_detect(data, size);
+    if (format == FM_NONE && size < FF_SIZE) return FF_READ_SHORT;
+    if (format != FM_NONE) {
         FmFont font;
         std::string error;
-        if (!fm_read(data, size, name, FmReadOptions{}, &font, &error)) return FF_READ_UNUSABLE;
+        if (!fm_read(data, size, name, FmReadOptions{format, -1}, &font, &error)) return FF_READ_UNUSABLE;
         uint8_t* buffer = ff_buffer();
         for (int16_t code = FF_FIRST; code <= FF_LAST; ++code) {
             const FmGlyph* glyph = fm_glyph_for(font, static_cast<uint32_t>(code));
@@ -79,6 +68,6 @@ bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_si
     fm_merge(&base, edited);
     FmWriteOptions options;
     options.gzip = fm_name_is_gzip(name);
-    options.name = array_name(name);
+    options.name = fm_c_name(name);
     return fm_write(base, format, options, out, &error);
 }

@@ -1,6 +1,8 @@
 // C source (written only): "static const unsigned char NAME[N][8]", 94
 // glyphs from 0x21, or 256 from 0x00 when the font has codes below 256 outside
 // 0x21 to 0x7E; each glyph's code and character in a comment.
+#include <cstring>
+
 #include "fontformats/formats_internal.h"
 
 namespace {
@@ -23,6 +25,12 @@ std::string identifier(const std::string& name) {
 }
 
 }  // namespace
+
+std::string fm_c_name(const char* path) {
+    const char* base = std::strrchr(path, '/');
+    std::string name = base ? base + 1 : path;
+    return name.substr(0, name.find('.'));
+}
 
 void fm_write_c(const FmFont& font, const std::string& name, Bytes* out) {
     uint32_t first = EDITOR_FIRST, count = EDITOR_LAST - EDITOR_FIRST + 1;

@@ -26,12 +26,6 @@ bool draw_row(const std::string& row, const std::string& where, uint8_t* bits, s
     return true;
 }
 
-std::string strip_end(const std::string& text) {
-    std::string t = text;
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
-    return t;
-}
-
 }  // namespace
 
 bool fm_read_draw(const Bytes& in, FmFont* font, std::string* error) {
@@ -39,7 +33,7 @@ bool fm_read_draw(const Bytes& in, FmFont* font, std::string* error) {
     std::map<uint32_t, size_t> first_lines;
     size_t i = 0;
     while (i < lines.size()) {
-        std::string text = strip_end(lines[i].text);
+        std::string text = fm_strip_end(lines[i].text);
         if (text.empty()) {
             ++i;
             continue;
@@ -74,7 +68,7 @@ bool fm_read_draw(const Bytes& in, FmFont* font, std::string* error) {
         if (!draw_row(first, where, &glyph.rows[rows++], error)) return false;
         ++i;
         while (i < lines.size() && !lines[i].text.empty() && lines[i].text[0] == '\t') {
-            std::string row = strip_end(lines[i].text.substr(1));
+            std::string row = fm_strip_end(lines[i].text.substr(1));
             std::string row_where = fm_at_line(lines[i].number) + fm_format(": glyph %04X", code);
             if (rows == FM_CELL) {
                 *error = row_where + ": more than 8 rows, not an 8x8 glyph";

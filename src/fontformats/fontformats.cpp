@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "fontformats/formats_internal.h"
+#include "fontformats/text_lines.h"
 
 namespace {
 
@@ -52,10 +52,6 @@ bool starts_with(const uint8_t* data, size_t size, const uint8_t* magic, size_t 
     return size >= magic_size && std::memcmp(data, magic, magic_size) == 0;
 }
 
-bool is_hex_digit(uint8_t c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // The first line that is not blank: [begin, end) without its line ending.
 void first_line(const uint8_t* data, size_t size, size_t* begin, size_t* end) {
     size_t i = 0;
@@ -71,13 +67,13 @@ bool code_line(const uint8_t* data, size_t size, bool drawing) {
     size_t b, e;
     first_line(data, size, &b, &e);
     size_t i = b;
-    while (i < e && is_hex_digit(data[i])) ++i;
+    while (i < e && fm_hex_digit(static_cast<char>(data[i])) >= 0) ++i;
     size_t digits = i - b;
     if (digits < HEX_CODE_MIN_DIGITS || digits > HEX_CODE_MAX_DIGITS || i >= e || data[i] != ':') return false;
     ++i;
     if (drawing && i < e && data[i] == '\t') ++i;
     size_t start = i;
-    while (i < e && (drawing ? (data[i] == '-' || data[i] == '#') : is_hex_digit(data[i]))) ++i;
+    while (i < e && (drawing ? (data[i] == '-' || data[i] == '#') : fm_hex_digit(static_cast<char>(data[i])) >= 0)) ++i;
     while (i < e && (data[i] == ' ' || data[i] == '\t')) ++i;
     return i == e && i > start;
 }

@@ -80,6 +80,8 @@ struct FmWriteOptions {
     int scale = 0;      // pixels a dot (png); 0: the source's, else 1
     std::string name;   // the array's name (c)
 };
+// The array name of a C file written to `path`: its name without folders or extensions.
+std::string fm_c_name(const char* path);
 // The file's bytes of `font` in `format`. A font read from that same format
 // (and PSF version) is written by rewriting its bytes: only its glyphs are
 // replaced. False with `error` set when the font can not be written so.

@@ -38,6 +38,12 @@ std::vector<FmTextLine> fm_text_lines(const Bytes& in) {
     return lines;
 }
 
+std::string fm_strip_end(const std::string& text) {
+    std::string t = text;
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
+    return t;
+}
+
 bool fm_code_prefix(const std::string& text, uint32_t* code, size_t* after) {
     size_t i = 0;
     uint64_t value = 0;
@@ -58,8 +64,7 @@ std::string fm_repeated_code(std::map<uint32_t, size_t>* first_lines, uint32_t c
 bool fm_read_hex(const Bytes& in, FmFont* font, std::string* error) {
     std::map<uint32_t, size_t> first_lines;
     for (const FmTextLine& line : fm_text_lines(in)) {
-        std::string text = line.text;
-        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+        std::string text = fm_strip_end(line.text);
         if (text.empty()) continue;
         uint32_t code;
         size_t at;

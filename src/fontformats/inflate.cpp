@@ -490,7 +490,7 @@ bool fm_gunzip(const uint8_t* data, size_t size, Bytes* out, std::string* error)
     z.size = size;
     z.out = out;
     bool ok = inflate_member(&z);
-    while (ok && z.size - z.at >= 2 && data[z.at] == GZIP_ID1 && data[z.at + 1] == GZIP_ID2)
+    while (ok && fm_is_gzip(data + z.at, z.size - z.at))
         ok = inflate_member(&z);
     if (ok) return true;
     say_failure(z, "gzip", error);

@@ -13,6 +13,8 @@ struct FmTextLine {
     std::string text;
 };
 std::vector<FmTextLine> fm_text_lines(const Bytes& in);
+// text without the blanks and tabs at its end.
+std::string fm_strip_end(const std::string& text);
 // "CODE:" at the start of text: the code and the offset after the colon;
 // false when the text does not start so (or the code passes U+10FFFF).
 bool fm_code_prefix(const std::string& text, uint32_t* code, size_t* after);

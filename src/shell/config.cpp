@@ -24,7 +24,7 @@ struct ConfigReader {
 ConfigReader reader;
 
 constexpr const char* FILE_NAME = "KALMO.CFG";
-constexpr const char* UNKNOWN_KEYWORD = "Unknown keyword : %s\n";
+constexpr char UNKNOWN_KEYWORD[] = "Unknown keyword : %s\n";
 constexpr const char* KEYWORDS[] = {"MOUSE", "NOBEEP", "RB_DOT_OFF"};
 constexpr int16_t KEYWORD_COUNT = sizeof KEYWORDS / sizeof KEYWORDS[0];
 constexpr int16_t KW_MOUSE = 0;
@@ -101,7 +101,7 @@ bool apply_line(const char* line) {
         case KW_NOBEEP: ui_set_no_beep(1); return true;
         case KW_RB_DOT_OFF: dot_set_right_erase(1); return true;
         default:
-            char text[sizeof "Unknown keyword : \n" + CFG_WORD_BYTES];
+            char text[sizeof UNKNOWN_KEYWORD + CFG_WORD_BYTES];
             std::snprintf(text, sizeof text, UNKNOWN_KEYWORD, keyword);
             host_print(text);
             return false;

@@ -29,13 +29,13 @@ int16_t ui_menu(int16_t count, const char* const items[], int16_t rows, int16_t 
                 uint8_t* buffer, const char* hot_keys);
 int16_t ui_longest(int16_t count, const char* const items[]);
 void ui_menu_frame(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-// The command bar's pull-down: opens ui_menu at (0, 20) with all items in the
-// save-under buffer and returns the hot-key character chosen, or 0.
 constexpr int UI_SAVE_UNDER_BYTES = 16000;
 // Allocates the save-under buffer once (cv_alloc calls it with the program's
 // other large buffers); 0 when there is no memory. A second call keeps it.
 int16_t ui_alloc_save_under();
 uint8_t* ui_save_under();  // null before ui_alloc_save_under
+// The command bar's pull-down: opens ui_menu at (0, 20) with all items in the
+// save-under buffer and returns the hot-key character chosen, or 0.
 uint16_t ui_bar_menu(int16_t count, const char* const items[], const char* hot_keys);
 
 // ---- Command bar ----------------------------------------------------------------

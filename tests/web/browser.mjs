@@ -1,9 +1,36 @@
 // What the browser test and the browser benchmark share: Chromium found on
-// PATH (or KALMO_CHROMIUM), the page served on 127.0.0.1, and Chromium
-// started headless with a fresh profile and nothing of its own on the network.
+// PATH (or KALMO_CHROMIUM), the page served on 127.0.0.1, Chromium started
+// headless with a fresh profile and nothing of its own on the network, the
+// script language's key names and the screen of a snap.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+
+export const WIDTH = 640;
+export const HEIGHT = 400;
+const PLANE_BYTES = 32000;
+const ROW_BYTES = 80;
+
+// The script language's names of keys as the page's KeyboardEvent.key names.
+export const SCRIPT_KEYS = {
+  return: 'Enter', esc: 'Escape', bs: 'Backspace', tab: 'Tab', del: 'Delete',
+  up: 'ArrowUp', left: 'ArrowLeft', right: 'ArrowRight', down: 'ArrowDown',
+};
+for (let n = 1; n <= 10; n++) SCRIPT_KEYS[`f${n}`] = `F${n}`;
+
+// A snap (three planes) as one colour number a pixel.
+export function coloursOfSnap(bytes) {
+  const out = new Uint8Array(WIDTH * HEIGHT);
+  for (let y = 0; y < HEIGHT; y++)
+    for (let x = 0; x < WIDTH; x++) {
+      const at = y * ROW_BYTES + (x >> 3);
+      const bit = 0x80 >> (x & 7);
+      let c = 0;
+      for (let k = 0; k < 3; k++) if (bytes[k * PLANE_BYTES + at] & bit) c |= 1 << k;
+      out[y * WIDTH + x] = c;
+    }
+  return out;
+}
 
 export const CHROMIUM_FLAGS = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                                '--disable-background-networking', '--disable-component-update',

@@ -19,14 +19,11 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
-import { capture, findChromium, launch, loadPuppeteer, openPage, serve } from './browser.mjs';
+import { HEIGHT, SCRIPT_KEYS, WIDTH, capture, coloursOfSnap, findChromium, launch, loadPuppeteer, openPage,
+         serve } from './browser.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const SKIP = 77;
-const WIDTH = 640;
-const HEIGHT = 400;
-const PLANE_BYTES = 32000;
-const ROW_BYTES = 80;
 const IDLE_MS = 5000;              // the idle check's span
 const IDLE_TASK_SLACK_S = 0.05;    // renderer task time beyond about:blank's
 const STEP_TIMEOUT_MS = 20000;     // one script line to idle
@@ -57,20 +54,6 @@ function check(ok, message) {
 }
 
 // ---- Screens --------------------------------------------------------------------
-// A snap (three planes) as one colour number a pixel.
-function coloursOfSnap(bytes) {
-  const out = new Uint8Array(WIDTH * HEIGHT);
-  for (let y = 0; y < HEIGHT; y++)
-    for (let x = 0; x < WIDTH; x++) {
-      const at = y * ROW_BYTES + (x >> 3);
-      const bit = 0x80 >> (x & 7);
-      let c = 0;
-      for (let k = 0; k < 3; k++) if (bytes[k * PLANE_BYTES + at] & bit) c |= 1 << k;
-      out[y * WIDTH + x] = c;
-    }
-  return out;
-}
-
 // Differences between two screens: their count and the first, as text.
 function compareScreens(want, got) {
   let count = 0;
@@ -142,11 +125,6 @@ function runNative(kalmo, dir, scriptText, args = []) {
 }
 
 // ---- Script lines to page input --------------------------------------------------
-const NAMED_KEYS = {
-  return: 'Enter', esc: 'Escape', bs: 'Backspace', tab: 'Tab', del: 'Delete',
-  up: 'ArrowUp', left: 'ArrowLeft', right: 'ArrowRight', down: 'ArrowDown',
-};
-for (let n = 1; n <= 10; n++) NAMED_KEYS[`f${n}`] = `F${n}`;
 const MODIFIERS = { 'shift+': 'Shift', 'ctrl+': 'Control' };
 const HOLD_NAMES = { shift: 'Shift', ctrl: 'Control', left: 'left', right: 'right' };
 
@@ -205,11 +183,11 @@ class Replayer {
         continue;
       }
       const word = tok.text;
-      if (NAMED_KEYS[word]) {
-        await this.page.keyboard.press(NAMED_KEYS[word]);
+      if (SCRIPT_KEYS[word]) {
+        await this.page.keyboard.press(SCRIPT_KEYS[word]);
       } else if (Object.keys(MODIFIERS).some((p) => word.startsWith(p))) {
         const rest = word.slice(word.indexOf('+') + 1);
-        await this.page.keyboard.press(NAMED_KEYS[rest] || rest.toLowerCase());
+        await this.page.keyboard.press(SCRIPT_KEYS[rest] || rest.toLowerCase());
       } else if (word === 'hold' || word === 'release') {
         while (i + 1 < t.length && !t[i + 1].quoted && HOLD_NAMES[t[i + 1].text]) {
           const name = HOLD_NAMES[t[++i].text];

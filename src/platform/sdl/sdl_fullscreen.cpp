@@ -61,10 +61,6 @@ void uncover_display(SDL_Window* window) {
 
 }  // namespace
 
-bool sdl_fullscreen_on(SDL_Window* window) {
-    return fullscreen.covering || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
-
 void sdl_fullscreen_toggle(SDL_Window* window) {
     if (!window) return;
     if (fullscreen.covering) {

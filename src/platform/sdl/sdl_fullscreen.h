@@ -8,5 +8,3 @@
 
 // Switches `window` between full screen and the window it was.
 void sdl_fullscreen_toggle(SDL_Window* window);
-// True while `window` is full screen by F11.
-bool sdl_fullscreen_on(SDL_Window* window);

@@ -63,7 +63,6 @@ bool sdl_mouse_is_release_key(const SDL_Keysym& key) {
 }
 
 void sdl_mouse_add_motion(int dx, int dy) {
-    if (!mouse.captured) return;
     mouse.pending_x += dx;
     mouse.pending_y += dy;
 }

@@ -219,7 +219,9 @@ void sdl_present_set_title(const char* text) {
 }
 
 void sdl_present_set_mouse_hint(const char* hint) {
-    present.hint = hint ? hint : "";
+    if (!hint) hint = "";
+    if (present.hint == hint) return;  // each release sets it: a title round trip only for a change
+    present.hint = hint;
     show_title();
 }
 
