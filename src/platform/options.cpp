@@ -23,8 +23,9 @@ constexpr size_t FONT_FILE_ARGS = 2;  // the program name and one font file name
 constexpr const char* USAGE_HEAD =
     "usage: kalmo [OPTIONS] [--] [FONTFILE]\n"
     "\n"
-    "Edits an 8x8-dot character font (752-byte font files). A single FONTFILE is\n"
-    "loaded at start; any other number of arguments is ignored.\n"
+    "Edits an 8x8-dot character font: a 752-byte font file, or the glyphs ! to ~ of\n"
+    "a console, BDF, PNG or hex font (see kalmo(1) and kalmo-convert(1)). A single\n"
+    "FONTFILE is loaded at start; any other number of arguments is ignored.\n"
     "\n"
     "Options:\n";
 constexpr const char* USAGE_REST =
@@ -32,7 +33,7 @@ constexpr const char* USAGE_REST =
     "  --script FILE    run the script in FILE (- reads standard input)\n"
     "  --keys TEXT      run TEXT as a script; ';' outside quotes ends a line\n"
     "  --no-mouse       run as if no mouse were present\n"
-    "  --log FILE       write a line for each host event (beep, display, run, exit)\n"
+    "  --log FILE       a line for each host event: display, beep, title, run, exit\n"
     "  -h, --help       show this text and exit\n"
     "  --version        show the version and exit\n"
     "  --               end of options: the rest are the editor's arguments\n"
