@@ -145,15 +145,17 @@ bool host_parse_options(int argc, const char* const argv[], HostOptions* options
         *error = "kalmo: " + std::string(headless_only->name) + " needs --headless";
         return false;
     }
-    // The system would cut a longer name and load some other file.
-    if (options->system_args.size() == FONT_FILE_ARGS &&
-        options->system_args.back().size() > static_cast<size_t>(HOST_FILE_NAME_MAX) && !options->help &&
-        !options->version) {
-        *error = "kalmo: the font file name has " + std::to_string(options->system_args.back().size()) +
-                 " characters: at most " + std::to_string(HOST_FILE_NAME_MAX) + " are allowed";
-        return false;
+    if (options->system_args.size() == FONT_FILE_ARGS && !options->help && !options->version) {
+        *error = host_font_name_error(options->system_args.back());
+        if (!error->empty()) return false;
     }
     return true;
+}
+
+std::string host_font_name_error(const std::string& name) {
+    if (name.size() <= static_cast<size_t>(HOST_FILE_NAME_MAX)) return "";
+    return "kalmo: the font file name has " + std::to_string(name.size()) + " characters: at most " +
+           std::to_string(HOST_FILE_NAME_MAX) + " are allowed";
 }
 
 std::string host_usage(const std::vector<const HostOption*>& extra) {

@@ -42,5 +42,8 @@ struct HostOptions {
 // it and exits with status 2).
 bool host_parse_options(int argc, const char* const argv[], HostOptions* options, std::string* error,
                         const std::vector<const HostOption*>& extra = {});
+// Why a font file name given at start is refused (the system would cut a
+// longer name and load some other file): one line, empty when it is fine.
+std::string host_font_name_error(const std::string& name);
 // The --help text, with the lines of the backends' own options in `extra`.
 std::string host_usage(const std::vector<const HostOption*>& extra = {});

@@ -42,12 +42,18 @@ EM_JS(void, web_file_used, (const char* name), { Module.page.fileUsed(UTF8ToStri
 EM_JS(void, web_finished, (int status), { Module.page.finished(status); });
 
 // The screen's size, the numbers the page queues its events with, the
-// shift bits and the button bits.
+// shift bits, the button bits and the longest file name the editor holds.
 EM_JS(void, web_page_numbers, (int width, int height, int key, int shift, int buttons, int motion, int shift_bit,
-                               int ctrl_bit, int left, int right), {
+                               int ctrl_bit, int left, int right, int name_max), {
     Module.page.numbers({width, height, key, shift, buttons, motion, shiftBit: shift_bit, ctrlBit: ctrl_bit,
-                         left, right});
+                         left, right, nameMax: name_max});
 });
+// The bytes of the font the page's address names (?font=NAME), -1 when none;
+// then the name itself into `out` (`size` bytes with its NUL).
+EM_JS(int, web_page_font_bytes, (), {
+    return Module.page.font === null ? -1 : lengthBytesUTF8(Module.page.font);
+});
+EM_JS(void, web_page_font, (char* out, int size), { stringToUTF8(Module.page.font, out, size); });
 // The key event of a key the page names `name` (KeyboardEvent.key), and
 // whether the editor uses it (then the browser does nothing else with it).
 EM_JS(void, web_page_key, (const char* name, int event, int used), {
@@ -210,9 +216,27 @@ const HostBackend web_backend = {
 
 void tell_page() {
     web_page_numbers(HOST_SCREEN_WIDTH, HOST_SCREEN_HEIGHT, EVENT_KEY, EVENT_SHIFT, EVENT_BUTTONS, EVENT_MOTION,
-                     HOST_SHIFT_BIT, HOST_CTRL_BIT, BUTTON_LEFT, BUTTON_RIGHT);
+                     HOST_SHIFT_BIT, HOST_CTRL_BIT, BUTTON_LEFT, BUTTON_RIGHT, HOST_FILE_NAME_MAX);
     for (const PageKey& key : PAGE_KEYS) web_page_key(key.name, key.event, key.used ? 1 : 0);
     web_page_characters(HOST_CTRL_A, HOST_FIRST_PRINTABLE, HOST_LAST_PRINTABLE);
+}
+
+// The system's arguments: the program's, and the font the page's address
+// names, as a name on the command line. A name the command line would refuse
+// is refused with its words on the page, and the editor starts without it.
+std::vector<std::string> system_args(const HostOptions& options) {
+    std::vector<std::string> args = options.system_args;
+    int bytes = web_page_font_bytes();
+    if (bytes < 0) return args;
+    std::string font(static_cast<size_t>(bytes) + 1, '\0');
+    web_page_font(font.data(), bytes + 1);
+    font.resize(static_cast<size_t>(bytes));
+    std::string error = host_font_name_error(font);
+    if (error.empty())
+        args.push_back(font);
+    else
+        web_print((error + "\n").c_str());
+    return args;
 }
 
 }  // namespace
@@ -222,11 +246,12 @@ int web_host_run(const HostOptions& options, SystemEntry entry) {
     web_mount_files(WORK_FOLDER);
     host_reset_state();
     host_use(&web_backend);
+    const std::vector<std::string> args = system_args(options);
     std::vector<const char*> argv;
-    for (const std::string& arg : options.system_args) argv.push_back(arg.c_str());
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
     argv.push_back(nullptr);
     web.last_turn_ms = emscripten_get_now();
-    int status = entry(static_cast<int>(options.system_args.size()), argv.data());
+    int status = entry(static_cast<int>(args.size()), argv.data());
     if (web.screen_on) web_screen_present();
     web_backend.finish(status);
     return status;
