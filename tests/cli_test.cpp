@@ -27,7 +27,9 @@ TEST(Cli, HelpListsEveryOptionAndExits) {
     for (const HostOption& option : headless_host_entry.options)
         EXPECT_NE(r.out.find(option.help), std::string::npos) << option.name;
     EXPECT_NE(r.out.find(headless_host_entry.help_note), std::string::npos);
-    EXPECT_NE(r.out.find("  --host NAME      the host to run on: headless"), std::string::npos) << r.out;
+    const size_t hosts = r.out.find("  --host NAME      the host to run on: ");
+    ASSERT_NE(hosts, std::string::npos) << r.out;
+    EXPECT_NE(r.out.substr(hosts, r.out.find('\n', hosts) - hosts).find("headless"), std::string::npos) << r.out;
     for (const char* option : {"--host NAME", "--headless", "--script FILE", "--keys TEXT", "--no-mouse",
                                "--log FILE", "--help", "--version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
