@@ -54,6 +54,8 @@ void gr_full_view();
 void gr_restore_view();
 // Text colour = colour & 0xFF.
 void gr_set_color(int16_t colour);
+// The colour text is drawn in.
+int16_t gr_text_colour();
 // Applies `mask` at `offset` in the three planes with the write colour and mode.
 void gr_write_byte(int16_t offset, uint8_t mask);
 

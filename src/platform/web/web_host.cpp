@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/posix/posix.h"
 #include "platform/web/web_screen.h"
+#include "ui/ui.h"
 
 // ---- The page's side (kalmo-page.js keeps Module.page) ---------------------------
 
@@ -95,7 +96,7 @@ constexpr PageKey PAGE_KEYS[] = {
     {"Backspace", HOST_KEY_BS, true},   {"Tab", HOST_KEY_TAB, false},
     {"Delete", HOST_KEY_DEL, false},    {"ArrowUp", HOST_KEY_UP, true},
     {"ArrowLeft", HOST_KEY_LEFT, true}, {"ArrowRight", HOST_KEY_RIGHT, true},
-    {"ArrowDown", HOST_KEY_DOWN, true}, {"F1", host_function_key(1), false},
+    {"ArrowDown", HOST_KEY_DOWN, true}, {"F1", host_function_key(1), true},
     {"F2", host_function_key(2), false}, {"F3", host_function_key(3), false},
     {"F4", host_function_key(4), false}, {"F5", host_function_key(5), false},
     {"F6", host_function_key(6), false}, {"F7", host_function_key(7), false},
@@ -235,3 +236,7 @@ int start() {
 }  // namespace
 
 extern const HostEntry web_host_entry = {.name = "web", .start = start, .backend = &web_backend};
+
+// The help of every place as plain text, for the page's Help panel:
+// UTF8ToString(Module._kalmo_help_text()). It may be called before main runs.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kalmo_help_text() { return ui_help_text(); }
