@@ -27,7 +27,7 @@
     lastFile: '',          // the file last loaded or saved, as the editor named it
     storedAs: '',          // the name the file last opened on the page is stored under
     nameMax: 0,            // the longest file name the editor holds (from the backend)
-    font: null,            // the font ?font=NAME names
+    font: null,            // the font ?font=NAME names (null: none)
     ended: null,           // the exit status once the editor has ended
     ready: false,          // the editor has started (the files are there)
     wakeups: 0,            // times the backend has waited for an event or a turn
@@ -335,13 +335,23 @@
   });
 
   // ---- Start: ?font=NAME is loaded at start, as a name on the command line ---------
-  // (the backend takes it from page.font and refuses it as the command line would).
+  // A name the program refuses before the editor starts (one too long): its
+  // words go on the page and the editor starts again without it.
   page.font = new URLSearchParams(window.location.search).get('font');
+  let errors = '';  // what the program wrote to standard error
   window.Module = {
     page,
-    arguments: [],
+    arguments: page.font !== null ? ['--', page.font] : [],
     print: (text) => console.log(text),
-    printErr: (text) => console.error(text),
+    printErr: (text) => {
+      console.error(text);
+      errors += text + '\n';
+    },
+    postRun: () => {
+      if (numbers || !page.font) return;  // the editor started, or nothing was refused
+      status.textContent = errors.trim();
+      window.Module.callMain([]);
+    },
     // The program can not go on (it ran out of memory, say): the page says so.
     onAbort: (what) => {
       page.ended = 'aborted';

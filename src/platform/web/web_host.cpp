@@ -12,7 +12,6 @@
 
 #include "platform/backend.h"
 #include "platform/host.h"
-#include "platform/options.h"
 #include "platform/posix/posix.h"
 #include "platform/web/web_screen.h"
 #include "ui/ui.h"
@@ -49,12 +48,6 @@ EM_JS(void, web_page_numbers, (int width, int height, int key, int shift, int bu
     Module.page.numbers({width, height, key, shift, buttons, motion, shiftBit: shift_bit, ctrlBit: ctrl_bit,
                          left, right, nameMax: name_max});
 });
-// The bytes of the font the page's address names (?font=NAME), -1 when none;
-// then the name itself into `out` (`size` bytes with its NUL).
-EM_JS(int, web_page_font_bytes, (), {
-    return Module.page.font === null ? -1 : lengthBytesUTF8(Module.page.font);
-});
-EM_JS(void, web_page_font, (char* out, int size), { stringToUTF8(Module.page.font, out, size); });
 // The key event of a key the page names `name` (KeyboardEvent.key), and
 // whether the editor uses it (then the browser does nothing else with it).
 EM_JS(void, web_page_key, (const char* name, int event, int used), {
@@ -194,25 +187,36 @@ int16_t save_file(const char* name, const uint8_t* data, int32_t size) {
     return result;
 }
 
-const HostFileServices web_files = {open_file, posix_file_read, posix_file_close, posix_file_exists, save_file,
-                                    posix_file_locate};
+const HostFileServices web_files = {
+    .open = open_file,
+    .read = posix_file_read,
+    .close = posix_file_close,
+    .exists = posix_file_exists,
+    .save = save_file,
+    .locate = posix_file_locate,
+};
+
+void finish(int status) {
+    if (web.screen_on) web_screen_present();
+    web_finished(status);
+}
 
 const HostBackend web_backend = {
-    "web",
-    graphics_on,
-    graphics_off,
-    sense,
-    [] { web_buzzer(1); },
-    [] { web_buzzer(0); },
-    delay,
-    [](const char*, const char* const*) {},  // no program runs in the browser
-    []() -> int16_t { return 1; },           // the page has a mouse from the start
-    []() -> int16_t { return 0; },
-    [](int status) { web_finished(status); },
-    web_set_title,
-    nullptr,  // no command interpreter
-    web_print,
-    &web_files,
+    .name = "web",
+    .graphics_on = graphics_on,
+    .graphics_off = graphics_off,
+    .sense = sense,
+    .buzzer_on = [] { web_buzzer(1); },
+    .buzzer_off = [] { web_buzzer(0); },
+    .delay = delay,
+    .run_program = [](const char*, const char* const*) {},  // no program runs in the browser
+    .mouse_present = []() -> int16_t { return 1; },         // the page has a mouse from the start
+    .take_quit_request = []() -> int16_t { return 0; },
+    .finish = finish,
+    .set_title = web_set_title,
+    .shell_name = nullptr,  // no command interpreter
+    .print = web_print,
+    .files = &web_files,
 };
 
 void tell_page() {
@@ -222,43 +226,16 @@ void tell_page() {
     web_page_characters(HOST_CTRL_A, HOST_FIRST_PRINTABLE, HOST_LAST_PRINTABLE);
 }
 
-// The system's arguments: the program's, and the font the page's address
-// names, as a name on the command line. A name the command line would refuse
-// is refused with its words on the page, and the editor starts without it.
-std::vector<std::string> system_args(const HostOptions& options) {
-    std::vector<std::string> args = options.system_args;
-    int bytes = web_page_font_bytes();
-    if (bytes < 0) return args;
-    std::string font(static_cast<size_t>(bytes) + 1, '\0');
-    web_page_font(font.data(), bytes + 1);
-    font.resize(static_cast<size_t>(bytes));
-    std::string error = host_font_name_error(font);
-    if (error.empty())
-        args.push_back(font);
-    else
-        web_print((error + "\n").c_str());
-    return args;
+int start() {
+    tell_page();
+    web_mount_files(WORK_FOLDER);
+    web.last_turn_ms = emscripten_get_now();
+    return 0;
 }
 
 }  // namespace
 
-int web_host_run(const HostOptions& options, SystemEntry entry) {
-    tell_page();
-    web_mount_files(WORK_FOLDER);
-    host_reset_state();
-    host_use(&web_backend);
-    const std::vector<std::string> args = system_args(options);
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
-    argv.push_back(nullptr);
-    web.last_turn_ms = emscripten_get_now();
-    int status = entry(static_cast<int>(args.size()), argv.data());
-    if (web.screen_on) web_screen_present();
-    web_backend.finish(status);
-    return status;
-}
-
-extern const HostEntry web_host_entry = {"web", false, nullptr, 0, web_host_run};
+extern const HostEntry web_host_entry = {.name = "web", .start = start, .backend = &web_backend};
 
 // The help of every place as plain text, for the page's Help panel:
 // UTF8ToString(Module._kalmo_help_text()). It may be called before main runs.
