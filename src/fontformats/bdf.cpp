@@ -331,7 +331,7 @@ bool rewrite_in_place(const FmFont& font, Bytes* out, std::string* error) {
     size_t count = base.glyphs.size();
     for (size_t g = base.glyphs.size(); g < font.glyphs.size(); ++g)
         for (uint32_t code : font.glyphs[g].codes) {
-            added += glyph_block(font.glyphs[g], code, 0, font.unicode, cell);
+            added += glyph_block(font.glyphs[g], static_cast<long>(code), 0, font.unicode, cell);
             ++count;
         }
     if (!added.empty()) {

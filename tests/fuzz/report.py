@@ -17,7 +17,6 @@ WHAT = {
               "time must give what the whole text gives",
     **{f"read_{f}": f"the {f} font reader (read, written and read again is the same font)"
        for f in ("psf", "bdf", "png", "hex", "draw", "fnt", "raw")},
-    "gunzip": "the gzip reader of the build without zlib on arbitrary deflate data, against zlib",
 }
 
 
