@@ -4,18 +4,19 @@
 // on the disk, so a failed write never harms the old file; when a rename
 // could not keep the file as it was (a folder we may not write, hard links,
 // an owner we can not give the new file) the bytes are written into the file
-// itself. A target that is no regular file (a device, a FIFO) is written
+// itself, its new size reserved first and its old bytes put back if the
+// write fails. A target that is no regular file (a device, a FIFO) is written
 // directly and never removed or replaced; one that names a descriptor the
 // program was given (/dev/stdout, /dev/fd/N) is written through that
-// descriptor, as the shell set it up (a pipe, `>`, `>>`). SIGTERM, SIGHUP and SIGINT wait
-// while a temporary file exists; a save sweeps away those that processes
-// killed otherwise left.
+// descriptor, as the shell set it up (a pipe, `>`, `>>`). Temporary names are
+// random, created only when new. SIGTERM, SIGHUP and SIGINT wait while a
+// temporary file exists; a save sweeps away those that processes killed
+// otherwise left.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,12 +163,7 @@ void sweep_stale_temps(const std::string& dir) {
 // local mixed; the name is still created only if it is new.
 uint64_t random_number() {
     uint64_t n = 0;
-    for (;;) {
-        ssize_t got = getrandom(&n, sizeof n, GRND_NONBLOCK);
-        if (got == static_cast<ssize_t>(sizeof n)) return n;
-        if (got < 0 && errno == EINTR) continue;
-        break;
-    }
+    if (getentropy(&n, sizeof n) == 0) return n;
     if (int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC); fd >= 0) {
         bool ok = read(fd, &n, sizeof n) == static_cast<ssize_t>(sizeof n);
         close(fd);
