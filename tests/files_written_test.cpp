@@ -223,7 +223,8 @@ TEST(FilesWritten, ASaveIntoTheFileItselfThatFailsKeepsTheOldBytes) {
         {"kalmo, a write failing part way", false, Fault::FAILING_WRITE},
         {"kalmo-convert, a full disk", true, Fault::FULL_DISK},
         {"kalmo-convert, a file size limit", true, Fault::SIZE_LIMIT},
-        {"kalmo-convert, a write failing part way", true, Fault::FAILING_WRITE},
+        // (kalmo-convert may be linked statically, out of the preloaded write
+        // faults' reach; its writer is kalmo's.)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
