@@ -16,8 +16,8 @@
 #include "support/kalmo_run.h"
 
 namespace own_png {
-bool fm_read_png(const Bytes& in, FmFont* font, std::string* error);
-bool fm_write_png(const FmFont& font, int scale, Bytes* out, std::string* error);
+bool fm_read_png(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error);
+bool fm_write_png(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
 }  // namespace own_png
 
 namespace {
@@ -27,12 +27,17 @@ constexpr int SKIPPED = 77;
 constexpr size_t SIGNATURE_BYTES = 8;
 
 Bytes bytes_of(const std::string& s) { return Bytes(s.begin(), s.end()); }
+FmWriteOptions at_scale(int scale) {
+    FmWriteOptions options;
+    options.scale = scale;
+    return options;
+}
 std::string string_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 FmFont font_file(const std::string& name) {
     FmFont font;
     std::string error;
-    EXPECT_TRUE(fm_read_fnt(bytes_of(read_file(test_data("fonts/" + name))), &font, &error)) << error;
+    EXPECT_TRUE(fm_read_fnt(bytes_of(read_file(test_data("fonts/" + name))), FmReadOptions{}, &font, &error)) << error;
     return font;
 }
 
@@ -42,6 +47,7 @@ FmFont full_font() {
     std::mt19937 random(2083);
     for (uint32_t code = 0; code < 256; code++) {
         FmGlyph glyph;
+        glyph.number = code;
         for (uint8_t& row : glyph.rows) row = static_cast<uint8_t>(random());
         glyph.codes.push_back(code);
         font.glyphs.push_back(glyph);
@@ -59,14 +65,14 @@ std::vector<std::pair<std::string, FmFont>> sample_fonts() {
 Bytes libpng_write(const FmFont& font, int scale) {
     Bytes out;
     std::string error;
-    EXPECT_TRUE(fm_write_png(font, scale, &out, &error)) << error;
+    EXPECT_TRUE(fm_write_png(font, at_scale(scale), &out, &error)) << error;
     return out;
 }
 
 Bytes own_write(const FmFont& font, int scale) {
     Bytes out;
     std::string error;
-    EXPECT_TRUE(own_png::fm_write_png(font, scale, &out, &error)) << error;
+    EXPECT_TRUE(own_png::fm_write_png(font, at_scale(scale), &out, &error)) << error;
     return out;
 }
 
@@ -75,15 +81,15 @@ Bytes own_write(const FmFont& font, int scale) {
 void expect_same_font(const Bytes& png, const Bytes& libpng_png) {
     FmFont want, got;
     std::string want_error, got_error;
-    ASSERT_TRUE(fm_read_png(libpng_png, &want, &want_error)) << want_error;
-    ASSERT_TRUE(own_png::fm_read_png(png, &got, &got_error)) << got_error;
+    ASSERT_TRUE(fm_read_png(libpng_png, FmReadOptions{}, &want, &want_error)) << want_error;
+    ASSERT_TRUE(own_png::fm_read_png(png, FmReadOptions{}, &got, &got_error)) << got_error;
     ASSERT_EQ(got.glyphs.size(), want.glyphs.size());
     for (size_t i = 0; i < want.glyphs.size(); i++) {
         EXPECT_EQ(got.glyphs[i].codes, want.glyphs[i].codes) << "glyph " << i;
         EXPECT_EQ(std::memcmp(got.glyphs[i].rows, want.glyphs[i].rows, FM_CELL), 0) << "glyph " << i;
     }
-    EXPECT_EQ(got.png_scale, want.png_scale);
-    EXPECT_EQ(got.png_rows, want.png_rows);
+    EXPECT_EQ(got.source.png_scale, want.source.png_scale);
+    EXPECT_EQ(got.source.png_rows, want.source.png_rows);
 }
 void expect_same_font(const Bytes& png) { expect_same_font(png, png); }
 
@@ -131,8 +137,8 @@ TEST(PngWithoutLibpng, WritesTheImageTheLibpngBranchWrites) {
     // A sheet too large stays refused with the same words.
     Bytes out;
     std::string want, got;
-    EXPECT_FALSE(fm_write_png(full_font(), 65, &out, &want));
-    EXPECT_FALSE(own_png::fm_write_png(full_font(), 65, &out, &got));
+    EXPECT_FALSE(fm_write_png(full_font(), at_scale(65), &out, &want));
+    EXPECT_FALSE(own_png::fm_write_png(full_font(), at_scale(65), &out, &got));
     EXPECT_EQ(got, want);
 }
 
@@ -406,7 +412,7 @@ TEST(PngWithoutLibpng, EachDamagedPngGivesItsError) {
         SCOPED_TRACE(c.name);
         FmFont font;
         std::string error;
-        EXPECT_FALSE(own_png::fm_read_png(c.png, &font, &error));
+        EXPECT_FALSE(own_png::fm_read_png(c.png, FmReadOptions{}, &font, &error));
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
 }
@@ -418,7 +424,7 @@ TEST(PngWithoutLibpng, AnyDamageIsAnErrorOrAFont) {
     for (size_t n = 0; n < good.size(); n += 97) {
         FmFont font;
         std::string error;
-        EXPECT_FALSE(own_png::fm_read_png(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)), &font, &error));
+        EXPECT_FALSE(own_png::fm_read_png(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)), FmReadOptions{}, &font, &error));
     }
     Bytes interlaced = relayout(libpng_grey(good), {PNG_COLOR_TYPE_GRAY, 2, PNG_INTERLACE_ADAM7});
     std::mt19937 random(1950);
@@ -427,7 +433,7 @@ TEST(PngWithoutLibpng, AnyDamageIsAnErrorOrAFont) {
         damaged[random() % damaged.size()] ^= static_cast<uint8_t>(1 + random() % 255);
         FmFont font;
         std::string error;
-        if (!own_png::fm_read_png(damaged, &font, &error)) {
+        if (!own_png::fm_read_png(damaged, FmReadOptions{}, &font, &error)) {
             EXPECT_FALSE(error.empty());
         }
     }

@@ -15,8 +15,8 @@
 #include "fontformats/formats_internal.h"
 
 namespace own_png {
-bool fm_read_png(const Bytes& in, FmFont* font, std::string* error);
-bool fm_write_png(const FmFont& font, int scale, Bytes* out, std::string* error);
+bool fm_read_png(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error);
+bool fm_write_png(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
 }  // namespace own_png
 
 namespace {
@@ -54,15 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fix_crcs(&png);
     FmFont font;
     std::string error;
-    if (!own_png::fm_read_png(png, &font, &error)) {
+    if (!own_png::fm_read_png(png, FmReadOptions{}, &font, &error)) {
         if (error.empty() || error.find('\n') != std::string::npos) std::abort();
         return 0;
     }
     font.format = FM_PNG;  // written at scale 1 in the shape it was read in
     Bytes written;
-    if (!own_png::fm_write_png(font, 1, &written, &error)) std::abort();
+    if (!own_png::fm_write_png(font, FmWriteOptions{}, &written, &error)) std::abort();
     FmFont again, theirs;
-    if (!own_png::fm_read_png(written, &again, &error) || !same_glyphs(font, again)) std::abort();
+    if (!own_png::fm_read_png(written, FmReadOptions{}, &again, &error) || !same_glyphs(font, again)) std::abort();
     if (!fm_read_png(written, &theirs, &error) || !same_glyphs(font, theirs)) std::abort();
     return 0;
 }
