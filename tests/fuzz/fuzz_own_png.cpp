@@ -40,7 +40,7 @@ void fix_crcs(Bytes* png) {
 }
 
 bool same_glyphs(const FmFont& a, const FmFont& b) {
-    if (a.glyphs.size() != b.glyphs.size() || a.png_rows != b.png_rows) return false;
+    if (a.glyphs.size() != b.glyphs.size() || a.source.png_rows != b.source.png_rows) return false;
     for (size_t i = 0; i < a.glyphs.size(); i++)
         if (a.glyphs[i].codes != b.glyphs[i].codes || std::memcmp(a.glyphs[i].rows, b.glyphs[i].rows, FM_CELL) != 0)
             return false;
@@ -58,11 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (error.empty() || error.find('\n') != std::string::npos) std::abort();
         return 0;
     }
-    font.format = FM_PNG;  // written at scale 1 in the shape it was read in
+    font.source.format = FM_PNG;  // written at scale 1 in the shape it was read in
     Bytes written;
     if (!own_png::fm_write_png(font, FmWriteOptions{}, &written, &error)) std::abort();
     FmFont again, theirs;
     if (!own_png::fm_read_png(written, FmReadOptions{}, &again, &error) || !same_glyphs(font, again)) std::abort();
-    if (!fm_read_png(written, &theirs, &error) || !same_glyphs(font, theirs)) std::abort();
+    if (!fm_read_png(written, FmReadOptions{}, &theirs, &error) || !same_glyphs(font, theirs)) std::abort();
     return 0;
 }
