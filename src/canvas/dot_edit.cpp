@@ -100,13 +100,14 @@ void drag_step(Drag* drag) {
     }
 }
 
-// Undo and redo act only while no mouse button is held; a stroke whose button
-// was let go since the last pass is ended first, so it can be undone.
+// Undo, redo and help act only while no mouse button is held; a stroke whose
+// button was let go since the last pass is ended first, so it can be undone
+// and the click that closes the help starts no drag.
 bool history_key(Drag* drag, uint16_t code) {
-    if (code != IN_CTRL_Z && code != IN_CTRL_Y) return false;
+    if (code != IN_CTRL_Z && code != IN_CTRL_Y && code != IN_F1) return false;
     if (in_left_held() || in_right_held()) return true;
     end_stroke(drag);
-    return cv_history_key(code);
+    return ui_help_key(code, UI_HELP_DOT) || cv_history_key(code);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 // is written to a temporary file beside it and renamed over it only when it
 // is complete.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,10 +16,6 @@
 #include "fontformats/fontformats.h"
 #include "platform/posix/file_writer.h"
 #include "platform/shown_text.h"
-
-#ifndef KALMO_VERSION
-#define KALMO_VERSION "0"
-#endif
 
 namespace {
 
@@ -294,9 +289,7 @@ int convert(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A file size limit makes the write fail (and OUT stay as it was)
-    // instead of ending the program with its temporary file left behind.
-    std::signal(SIGXFSZ, SIG_IGN);
+    posix_start();
     Options options;
     int status = STATUS_OK;
     Parsed parsed = parse_options(argc, argv, &options, &status);

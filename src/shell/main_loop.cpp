@@ -51,6 +51,8 @@ void main_menu_loop() {
         uint16_t c = ui_bar_poll(BAR);
         if (in_is_motion(c)) {
             cv_move_cursor_by_motion(c);
+        } else if (ui_help_key(c, UI_HELP_MAIN)) {
+            // the page has put the screen back
         } else if (cv_history_key(c)) {
             // undone or redone on the canvas; the band stays
         } else if (run_command(c, &quit)) {

@@ -5,6 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// What every POSIX host (and kalmo-convert) does first: a write past the
+// file size limit fails and is reported as such (Save's write error, a png
+// or snap step's error) instead of ending the program.
+void posix_start();
+
 // Writes a file of the host's own (a screen file) at `path`, taken as it
 // stands, the way a save writes: a regular or new file all or nothing, a
 // device or FIFO directly, a name of an open descriptor (/dev/stdout,
