@@ -42,16 +42,6 @@ constexpr const char* HELP =
     "  --formats      list the formats\n"
     "Exit status: 0 done, 1 bad input or a file error, 2 bad usage.\n";
 
-constexpr const char* FORMATS =
-    "fnt   .fnt and any other name  read write  the editor's 752 bytes, glyphs 0x21-0x7E\n"
-    "psf   .psf .psfu .psf.gz       read write  PSF1 and PSF2 with a Unicode table, gzip; psf1 and psf2 choose the version\n"
-    "bdf   .bdf                     read write  BDF 2.1 with a bounding box of at most 8x8\n"
-    "png   .png                     read write  16 columns of 8x8 cells: 6 rows from 0x20, 8 or 16 rows from 0x00\n"
-    "hex   .hex                     read write  Unifont hex lines: 0041:183C66667E666600\n"
-    "draw  .draw .txt               read write  Unifont's hexdraw text drawing\n"
-    "c     .h .c                          write  static const unsigned char NAME[N][8]\n"
-    "raw   .rom .bin                read write  768, 1024, 2048 or 4096 bytes; written as 2048\n";
-
 struct Options {
     FmFormat from = FM_NONE;
     FmFormat to = FM_NONE;
@@ -154,7 +144,7 @@ int parse_options(int argc, char** argv, Options* o, bool* done) {
             return STATUS_OK;
         }
         if (arg == "--formats") {
-            std::fputs(FORMATS, stdout);
+            std::fputs(fm_formats_text(), stdout);
             *done = true;
             return STATUS_OK;
         }

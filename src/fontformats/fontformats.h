@@ -43,6 +43,9 @@ const char* fm_format_name(FmFormat format);
 // The format named (the names above, and "psf1" and "psf2", which are psf);
 // FM_NONE if none.
 FmFormat fm_format_by_name(const char* name);
+// Every format, a line each: name, extensions, "read" and "write" where it
+// is, and what it holds (kalmo-convert --formats).
+const char* fm_formats_text();
 // The format a file name's extension names, without regard to case; FM_NONE
 // for any other name (the caller's default applies).
 FmFormat fm_format_of_name(const char* name);

@@ -126,6 +126,12 @@ export function findIgnoringCase(dir, name) {
 }
 
 // ---- The native headless host ----------------------------------------------------
+// The script of what the page's Open of `name` types: up to the main menu,
+// File, Load, the name, and back to the main menu.
+export function openScript(name) {
+  return `shift+esc\n"f" "l" "${name}" return\nshift+esc\n`;
+}
+
 // Runs a script in `dir`, which then holds its snaps and its log (log.txt).
 // The command interpreter that Ms-dos runs ends at once.
 export function runNative(kalmo, dir, scriptText, args = []) {

@@ -13,8 +13,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { capture, coloursOfSnap, compareScreens, findChromium, launch, loadPuppeteer, openPage, runNative,
-         serve } from './browser.mjs';
+import { capture, coloursOfSnap, compareScreens, findChromium, launch, loadPuppeteer, openPage, openScript,
+         runNative, serve } from './browser.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const SKIP = 77;
@@ -108,7 +108,7 @@ async function storedNames(t) {
           `${c.name} is stored as "${name}"`);
     check((await statusText(page)) === `Stored in this browser as ${name}.`,
           `the page says what ${c.name} is stored as: "${await statusText(page)}"`);
-    const want = nativeScreen(t.kalmo, work, `shift+esc\n"f" "l" "${name}" return\n`, { [name]: c.bytes });
+    const want = nativeScreen(t.kalmo, work, openScript(name), { [name]: c.bytes });
     const { count, first } = compareScreens(want, await screenOf(page));
     check(!count, `${c.name} opened as ${name}: ${count} pixels differ from the native Load, ${first}`);
   }
@@ -120,7 +120,7 @@ async function storedNames(t) {
   // Save of the long-named console font writes it as a console font again.
   await page.evaluate(() => document.getElementById('screen').focus());
   await openFile(page, work, longName, gz);
-  for (const key of ['s', 'Enter', 'y']) await page.keyboard.press(key);
+  for (const key of ['f', 's', 'Enter', 'y']) await page.keyboard.press(key);
   await idle(page);
   const saved = await storedBytes(page, stored[1]);
   check(saved && saved[0] === 0x1f && saved[1] === 0x8b && saved.length > 752,
