@@ -63,7 +63,8 @@ export async function loadPuppeteer() {
 
 // Serves the static files of `root` on 127.0.0.1 at a free port.
 export function serve(root) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+                  '.webmanifest': 'application/manifest+json', '.txt': 'text/plain; charset=utf-8' };
   const server = http.createServer((request, response) => {
     let file = path.join(root, path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)));
     if (file.endsWith('/')) file += 'index.html';

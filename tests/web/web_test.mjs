@@ -454,9 +454,9 @@ async function main() {
     }
     await new Replayer(page, box).script('esc');
 
-    // The README's picture: the page with the opened font.
+    // The README's picture: the page with the opened font and the Help panel beside it.
     const shot = path.join(args.out, 'browser.png');
-    await page.setViewport({ width: 1320, height: 860 });
+    await page.setViewport({ width: 1920, height: 1080 });
     await page.evaluate(() => window.dispatchEvent(new Event('resize')));
     await page.screenshot({ path: shot });
     if (args.docs) fs.copyFileSync(shot, args.docs);

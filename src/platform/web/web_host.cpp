@@ -244,4 +244,7 @@ extern const HostEntry web_host_entry = {.name = "web", .start = start, .backend
 // UTF8ToString(Module._kalmo_help_text()). It may be called before main runs.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kalmo_help_text() { return ui_help_text(); }
 // The formats Open reads and Save writes, a line each, for the Help panel.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* kalmo_formats_text() { return fm_formats_text(); }
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kalmo_formats_text() {
+    static const std::string text = fm_formats_listing();
+    return text.c_str();
+}
