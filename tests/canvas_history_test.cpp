@@ -290,6 +290,8 @@ TEST(CanvasHistory, KeysIgnoredElsewhere) {
     } key_sets[] = {
         {"undo", "\"d\"; \"z\"; esc", "ctrl+z"},
         {"redo", "\"d\"; \"z\"; ctrl+z; esc", "ctrl+y; hold shift; ctrl+z; release shift"},
+        {"page down and Go to", "", "pgdn; shift+pgdn; ctrl+g"},
+        {"home and page up", "pgdn", "home; pgup; shift+pgup"},
     };
     for (const auto& k : key_sets) {
         for (const Case& c : cases) {
@@ -348,7 +350,7 @@ TEST(CanvasHistory, TitleShowsTheNameAndTheModifiedMark) {
 
 TEST(CanvasHistory, TitleThroughLoadSaveAndInitialize) {
     // The cell of "!" filled: a change whatever the font. Dot (8, 0) is clear
-    // in font A; the cell of 0x20 at (0, 0) is never stored.
+    // in font A; the cell of 0x20 at (0, 0) is a glyph of the font too.
     const std::string fill_bang = "\"e\"; move 64 0; \"f\"; move 56 56; return; esc";
     const std::string set_bang = "\"d\"; move 64 0; \"z\"; esc";
     const struct {
@@ -361,7 +363,7 @@ TEST(CanvasHistory, TitleThroughLoadSaveAndInitialize) {
         {"a font named at start", {"a.fnt"}, "", {"Kalmo - A.FNT"}},
         {"a new file named at start", {"new.fnt"}, "return", {"Kalmo - NEW.FNT"}},
         {"edited before a name is set", {}, fill_bang, {"Kalmo", "Kalmo*"}},
-        {"the cell of 0x20 is not stored", {}, "\"d\"; \"z\"; esc", {"Kalmo"}},
+        {"the glyph of 0x20 counts too", {}, "\"d\"; \"z\"; esc", {"Kalmo", "Kalmo*"}},
         {"a drag marks it modified", {},
          "\"d\"; move 64 0; hold left; " + repeated("move 8 0;", 7) + " release left; esc",
          {"Kalmo", "Kalmo*"}},

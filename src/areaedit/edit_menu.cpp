@@ -165,7 +165,11 @@ void edit_menu() {
             continue;
         }
         if (c == IN_ESC) return;
-        if (cv_history_key(c)) continue;  // at the bar only, before an operation is chosen
+        // The canvas's keys work at the bar only, before an operation is chosen.
+        if (const CvKeyResult key = cv_key(c)) {
+            redraw = key == CV_KEY_BAND;
+            continue;
+        }
         const int16_t item = item_of(c);
         if (item < 0) continue;
         // A completed operation is one step; a cancelled one changed nothing.

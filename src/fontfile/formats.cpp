@@ -1,10 +1,12 @@
 // Choosing the format of a file for Load and Save. Load knows a file by its
 // content (752 bytes are always the editor's own; unknown content is read as
-// its first 752 bytes); Save writes the format the name's extension names and
+// its first 752 bytes) and puts every glyph of it into the editor's font by
+// its number there; Save writes the format the name's extension names and
 // keeps everything but glyphs 0x21 to 0x7E of the file it replaces, or of the
 // file that was loaded, when those hold more.
 #include <cstring>
 
+#include "canvas/canvas.h"
 #include "fontfile/fontfile.h"
 #include "fontfile/formats.h"
 #include "fontformats/fontformats.h"
@@ -23,6 +25,35 @@ FmFont buffer_font() {
     return font;
 }
 
+// Formats whose glyphs are numbered by their position in the file.
+bool numbered_by_position(FmFormat format) {
+    return format == FM_PSF || format == FM_PNG || format == FM_RAW || format == FM_FNT;
+}
+
+// The glyph's number in its file: its position in a PSF, the code its reader
+// gave it by position in a PNG sheet, a raw dump or the 752-byte file, and
+// its first code in a font numbered by code. False when it has none.
+bool glyph_number(const FmFont& font, size_t index, uint32_t* number) {
+    if (font.format == FM_PSF) {
+        *number = static_cast<uint32_t>(index);
+        return true;
+    }
+    const FmGlyph& glyph = font.glyphs[index];
+    if (glyph.codes.empty()) return false;
+    *number = glyph.codes.front();
+    return true;
+}
+
+// Every glyph of the font into the editor's font, the view at the design's rows.
+void to_editor_font(const FmFont& font) {
+    cv_font_start(!numbered_by_position(font.format));
+    for (size_t i = 0; i < font.glyphs.size(); ++i) {
+        uint32_t number = 0;
+        if (glyph_number(font, i, &number)) cv_font_put(number, font.glyphs[i].rows);
+    }
+    cv_view_home();
+}
+
 }  // namespace
 
 FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* name) {
@@ -32,19 +63,13 @@ FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* na
         FmFont font;
         std::string error;
         if (!fm_read(data, size, name, FmReadOptions{format, -1}, &font, &error)) return FF_READ_UNUSABLE;
-        uint8_t* buffer = ff_buffer();
-        for (int16_t code = FF_FIRST; code <= FF_LAST; ++code) {
-            const FmGlyph* glyph = fm_glyph_for(font, static_cast<uint32_t>(code));
-            uint8_t* rows = buffer + (code - FF_FIRST) * FF_GLYPH_BYTES;
-            if (glyph)
-                std::memcpy(rows, glyph->rows, FF_GLYPH_BYTES);
-            else
-                std::memset(rows, 0, FF_GLYPH_BYTES);
-        }
+        to_editor_font(font);
+        ff_from_canvas();
         loaded_font = std::move(font);
         return FF_READ_OK;
     }
     std::memcpy(ff_buffer(), data, FF_SIZE);
+    ff_to_canvas();
     loaded_font = FmFont{};
     return FF_READ_OK;
 }

@@ -7,14 +7,14 @@
 #include <vector>
 
 enum FfReadResult : int16_t {
-    FF_READ_OK,        // the font file buffer holds the file's glyphs 0x21 to 0x7E
+    FF_READ_OK,        // the editor's font holds the file's glyphs, the buffer its 0x21 to 0x7E
     FF_READ_SHORT,     // unknown content shorter than 752 bytes
     FF_READ_UNUSABLE,  // a known format, but no usable 8x8 font
 };
-// Reads a whole file into the font file buffer: 752 bytes as they are, a
-// recognised format by its glyphs of 0x21 to 0x7E (the file is remembered for
-// Save), anything else by its first 752 bytes. The buffer is unchanged unless
-// the result is FF_READ_OK.
+// Reads a whole file into the editor's font (shown from the design's rows)
+// and the font file buffer: 752 bytes as they are, a recognised format by
+// every glyph it numbers (the file is remembered for Save), anything else by
+// its first 752 bytes. Both are unchanged unless the result is FF_READ_OK.
 FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* name);
 // No file is remembered (the default font is on the canvas).
 void ff_forget_loaded_font();

@@ -25,6 +25,9 @@ char current_file_name[FF_NAME_MAX + 1] = {};
 // used only while it still spells the name shown (an undo may put back
 // another name). Never longer than the name it was found for.
 char file_path[FF_NAME_MAX + 1] = {};
+// The name that goes with the font on screen: of the last Load or Save that
+// succeeded, Initialize, or the step that undo or redo put back.
+char font_name[FF_NAME_MAX + 1] = {};
 
 constexpr const char* LOAD_TITLE = "Load";
 constexpr const char* SAVE_TITLE = "Save";
@@ -114,11 +117,26 @@ bool read_existing(const char* name, std::vector<uint8_t>* data) {
     return whole != 0;
 }
 
+void copy_name(char* to, const char* from) {
+    const size_t length = strnlen(from, FF_NAME_MAX);
+    std::memmove(to, from, length);
+    to[length] = '\0';
+}
+
+// Undo and redo of a Load or an Initialize give back its name; the file
+// remembered stays for as long as it spells the name.
+void put_name(const char* name) {
+    copy_name(current_file_name, name);
+    copy_name(font_name, name);
+}
+
 }  // namespace
 
 void ff_init() {
     current_file_name[0] = '\0';
     file_path[0] = '\0';
+    font_name[0] = '\0';
+    ff_title_forget();
     std::memset(ff_buffer(), 0, FF_SIZE);
     ff_forget_loaded_font();
 }
@@ -126,10 +144,16 @@ void ff_init() {
 char* ff_file_name() { return current_file_name; }
 
 void ff_set_file_name(const char* name) {
-    if (!name) name = "";
-    std::strncpy(current_file_name, name, FF_NAME_MAX);
-    current_file_name[FF_NAME_MAX] = '\0';
+    copy_name(current_file_name, name ? name : "");
     file_path[0] = '\0';
+}
+
+void ff_name_goes_with_font() { copy_name(font_name, current_file_name); }
+
+void ff_history_start() {
+    ff_name_goes_with_font();
+    cv_history_reset(CvHistoryHooks{put_name, ff_title_update});
+    ff_title_update();
 }
 
 int16_t ff_load() {
@@ -148,12 +172,19 @@ int16_t ff_load() {
     int16_t whole = read_whole(handle, &data);
     host_file_close(handle);
     FfReadResult read = whole ? ff_read_font_bytes(data.data(), data.size(), current_file_name) : FF_READ_SHORT;
-    if (read != FF_READ_OK) {
-        show_message(read == FF_READ_UNUSABLE ? LOAD_NOT_8X8 : LOAD_READ_ERROR);
+    if (read == FF_READ_UNUSABLE) {
+        // The font on screen stays, and so does its name: a Save can not
+        // write it over the file refused.
+        show_message(LOAD_NOT_8X8);
+        copy_name(current_file_name, font_name);
+        file_path[0] = '\0';
         return 0;
     }
-    cv_clear();
-    ff_to_canvas();
+    if (read != FF_READ_OK) {
+        show_message(LOAD_READ_ERROR);
+        return 0;
+    }
+    ff_name_goes_with_font();
     return 1;
 }
 
@@ -189,6 +220,7 @@ int16_t ff_save() {
     }
     switch (host_file_save(file_path, bytes.data(), static_cast<int32_t>(bytes.size()))) {
         case HOST_SAVE_OK:
+            ff_name_goes_with_font();
             return 1;
         case HOST_SAVE_OPEN_ERROR:
             show_message(SAVE_OPEN_ERROR);

@@ -51,8 +51,8 @@ void main_menu_loop() {
         uint16_t c = ui_bar_poll(BAR);
         if (in_is_motion(c)) {
             cv_move_cursor_by_motion(c);
-        } else if (cv_history_key(c)) {
-            // undone or redone on the canvas; the band stays
+        } else if (const CvKeyResult key = cv_key(c)) {
+            redraw = key == CV_KEY_BAND;  // undo, redo and the view keep the band; Go to used it
         } else if (run_command(c, &quit)) {
             // Drop any Esc codes left over from an escape to the top.
             in_flush();
