@@ -5,6 +5,7 @@
 // window title with its "*" in the log.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -236,16 +237,27 @@ TEST(CanvasHistory, DepthOfTheHistory) {
     }
 }
 
-// 2,000 steps held (half of them dropped again) cost little memory.
+// 2,000 steps held (half of them dropped again) on a font of 3,000 glyphs
+// cost little memory: a step keeps what changed, not the whole font.
 TEST(CanvasHistory, PeakMemoryOfTwoThousandSteps) {
     constexpr long BOUND_KIB = 8 * 1024;
     constexpr int STEPS = 2000;
+    constexpr int GLYPHS = 3000;
     std::string keys;
     for (int i = 0; i < STEPS; ++i) keys += (i % 2 == 0) ? 'z' : 'x';
     std::string untouched(STEPS, 'q');  // as many keys that change nothing
+    RunOptions options;
+    options.cwd = make_temp_dir();
+    std::string hex;
+    for (int code = 0x20; code < 0x20 + GLYPHS; ++code) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%04X:%016X\n", code, static_cast<unsigned>(code * 2654435761u));
+        hex += line;
+    }
+    write_file(options.cwd + "/big.hex", hex);
     RunResult none, many;
-    run_and_snap("\"d\"; \"" + untouched + "\"", {}, {}, &none);
-    run_and_snap("\"d\"; \"" + keys + "\"", {}, {}, &many);
+    run_and_snap("\"d\"; \"" + untouched + "\"", {"big.hex"}, options, &none);
+    run_and_snap("\"d\"; \"" + keys + "\"", {"big.hex"}, options, &many);
     ASSERT_EQ(none.status, 0) << none.err;
     ASSERT_EQ(many.status, 0) << many.err;
     ASSERT_GT(none.peak_rss_kib, 0);

@@ -147,12 +147,19 @@ TEST(FontFileFormats, SaveRewritesAConsoleFontInPlace) {
         bool gz = std::string(name).find(".GZ") != std::string::npos;
         write_file(s.path(name), gz ? data_console_font("Lat2-VGA8.psf.gz") : original);
         // A dot set in the cell of "!" (the cursor starts in that of the
-        // blank), then saved as the editor's file and onto the font.
+        // blank), then saved as the editor's file, which can not hold the
+        // glyphs with dots outside "!" to "~", and onto the font.
         int len = static_cast<int>(std::string(name).size());
-        s.run("\"d\"; right; right; right; right; right; right; right; right; right; \"z\"; esc; \"f\"; \"s\"" + backspaces(len) + "; \"x.fnt\"; return; \"s\"" + backspaces(5) +
+        s.run("\"d\"; right; right; right; right; right; right; right; right; right; \"z\"; esc; \"f\"; \"s\"" + backspaces(len) + "; \"x.fnt\"; return; " + s.shot("not-saved") + "; return; \"s\"" + backspaces(5) +
                   "; \"" + name + "\"; return; \"y\"",
               {name});
         ASSERT_EQ(s.result.status, 0) << s.result.err;
+        int outside = 0;
+        for (int g = 0; g < 256; ++g)
+            if ((g < 0x21 || g > 0x7E) && original.substr(4 + static_cast<size_t>(g) * 8, 8) != std::string(8, '\0'))
+                ++outside;
+        EXPECT_TRUE(band_is(s.snap("not-saved"),
+                            message_band("Save", "File \"X.FNT\":" + std::to_string(outside) + " glyphs not saved.")));
         std::string saved = read_file(s.path(name));
         if (gz) saved = gunzip(saved);
         ASSERT_EQ(saved.size(), original.size());

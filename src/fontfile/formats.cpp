@@ -17,14 +17,6 @@ namespace {
 // a richer format takes the glyphs beyond the editor's.
 FmFont loaded_font;
 
-// The font file buffer as a font of the editor's 94 glyphs.
-FmFont buffer_font() {
-    FmFont font;
-    std::string ignored;
-    fm_read(ff_buffer(), FF_SIZE, "", FmReadOptions{FM_FNT, -1}, &font, &ignored);
-    return font;
-}
-
 // Formats whose glyphs are numbered by their position in the file.
 bool numbered_by_position(FmFormat format) {
     return format == FM_PSF || format == FM_PNG || format == FM_RAW || format == FM_FNT;
@@ -54,6 +46,50 @@ void to_editor_font(const FmFont& font) {
     cv_view_home();
 }
 
+bool has_dots(const CvGlyph& glyph) {
+    for (uint8_t row : glyph.rows)
+        if (row) return true;
+    return false;
+}
+
+// The index of the glyph numbered `number` in a font numbered by position;
+// false when it has none.
+bool position_of(const FmFont& font, uint32_t number, size_t* index) {
+    if (font.glyphs.empty()) return false;
+    uint32_t first = 0;
+    if (!glyph_number(font, 0, &first) || number < first) return false;
+    *index = number - first;
+    return *index < font.glyphs.size();
+}
+
+// The editor's glyphs into `base`, each at its number: by position where base
+// is numbered so, else by code, where a glyph with dots is added. A font of
+// no file takes each glyph with dots at its own code. The count of glyphs with
+// dots that found no place.
+int put_editor_font(FmFont* base) {
+    int lost = 0;
+    const bool empty = base->glyphs.empty() && base->format == FM_NONE;
+    for (const CvGlyph& glyph : cv_font_glyphs()) {
+        const bool dots = has_dots(glyph);
+        if (empty) {
+            if (!dots) continue;
+            FmGlyph added;
+            std::memcpy(added.rows, glyph.rows, FF_GLYPH_BYTES);
+            added.codes.push_back(glyph.number);
+            base->glyphs.push_back(added);
+        } else if (numbered_by_position(base->format)) {
+            size_t index = 0;
+            if (position_of(*base, glyph.number, &index))
+                std::memcpy(base->glyphs[index].rows, glyph.rows, FF_GLYPH_BYTES);
+            else if (dots)
+                ++lost;
+        } else if (!fm_set_glyph(base, glyph.number, glyph.rows, dots) && dots) {
+            ++lost;
+        }
+    }
+    return lost;
+}
+
 }  // namespace
 
 FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* name) {
@@ -76,13 +112,19 @@ FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* na
 
 void ff_forget_loaded_font() { loaded_font = FmFont{}; }
 
-bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_size, std::vector<uint8_t>* out) {
+bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_size, std::vector<uint8_t>* out,
+                   int* not_saved) {
+    *not_saved = 0;
     FmFormat format = fm_format_of_name(name);
     if (format == FM_NONE || format == FM_FNT) {
+        ff_from_canvas();
+        for (const CvGlyph& glyph : cv_font_glyphs())
+            if (has_dots(glyph) && (glyph.number < static_cast<uint32_t>(FF_FIRST) ||
+                                    glyph.number > static_cast<uint32_t>(FF_LAST)))
+                ++*not_saved;
         out->assign(ff_buffer(), ff_buffer() + FF_SIZE);
         return true;
     }
-    FmFont edited = buffer_font();
     FmFont base;
     std::string error;
     // The file replaced is rewritten in place when it is of the format and
@@ -90,7 +132,7 @@ bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_si
     bool in_place = existing && fm_read(existing, existing_size, name, FmReadOptions{format, -1}, &base, &error) &&
                     base.glyphs.size() > static_cast<size_t>(FF_GLYPHS);
     if (!in_place) base = loaded_font.format != FM_NONE ? loaded_font : FmFont{};
-    fm_merge(&base, edited);
+    *not_saved = put_editor_font(&base);
     FmWriteOptions options;
     options.gzip = fm_name_is_gzip(name);
     options.name = fm_c_name(name);

@@ -18,7 +18,9 @@ enum FfReadResult : int16_t {
 FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* name);
 // No file is remembered (the default font is on the canvas).
 void ff_forget_loaded_font();
-// The bytes Save writes to `name` from the font file buffer: the format its
-// extension names (else the 752-byte file). `existing` holds the file it
-// replaces, or is null. False when the font can not be written so.
-bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_size, std::vector<uint8_t>* out);
+// The bytes Save writes to `name` from every glyph of the editor's font: the
+// format its extension names (else the 752-byte file, "!" to "~"). `existing`
+// holds the file it replaces, or is null. `not_saved` counts the glyphs with
+// dots the file can not hold. False when the font can not be written so.
+bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_size, std::vector<uint8_t>* out,
+                   int* not_saved);

@@ -40,9 +40,10 @@ constexpr const char* LOAD_NOT_8X8 = "File \"%s\":not an 8x8 font.";
 constexpr const char* SAVE_EXISTS = "File \"%s\" exists : Overwrite OK?";
 constexpr const char* SAVE_OPEN_ERROR = "File \"%s\" open error.";
 constexpr const char* SAVE_WRITE_ERROR = "File \"%s\":write error.";
+constexpr const char* SAVE_NOT_SAVED = "File \"%s\":%d glyphs not saved.";
 
-// Room for the longest text with a 63-character name: 93 characters and the NUL.
-constexpr int MESSAGE_BYTES = 94;
+// Room for the longest text with a 63-character name and a count of glyphs.
+constexpr int MESSAGE_BYTES = 112;
 
 // The title and prompt in the header band, then the name edited in place
 // behind the prompt: 0 accepted, -1 cancelled (the name as it was).
@@ -210,17 +211,22 @@ int16_t ff_save() {
         format_with_name(question, SAVE_EXISTS);
         if (!ui_confirm(question)) return 0;
     }
-    ff_from_canvas();
     // A richer file keeps what it holds beyond the editor's glyphs.
     std::vector<uint8_t> existing, bytes;
     bool exists = read_existing(file_path, &existing);
-    if (!ff_save_bytes(current_file_name, exists ? existing.data() : nullptr, existing.size(), &bytes)) {
+    int not_saved = 0;
+    if (!ff_save_bytes(current_file_name, exists ? existing.data() : nullptr, existing.size(), &bytes, &not_saved)) {
         show_message(SAVE_WRITE_ERROR);
         return 0;
     }
     switch (host_file_save(file_path, bytes.data(), static_cast<int32_t>(bytes.size()))) {
         case HOST_SAVE_OK:
             ff_name_goes_with_font();
+            if (not_saved > 0) {
+                char message[MESSAGE_BYTES];
+                std::snprintf(message, MESSAGE_BYTES, SAVE_NOT_SAVED, current_file_name, not_saved);
+                ui_message(message);
+            }
             return 1;
         case HOST_SAVE_OPEN_ERROR:
             show_message(SAVE_OPEN_ERROR);
