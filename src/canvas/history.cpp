@@ -3,7 +3,6 @@
 // repaint only the dots that differ. Beside it the saved state, the font as
 // last loaded, saved or initialized, which tells whether it is modified.
 #include <cstring>
-#include <deque>
 #include <string>
 
 #include "canvas/canvas.h"
@@ -27,7 +26,7 @@ struct Step {
 };
 
 struct HistoryState {
-    std::deque<Step> steps;            // the oldest first
+    std::vector<Step> steps;           // the oldest first
     size_t back = 0;                   // steps that can be undone: steps[0 .. back)
     std::vector<CvGlyph> begun;        // the font at begin
     std::vector<CvGlyph> saved;        // as last loaded, saved or initialized
@@ -79,7 +78,7 @@ int16_t record(Step step) {
     }
     history.steps.resize(history.back);  // what could have been redone goes
     history.steps.push_back(std::move(step));
-    if (history.steps.size() > static_cast<size_t>(CV_HISTORY_STEPS)) history.steps.pop_front();
+    if (history.steps.size() > static_cast<size_t>(CV_HISTORY_STEPS)) history.steps.erase(history.steps.begin());
     history.back = history.steps.size();
     notify();
     return 1;
