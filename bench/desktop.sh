@@ -4,13 +4,17 @@
 # to its first mapped window (median of several starts), CPU over idle
 # seconds, CPU while an arrow key auto-repeats, and peak resident memory.
 #
-#   desktop.sh FIRST_MAP_TOOL KALMO_BINARY
+#   desktop.sh FIRST_MAP_TOOL KALMO_BINARY [BARE_WINDOW_BINARY]
+#
+# The bare SDL2 window (bench/bare_window.cpp) is the reference of the first
+# window's time.
 #
 # Prints one line a figure: PROGRAM FIGURE VALUE.
 set -euo pipefail
 
 first_map=$1
 kalmo=$2
+bare=${3:-}
 STARTS=${BENCH_STARTS:-5}           # starts timed for each program
 IDLE_S=${BENCH_IDLE_S:-10}          # idle seconds measured
 REPEAT_S=${BENCH_REPEAT_S:-5}       # seconds measured while a key repeats
@@ -108,5 +112,6 @@ xset r on 2>/dev/null || true
 say "auto-repeat: $(xset q 2>/dev/null | awk '/auto repeat delay/ {print $4 " ms, " $7 "/s"}')"
 export SDL_AUDIODRIVER=dummy
 measure kalmo '^Kalmo$' "$kalmo" --scale 1
+[ -n "$bare" ] && measure bare '^bare SDL2 window$' "$bare"
 measure gbdfed '^gbdfed - ' gbdfed
 measure fontforge '^Untitled' fontforge -new

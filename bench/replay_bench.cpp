@@ -114,10 +114,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "replay: can not read %s\n", argv[1]);
         return STATUS_USAGE;
     }
-    HostOptions options;
-    options.headless = true;
-    options.scripts.push_back({argv[1], "", false, argv[1]});
-    options.system_args.push_back("kalmo");
     std::string error;
     if (!script_parse(argv[1], buffer.str(), false, &replay.lines, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -126,6 +122,7 @@ int main(int argc, char** argv) {
     std::istringstream lines(buffer.str());
     for (std::string line; std::getline(lines, line);) replay.text.push_back(line);
     headless_set_end_hook(report);
-    int status = headless_run(options, timed_entry);
+    const char* const run_argv[] = {"kalmo", "--headless", "--script", argv[1]};
+    int status = host_run(HEADLESS_HOSTS, 4, run_argv, {.entry = timed_entry});
     report(status);
 }

@@ -33,6 +33,8 @@ POLLS = [
     ("poll_window_host/manual_time", "`in_poll` finding nothing, window host (SDL events and present check)"),
 ]
 PEERS = [("kalmo", "Kalmo"), ("gbdfed", "gbdfed"), ("fontforge", "FontForge")]
+# The reference of the desktop figures: a bare SDL2 window of Kalmo's size.
+BARE = ("bare", "bare SDL2 window")
 
 
 def load_micro(path):
@@ -356,24 +358,33 @@ def main():
         def cell(prog, key, fmt):
             v = desk.get((prog, key))
             return fmt(v) if v is not None else "n/a"
+
+        def map_ratio(prog):
+            v, bare = desk.get((prog, "map_ms")), desk.get((BARE[0], "map_ms"))
+            return f"{v / bare:.2f}×" if v is not None and bare else "n/a"
         doc += [
             "Under Xvfb (1280×1024×24, no window manager, X auto-repeat on at the server's default delay",
             "and rate), each program started fresh: `kalmo --scale 1` (SDL_AUDIODRIVER=dummy), `gbdfed`,",
-            "`fontforge -new` (Debian packages), measured in the same run. Time to the first mapped",
+            "`fontforge -new` (Debian packages) and the reference, a bare SDL2 window of Kalmo's size",
+            "opened the way the window host opens its own (bench/bare_window.cpp: the window's surface",
+            "filled and shown, then a wait for events), measured in the same run. Time to the first mapped",
             "window is the median of several starts, from fork to the MapNotify on the root window",
             "(FontForge's first window is its splash). CPU is the sum of the threads' run time from",
             "/proc/PID/task/*/schedstat. The arrow key is held with `xdotool keydown Right` on the",
             "program's main window, measured from one second after the key went down. Peak resident",
             "memory is VmHWM at the end.", "",
-            "| Figure | " + " | ".join(n for _, n in PEERS) + " |", "|---|---|---|---|",
+            "| Figure | " + " | ".join(n for _, n in PEERS + [BARE]) + " |",
+            "|---|" + "---|" * (len(PEERS) + 1),
             "| time to first mapped window | " + " | ".join(
-                cell(p, "map_ms", lambda v: f"{v:.1f} ms") for p, _ in PEERS) + " |",
+                cell(p, "map_ms", lambda v: f"{v:.1f} ms") for p, _ in PEERS + [BARE]) + " |",
+            "| the same as a ratio to the bare SDL2 window | " + " | ".join(
+                map_ratio(p) for p, _ in PEERS + [BARE]) + " |",
             "| CPU over idle seconds (% of one core) | " + " | ".join(
-                cell(p, "idle_cpu_percent", lambda v: f"{v:.2f}%") for p, _ in PEERS) + " |",
+                cell(p, "idle_cpu_percent", lambda v: f"{v:.2f}%") for p, _ in PEERS + [BARE]) + " |",
             "| CPU while an arrow key auto-repeats | " + " | ".join(
-                cell(p, "repeat_cpu_percent", lambda v: f"{v:.2f}%") for p, _ in PEERS) + " |",
+                cell(p, "repeat_cpu_percent", lambda v: f"{v:.2f}%") for p, _ in PEERS + [BARE]) + " |",
             "| peak resident memory | " + " | ".join(
-                cell(p, "peak_rss_kb", lambda v: f"{v / 1024:.1f} MB") for p, _ in PEERS) + " |",
+                cell(p, "peak_rss_kb", lambda v: f"{v / 1024:.1f} MB") for p, _ in PEERS + [BARE]) + " |",
         ]
     else:
         doc += ["Not measured in this run (BENCH_DESKTOP=0, or no X11 development files)."]
@@ -454,7 +465,7 @@ def main():
             f"    bench/gen_script.py {a.requested} 1 > session.kms",
             "    BUILD_DIR/kalmo --headless --script session.kms --log replay.log      # wall time",
             "    BUILD_DIR/bench/kalmo_bench_replay session.kms 5                       # line by line",
-            "    xvfb-run -a -s '-screen 0 1280x1024x24' bench/desktop.sh BUILD_DIR/bench/kalmo_bench_first_map BUILD_DIR/kalmo",
+            "    xvfb-run -a -s '-screen 0 1280x1024x24' bench/desktop.sh BUILD_DIR/bench/kalmo_bench_first_map BUILD_DIR/kalmo BUILD_DIR/bench/kalmo_bench_bare_window",
             "    bench/formats.py BUILD_DIR/kalmo-convert WORK_DIR                        # font formats",
             "    node bench/web_replay.mjs --site build-web/site --kalmo BUILD_DIR/kalmo --script session.kms",
             "",

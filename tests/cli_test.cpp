@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "platform/options.h"
+#include "shell/shell.h"
 #include "support/kalmo_run.h"
 
 namespace {
@@ -13,34 +15,54 @@ namespace {
 // The window host's own option, and its line of --help.
 constexpr const char* SCALE_LINE_START = "  --scale N ";
 
-// The program's --help without the window host's lines (up to the next
-// option); `had` says whether they were there.
-std::string help_without_window(bool* had) {
-    std::string out = run_kalmo({"--help"}).out;
-    size_t at = out.find(SCALE_LINE_START);
-    *had = at != std::string::npos;
-    if (*had) out.erase(at, out.find("\n  -", at) + 1 - at);
-    return out;
-}
-
-bool has_window_host() {
-    bool had = false;
-    help_without_window(&had);
-    return had;
-}
+bool has_window_host() { return run_kalmo({"--help"}).out.find(SCALE_LINE_START) != std::string::npos; }
 
 TEST(Cli, HelpListsEveryOptionAndExits) {
     RunResult r = run_kalmo({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    // The backends add their own options' lines to the common text.
-    bool window = false;
-    EXPECT_EQ(help_without_window(&window), host_usage());
-    for (const char* option : {"--headless", "--script FILE", "--keys TEXT", "--no-mouse", "--log FILE", "--help",
-                               "--version"})
+    // The system's lines open and close it; each backend adds its options' lines.
+    EXPECT_EQ(r.out.rfind(kalmo_usage(), 0), 0u) << r.out;
+    EXPECT_TRUE(r.out.ends_with(kalmo_keys_help())) << r.out;
+    for (const HostOption& option : headless_host_entry.options)
+        EXPECT_NE(r.out.find(option.help), std::string::npos) << option.name;
+    EXPECT_NE(r.out.find(headless_host_entry.help_note), std::string::npos);
+    const size_t hosts = r.out.find("  --host NAME      the host to run on: ");
+    ASSERT_NE(hosts, std::string::npos) << r.out;
+    EXPECT_NE(r.out.substr(hosts, r.out.find('\n', hosts) - hosts).find("headless"), std::string::npos) << r.out;
+    for (const char* option : {"--host NAME", "--headless", "--script FILE", "--keys TEXT", "--no-mouse",
+                               "--log FILE", "--help", "--version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     // --help is answered even beside options that would need --headless.
     EXPECT_EQ(run_kalmo({"--keys", "esc", "--help"}).status, 0);
+}
+
+// --headless is another spelling of --host headless: the same run, with the
+// same screen, log, output and status.
+TEST(Cli, HostHeadlessAndHeadlessGiveTheSameRun) {
+    auto run = [](const std::vector<std::string>& choice, std::string* log, std::string* screen) {
+        std::string dir = make_temp_dir();
+        RunOptions options;
+        options.cwd = dir;
+        std::vector<std::string> args = choice;
+        for (const char* arg : {"--log", "host.log", "--keys", "\"z\"; right; \"z\"; snap s.bin; esc"})
+            args.push_back(arg);
+        RunResult r = run_kalmo(args, options);
+        *log = read_file(dir + "/host.log");
+        *screen = read_file(dir + "/s.bin");
+        return r;
+    };
+    std::string log, screen, host_log, host_screen;
+    RunResult spelled = run({"--headless"}, &log, &screen);
+    RunResult named = run({"--host", "headless"}, &host_log, &host_screen);
+    EXPECT_EQ(spelled.status, 0) << spelled.err;
+    EXPECT_EQ(named.status, spelled.status);
+    EXPECT_EQ(named.out, spelled.out);
+    EXPECT_EQ(named.err, spelled.err);
+    EXPECT_NE(log.find("display on"), std::string::npos) << log;
+    EXPECT_EQ(host_log, log);
+    ASSERT_EQ(screen.size(), 96000u);
+    EXPECT_EQ(host_screen, screen);
 }
 
 // -h is --help; after "--" it is a file name like any other.
@@ -103,6 +125,12 @@ TEST(Cli, AnErrorIsOneLineAndStatusTwoBeforeAnythingRuns) {
         {{"--no-mouse"}, "--no-mouse needs --headless"},
         {{"--log", dir + "/x.log"}, "--log needs --headless"},
         {{"--headless", "--log", dir + "/no/x.log"}, "--log " + dir + "/no/x.log: No such file or directory"},
+        {{"--host"}, "option --host needs a value"},
+        {{"--host", "nowhere"}, "unknown host nowhere (see kalmo --help)"},
+        {{"--host", "window", "--keys", "esc"},
+         window ? "--keys needs --headless" : "unknown host window (see kalmo --help)"},
+        {{"--headless", "--host", "window", "--no-mouse"},
+         window ? "--no-mouse needs --headless" : "unknown host window (see kalmo --help)"},
     };
     for (const Case& c : cases) {
         std::string shown;

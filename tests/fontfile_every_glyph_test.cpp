@@ -36,7 +36,9 @@ TEST(FontFileEveryGlyph, AnEditOfB3SavedAsPsfGz) {
     ASSERT_EQ(saved.size(), original.size());
     const size_t b3 = 4 + 0xB3 * 8;
     for (size_t i = 0; i < saved.size(); ++i)
-        if (i != b3) ASSERT_EQ(saved[i], original[i]) << "byte " << i;
+        if (i != b3) {
+            ASSERT_EQ(saved[i], original[i]) << "byte " << i;
+        }
     EXPECT_EQ(static_cast<uint8_t>(saved[b3]), static_cast<uint8_t>(original[b3]) | 0x80);
     if (!have_program("psfgettable")) GTEST_SKIP() << "psfgettable is not installed";
     write_file(s.path("original.psf"), original);

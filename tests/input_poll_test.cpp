@@ -89,8 +89,8 @@ constexpr KeyCase KEY_CASES[] = {
     {"cursor right", 0x3C00, 0, IN_RIGHT},
     {"cursor down", 0x3D00, 0, IN_DOWN},
     {"SHIFT cursor up", 0x3A00, SHIFT, IN_UP},
-    {"f1", 0x6200, 0, 0},
-    {"f10", 0x6B00, 0, 0},
+    {"f1", 0x6200, 0, IN_F1},
+    {"f10", 0x6B00, 0, in_function_key(10)},
     {"other scan, no character", 0x3900, 0, 0},
 };
 

@@ -322,11 +322,8 @@ int sensing_system(int, const char* const*) {
 void run_stuck(const std::string& dir, const std::string& log) {
     headless_set_watchdog_ms(300);
     const char* argv[] = {"kalmo", "--headless", "--log", log.c_str(), "--keys", "esc; snap screen"};
-    HostOptions options;
-    std::string error;
-    host_parse_options(6, argv, &options, &error);
     if (chdir(dir.c_str()) != 0) _exit(99);
-    headless_run(options, sensing_system);
+    host_run(HEADLESS_HOSTS, 6, argv, {.entry = sensing_system});
 }
 
 // A snap to a FIFO whose reader never reads blocks the host inside the step:

@@ -353,12 +353,9 @@ int polling_system(int, const char* const*) {
 int run_in_process(const std::vector<std::string>& args, SystemEntry system = polling_system) {
     std::vector<const char*> argv{"kalmo", "--headless"};
     for (const std::string& a : args) argv.push_back(a.c_str());
-    HostOptions options;
-    std::string error;
-    EXPECT_TRUE(host_parse_options(static_cast<int>(argv.size()), argv.data(), &options, &error)) << error;
     headless_set_end_hook(end_by_throwing);
     try {
-        return headless_run(options, system);
+        return host_run(HEADLESS_HOSTS, static_cast<int>(argv.size()), argv.data(), {.entry = system});
     } catch (const RunEnded& e) {
         return e.status;
     }
@@ -510,11 +507,8 @@ int shell_running_system(int, const char* const*) {
 void run_to_the_real_end(int watchdog_ms, SystemEntry system) {
     headless_set_watchdog_ms(watchdog_ms);
     const char* argv[] = {"kalmo", "--headless", "--keys", "esc"};
-    HostOptions options;
-    std::string error;
-    host_parse_options(4, argv, &options, &error);
     headless_set_end_hook(nullptr);
-    headless_run(options, system);
+    host_run(HEADLESS_HOSTS, 4, argv, {.entry = system});
 }
 
 TEST(ScriptRunDeathTest, TheWatchdogStopsAProgramThatStopsPolling) {

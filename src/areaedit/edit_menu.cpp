@@ -83,6 +83,7 @@ int16_t ae_select() {
             draw_frame_hidden(0, 0);
             continue;
         }
+        if (ui_help_key(c, UI_HELP_CHOOSE)) continue;
         const uint8_t u = in_upper(c);
         if (u == IN_ENTER || u == KEY_END) {
             draw_frame_hidden(0, 0);
@@ -132,6 +133,7 @@ void ae_transfer(int16_t op) {
             draw_frame_hidden(dx, dy);
             continue;
         }
+        if (ui_help_key(c, UI_HELP_PLACE)) continue;
         const uint8_t u = in_upper(c);
         if (u == IN_ENTER || u == KEY_PLACE) {
             ptr_hide();
@@ -165,6 +167,7 @@ void edit_menu() {
             continue;
         }
         if (c == IN_ESC) return;
+        if (ui_help_key(c, UI_HELP_EDIT)) continue;
         // The canvas's keys work at the bar only, before an operation is chosen.
         if (const CvKeyResult key = cv_key(c)) {
             redraw = key == CV_KEY_BAND;

@@ -101,13 +101,15 @@ void drag_step(Drag* drag) {
     }
 }
 
-// The canvas's keys (undo, redo, the view's) act only while no mouse button
-// is held; a stroke whose button was let go since the last pass is ended
-// first, so it can be undone. Go to uses the header band, which is drawn again.
+// The canvas's keys (undo, redo, the view's) and help act only while no
+// mouse button is held; a stroke whose button was let go since the last pass
+// is ended first, so it can be undone and the click that closes the help
+// starts no drag. Go to uses the header band, which is drawn again.
 bool canvas_key(Drag* drag, uint16_t code) {
-    if (!cv_is_key(code)) return false;
+    if (!cv_is_key(code) && code != IN_F1) return false;
     if (in_left_held() || in_right_held()) return true;
     end_stroke(drag);
+    if (ui_help_key(code, UI_HELP_DOT)) return true;
     if (cv_key(code) == CV_KEY_BAND) ui_header(DOT_TITLE, DOT_PROMPT, DOT_TITLE_COLOUR);
     return true;
 }

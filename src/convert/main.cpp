@@ -5,7 +5,6 @@
 // written (one line on standard error), 2 bad usage. OUT is written to a
 // temporary file beside it and renamed over it only when it is complete.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,10 +13,6 @@
 
 #include "fontformats/fontformats.h"
 #include "platform/posix/posix.h"
-
-#ifndef KALMO_VERSION
-#define KALMO_VERSION "0"
-#endif
 
 namespace {
 
@@ -254,7 +249,7 @@ int convert(const Options& o) {
 int main(int argc, char** argv) {
     // A file size limit makes the write fail (and OUT stay as it was)
     // instead of ending the program with its temporary file left behind.
-    std::signal(SIGXFSZ, SIG_IGN);
+    posix_start();
     Options options;
     bool done = false;
     int status = parse_options(argc, argv, &options, &done);

@@ -161,7 +161,7 @@ FmFormat fm_detect(const uint8_t* data, size_t size) {
     Bytes inner;
     std::string ignored;
     // A damaged stream is still a compressed console font to the user.
-    if (!fm_gunzip(data, size, &inner, &ignored)) return FM_PSF;
+    if (!fm_gunzip(data, size, FM_GZIP_MAX_INFLATED_BYTES, &inner, &ignored)) return FM_PSF;
     return detect_plain(inner.data(), inner.size());
 }
 
@@ -172,7 +172,7 @@ bool fm_read(const uint8_t* data, size_t size, const char* name, const FmReadOpt
     bool gzip = fm_is_gzip(data, size) && options.from != FM_FNT && options.from != FM_RAW;
     std::string where;
     if (gzip) {
-        if (!fm_gunzip(data, size, &in, &where)) {
+        if (!fm_gunzip(data, size, FM_GZIP_MAX_INFLATED_BYTES, &in, &where)) {
             *error = std::string(name) + ": " + where;
             return false;
         }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fontformats/codec.h"
 #include "fontformats/fontformats.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -46,27 +47,10 @@ void fm_write_c(const FmFont& font, const std::string& name, Bytes* out);
 bool fm_read_raw(const Bytes& in, int32_t first, FmFont* font, std::string* error);
 void fm_write_raw(const FmFont& font, Bytes* out);
 
-// ---- gzip (zlib, or inflate.cpp without it) ---------------------------------------
+// ---- gzip ---------------------------------------------------------------------------
 // A bound against compression bombs: far more than any bitmap font.
 constexpr size_t FM_GZIP_MAX_INFLATED_BYTES = 64u << 20;
 bool fm_is_gzip(const uint8_t* data, size_t size);
-bool fm_gunzip(const uint8_t* data, size_t size, Bytes* out, std::string* error);
-bool fm_gzip(const Bytes& in, Bytes* out);
-
-// ---- zlib streams and CRC-32 of the build without zlib (inflate.cpp) --------------
-// A native test compiles that build's fallbacks once more under a namespace.
-#ifdef KALMO_GZIP_NAMESPACE
-namespace KALMO_GZIP_NAMESPACE {
-#endif
-// crc: the CRC of what came before (0 at the start).
-uint32_t fm_crc32(uint32_t crc, const uint8_t* data, size_t size);
-// An RFC 1950 stream of at most `limit` bytes inflated.
-bool fm_zlib_inflate(const uint8_t* data, size_t size, size_t limit, Bytes* out, std::string* error);
-// `in` as a zlib stream of stored blocks, appended to `out`.
-void fm_zlib_stored(const Bytes& in, Bytes* out);
-#ifdef KALMO_GZIP_NAMESPACE
-}  // namespace KALMO_GZIP_NAMESPACE
-#endif
 
 // ---- Shared by the writers -------------------------------------------------------
 // Every (code, glyph index) pair of the font, ordered by code, each code once

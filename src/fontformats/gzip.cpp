@@ -1,6 +1,5 @@
-// gzip streams through zlib: console fonts are shipped compressed. A build
-// without zlib (the browser's) has its own gzip reader and writer in
-// inflate.cpp.
+// gzip streams: console fonts are shipped compressed. The codec natively is
+// zlib; the browser build has the browser's own (platform/web/web_codec.cpp).
 #include "fontformats/formats_internal.h"
 
 namespace {
@@ -22,7 +21,7 @@ constexpr size_t CHUNK_BYTES = 16384;
 
 }  // namespace
 
-bool fm_gunzip(const uint8_t* data, size_t size, Bytes* out, std::string* error) {
+bool fm_gunzip(const uint8_t* data, size_t size, size_t limit, Bytes* out, std::string* error) {
     z_stream z{};
     if (inflateInit2(&z, GZIP_WINDOW_BITS) != Z_OK) {
         *error = "the decompressor can not start";
@@ -45,8 +44,8 @@ bool fm_gunzip(const uint8_t* data, size_t size, Bytes* out, std::string* error)
             return false;
         }
         out->insert(out->end(), chunk, chunk + (sizeof chunk - z.avail_out));
-        if (out->size() > FM_GZIP_MAX_INFLATED_BYTES) {
-            *error = fm_format("gzip stream inflates past %zu bytes", FM_GZIP_MAX_INFLATED_BYTES);
+        if (out->size() > limit) {
+            *error = fm_format("gzip stream inflates past %zu bytes", limit);
             inflateEnd(&z);
             return false;
         }

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 
-// ---- Screen geometry and plane memory ------------------------------------
-constexpr int16_t GR_MAX_X = 639;      // largest x: the screen is 640 pixels wide
-constexpr int16_t GR_MAX_Y = 399;      // largest y: 400 rows
-constexpr int16_t GR_ROW_BYTES = 80;   // bytes per row of one plane
-constexpr int GR_PLANES = 3;           // planes written: 0 blue, 1 green, 2 red
-constexpr int GR_PLANE_BYTES = 32000;  // bytes of one plane
+#include "platform/host.h"
+
+// ---- Screen geometry and plane memory (the host's screen) ----------------
+constexpr int16_t GR_MAX_X = HOST_SCREEN_WIDTH - 1;   // largest x: 639
+constexpr int16_t GR_MAX_Y = HOST_SCREEN_HEIGHT - 1;  // largest y: 399
+constexpr int16_t GR_ROW_BYTES = HOST_ROW_BYTES;      // bytes per row of one plane: 80
+constexpr int GR_PLANES = HOST_PLANES;                // planes written: 0 blue, 1 green, 2 red
+constexpr int GR_PLANE_BYTES = HOST_PLANE_BYTES;      // bytes of one plane: 32000
 
 // Plane k of the plane table (0 blue, 1 green, 2 red); pixel (x, y) is bit
 // 0x80 >> (x % 8) of byte 80 * y + x / 8.
@@ -52,6 +54,8 @@ void gr_full_view();
 void gr_restore_view();
 // Text colour = colour & 0xFF.
 void gr_set_color(int16_t colour);
+// The colour text is drawn in.
+int16_t gr_text_colour();
 // Applies `mask` at `offset` in the three planes with the write colour and mode.
 void gr_write_byte(int16_t offset, uint8_t mask);
 

@@ -22,8 +22,7 @@ struct GrRect {
 
 // The current view window, the clip rectangle of lines, pixels, text and patterns.
 GrRect gr_view();
-// The colour text is drawn in, and the colour gr_erase_cell paints.
-int16_t gr_text_colour();
+// The colour gr_erase_cell paints (the text colour is in gfx.h).
 int16_t gr_background_colour();
 
 // Sets the write colour and write mode that gr_write_byte and gr_write_run apply.

@@ -29,8 +29,8 @@ void ptr_init();
 
 // ---- Input codes ---------------------------------------------------------
 // 0 nothing, 7 Ctrl+G, 8 BS, 13 Enter, 25 Ctrl+Y, 26 Ctrl+Z, 27 Esc, 28 Home,
-// 30 PgUp, 31 PgDn, 32..126 characters, or a motion code: bits 0x8080 set, dx in bits 8..14 and dy in
-// bits 0..6 (7-bit two's complement).
+// 30 PgUp, 31 PgDn, 32..126 characters, a function key, or a motion code:
+// bits 0x8080 set, dx in bits 8..14 and dy in bits 0..6 (7-bit two's complement).
 constexpr uint16_t IN_NONE = 0;
 constexpr uint16_t IN_CTRL_G = 0x07;  // go to a glyph
 constexpr uint16_t IN_BS = 8;
@@ -47,6 +47,14 @@ constexpr uint16_t IN_UP = 0x80FF;
 constexpr uint16_t IN_LEFT = 0xFF80;
 constexpr uint16_t IN_RIGHT = 0x8180;
 constexpr uint16_t IN_DOWN = 0x8081;
+// Function key n (1 to 10): n in the high byte, 0 in the low byte, so a loop
+// that compares characters or looks for motion sees nothing in it.
+constexpr int IN_FUNCTION_KEYS = 10;
+constexpr uint16_t in_function_key(int n) { return static_cast<uint16_t>(n << 8); }
+constexpr uint16_t IN_F1 = in_function_key(1);  // help
+inline bool in_is_function_key(uint16_t code) {
+    return (code & 0xFF) == 0 && code >= in_function_key(1) && code <= in_function_key(IN_FUNCTION_KEYS);
+}
 
 constexpr int16_t IN_MOUSE_STEP_MIN = 4;
 constexpr int16_t IN_MOUSE_STEP_MAX = 32;
@@ -69,6 +77,9 @@ void in_motion(uint16_t code, int16_t* dx, int16_t* dy);
 int16_t in_shift_held();
 int16_t in_left_held();
 int16_t in_right_held();
+// 1 when the last poll read a key event, whatever code it gave (arrow keys
+// give motion, unknown keys nothing); 0 for a queued code, a button or the mouse.
+int16_t in_key_read();
 
 // Stores the mouse step clamped to 4 .. 32.
 void in_set_mouse_step(int16_t n);

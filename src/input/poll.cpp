@@ -40,6 +40,14 @@ constexpr CursorKey CURSOR_KEYS[] = {
     {scan_of(HOST_KEY_DOWN), IN_DOWN}, {scan_of(HOST_KEY_HOME), IN_HOME}, {scan_of(HOST_KEY_PGUP), IN_PGUP},
     {scan_of(HOST_KEY_PGDN), IN_PGDN},
 };
+static_assert(IN_FUNCTION_KEYS == HOST_FUNCTION_KEYS);
+
+// Function key n's code, or IN_NONE for a scan code of no function key.
+uint16_t function_key_code(uint8_t scan) {
+    for (int n = 1; n <= IN_FUNCTION_KEYS; ++n)
+        if (scan == scan_of(host_function_key(n))) return in_function_key(n);
+    return IN_NONE;
+}
 
 constexpr int16_t MOUSE_CENTRE_X = 296;
 constexpr int16_t MOUSE_CENTRE_Y = 96;
@@ -59,6 +67,7 @@ struct InputState {
     int16_t mouse_step = IN_MOUSE_STEP_DEFAULT;
     int16_t mouse_present = 0;
     int16_t shift_held = 0, ctrl_held = 0, left_held = 0, right_held = 0;
+    int16_t key_read = 0;  // the last poll read a key event
     int16_t previous_left = 0, previous_right = 0;  // levels at the last button test
     uint16_t queue[QUEUE_SIZE] = {};
     int16_t read_index = 0, write_index = 0;
@@ -80,7 +89,7 @@ uint16_t translate_key(uint16_t event) {
     if (c == 0) {
         for (const CursorKey& key : CURSOR_KEYS)
             if (key.scan == scan) return key.code;
-        return IN_NONE;
+        return function_key_code(scan);
     }
     if (c >= KEY_PRINTABLE_FIRST && c <= KEY_PRINTABLE_LAST) return c;
     if (c == KEY_BS || c == KEY_RETURN) return input.ctrl_held ? IN_NONE : c;
@@ -143,6 +152,7 @@ int16_t motion_axis(uint16_t byte) {
 
 uint16_t in_poll() {
     input.shift_held = input.ctrl_held = input.left_held = input.right_held = 0;
+    input.key_read = 0;
 
     if (input.read_index != input.write_index) {
         const uint16_t code = input.queue[input.read_index];
@@ -161,7 +171,10 @@ uint16_t in_poll() {
         input.right_held = right;
     }
 
-    if (kb_ready()) return translate_key(kb_read());
+    if (kb_ready()) {
+        input.key_read = 1;
+        return translate_key(kb_read());
+    }
     if (!input.mouse_present) return IN_NONE;
 
     uint16_t press = IN_NONE;
@@ -177,6 +190,7 @@ void in_motion(uint16_t code, int16_t* dx, int16_t* dy) {
 int16_t in_shift_held() { return input.shift_held; }
 int16_t in_left_held() { return input.left_held; }
 int16_t in_right_held() { return input.right_held; }
+int16_t in_key_read() { return input.key_read; }
 
 void in_set_mouse_step(int16_t n) {
     input.mouse_step = std::clamp(n, IN_MOUSE_STEP_MIN, IN_MOUSE_STEP_MAX);

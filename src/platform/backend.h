@@ -18,8 +18,9 @@ struct HostFileServices {
     int16_t (*locate)(const char* name, char* found, int16_t size);
 };
 
-// One backend is a table of functions. host.cpp keeps the key buffer and the
-// mouse driver itself and calls the backend for what only it can do.
+// One backend is a table of functions, written with designated initialisers.
+// host.cpp keeps the key buffer and the mouse driver itself and calls the
+// backend for what only it can do.
 struct HostBackend {
     const char* name;
     void (*graphics_on)();
@@ -35,7 +36,9 @@ struct HostBackend {
     // 1 when the host has a mouse for the program.
     int16_t (*mouse_present)();
     int16_t (*take_quit_request)();
-    // Called once when the system has returned its exit status.
+    // Called once, by the program's start (host_run), when the system has
+    // returned its exit status (null: nothing to do). A run that the backend
+    // ends itself (the headless host's end of script) ends without it.
     void (*finish)(int status);
     // The window title as the system names it (null: the host has none).
     void (*set_title)(const char* text);

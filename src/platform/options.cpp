@@ -3,68 +3,38 @@
 // everything after `--`, are the system's own arguments in their order.
 #include "platform/options.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <utility>
 
-#include "platform/host.h"
+#include "platform/host_main.h"
 
 namespace {
 
 constexpr std::string_view OPTION_PREFIX = "--";
 constexpr std::string_view END_OF_OPTIONS = "--";
-constexpr std::string_view STDIN_NAME = "-";
-constexpr const char* STDIN_SOURCE = "stdin";
-constexpr size_t FONT_FILE_ARGS = 2;  // the program name and one font file name
+constexpr std::string_view HOST_OPTION = "--host";
 
-// The --help text: its head, the backends' own option lines, the rest.
-constexpr const char* USAGE_HEAD =
-    "usage: kalmo [OPTIONS] [--] [FONTFILE]\n"
-    "\n"
-    "Edits an 8x8-dot character font: a 752-byte font file, or every glyph of a\n"
-    "console, BDF, PNG or hex font (see kalmo(1) and kalmo-convert(1)). A single\n"
-    "FONTFILE is loaded at start; any other number of arguments is ignored.\n"
-    "\n"
-    "Options:\n";
-constexpr const char* USAGE_REST =
-    "  --headless       run without a window, driven by scripts (for tests)\n"
-    "  --script FILE    run the script in FILE (- reads standard input)\n"
-    "  --keys TEXT      run TEXT as a script; ';' outside quotes ends a line\n"
-    "  --no-mouse       run as if no mouse were present\n"
-    "  --log FILE       a line for each host event: display, beep, title, run, exit\n"
+// --help: the host's own lines, the lines that close the options.
+constexpr const char* HOST_LINE = "  --host NAME      the host to run on: ";
+constexpr const char* DEFAULT_MARK = " (the default)";
+constexpr const char* USAGE_OPTIONS_END =
     "  -h, --help       show this text and exit\n"
     "  --version        show the version and exit\n"
-    "  --               end of options: the rest are the editor's arguments\n"
-    "\n"
-    "--script, --keys, --no-mouse and --log need --headless; several --script and\n"
-    "--keys run in the order given. See docs/scripting.md for the script language.\n"
-    "\n"
-    "Keys in the editor (see kalmo(1) for each mode's own):\n"
-    "  arrows, mouse         move the editor cursor\n"
-    "  Return, left button   open the mode's menu, or confirm\n"
-    "  Esc, right button     leave the mode, dialog or menu (Shift: up to the main menu)\n"
-    "  Ctrl+Z                undo (main menu, Dot mode, the Edit menu's bar)\n"
-    "  Ctrl+Y, Ctrl+Shift+Z  redo\n"
-    "  PgDn, PgUp            the next or previous six rows of the font (Shift: one row)\n"
-    "  Home                  back to the rows 0x20 to 0x7F\n"
-    "  Ctrl+G                go to a number (B3, U+2500) or a character\n";
+    "  --               end of options: the rest are the editor's arguments\n";
 
-enum class Option { headless, script, keys, no_mouse, log, help, version };
+enum class Option { host, help, version };
 
 struct OptionEntry {
     std::string_view name;
     Option option;
-    bool takes_value;     // the value is the next argument, whatever it is
-    bool needs_headless;  // only the headless host has scripts and a log
+    bool takes_value;  // the value is the next argument, whatever it is
 };
 constexpr OptionEntry OPTIONS[] = {
-    {"--headless", Option::headless, false, false}, {"--script", Option::script, true, true},
-    {"--keys", Option::keys, true, true},           {"--no-mouse", Option::no_mouse, false, true},
-    {"--log", Option::log, true, true},             {"--help", Option::help, false, false},
-    {"--version", Option::version, false, false},
-    {"-h", Option::help, false, false},  // as every Unix tool has it
+    {HOST_OPTION, Option::host, true},
+    {"--help", Option::help, false},
+    {"--version", Option::version, false},
+    {"-h", Option::help, false},  // as every Unix tool has it
 };
 
 const OptionEntry* find_option(const std::string& arg) {
@@ -73,44 +43,62 @@ const OptionEntry* find_option(const std::string& arg) {
     return nullptr;
 }
 
-// Records one option with its value; false with `error` set when the value
-// can not be used.
-bool apply_option(const OptionEntry& entry, const std::string& value, HostOptions* options, std::string* error) {
+// A backend's own option, with the backend it belongs to.
+struct OwnOption {
+    const HostOption* option = nullptr;
+    const HostEntry* host = nullptr;
+};
+
+OwnOption find_own_option(const std::string& arg, std::span<const HostEntry* const> hosts) {
+    for (const HostEntry* host : hosts)
+        for (const HostOption& option : host->options)
+            if (option.name == arg) return {&option, host};
+    return {};
+}
+
+const HostEntry* host_named(const std::string& name, std::span<const HostEntry* const> hosts) {
+    for (const HostEntry* host : hosts)
+        if (name == host->name) return host;
+    return nullptr;
+}
+
+const HostEntry* default_host(std::span<const HostEntry* const> hosts) {
+    for (const HostEntry* host : hosts)
+        if (!host->only_by_name) return host;
+    return nullptr;
+}
+
+// How an option's message names its backend: the option that chooses it, else --host NAME.
+std::string choice_of(const HostEntry& host) {
+    for (const HostOption& option : host.options)
+        if (option.chooses_host) return std::string(option.name);
+    return std::string(HOST_OPTION) + " " + host.name;
+}
+
+// Records one of the host's own options; false with `error` set when its value can not be used.
+bool apply_option(const OptionEntry& entry, const std::string& value, std::span<const HostEntry* const> hosts,
+                  HostOptions* options, std::string* error) {
     switch (entry.option) {
-        case Option::headless: options->headless = true; return true;
-        case Option::no_mouse: options->no_mouse = true; return true;
         case Option::help: options->help = true; return true;
         case Option::version: options->version = true; return true;
-        case Option::keys: options->scripts.push_back({std::string(entry.name), value, true, ""}); return true;
-        case Option::script:
-            options->scripts.push_back({value == STDIN_NAME ? STDIN_SOURCE : value, "", false, value});
-            return true;
-        case Option::log:
-            if (value.empty()) {
-                *error = "kalmo: option --log needs a file name";
-                return false;
-            }
-            options->log_path = value;
-            return true;
+        case Option::host:
+            options->host = host_named(value, hosts);
+            if (!options->host) *error = "kalmo: unknown host " + value + " (see kalmo --help)";
+            return options->host != nullptr;
     }
     return false;
 }
 
-const HostOption* find_backend_option(const std::string& arg, const std::vector<const HostOption*>& extra) {
-    for (const HostOption* option : extra)
-        if (option->name == arg) return option;
-    return nullptr;
-}
-
 }  // namespace
 
-bool host_parse_options(int argc, const char* const argv[], HostOptions* options, std::string* error,
-                        const std::vector<const HostOption*>& extra) {
+bool host_parse_options(int argc, const char* const argv[], std::span<const HostEntry* const> hosts,
+                        HostOptions* options, std::string* error) {
     *options = HostOptions{};
     error->clear();
     options->system_args.push_back(argc > 0 && argv[0] ? argv[0] : "kalmo");
 
-    const OptionEntry* headless_only = nullptr;  // the first option that needs --headless
+    OwnOption first_host_only;  // the first option given that belongs to one backend only
+    bool chosen = false;
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -124,43 +112,54 @@ bool host_parse_options(int argc, const char* const argv[], HostOptions* options
             continue;
         }
         const OptionEntry* entry = find_option(arg);
-        const HostOption* own = entry ? nullptr : find_backend_option(arg, extra);
-        if (!entry && !own) {
+        const OwnOption own = entry ? OwnOption{} : find_own_option(arg, hosts);
+        if (!entry && !own.option) {
             *error = "kalmo: unknown option " + arg + " (see kalmo --help)";
             return false;
         }
         std::string value;
-        if (entry ? entry->takes_value : own->takes_value) {
+        if (entry ? entry->takes_value : own.option->takes_value) {
             if (i + 1 >= argc) {
                 *error = "kalmo: option " + arg + " needs a value";
                 return false;
             }
             value = argv[++i];
         }
-        if (own) {
-            if (!own->take(value, error)) return false;
+        if (entry) {
+            if (!apply_option(*entry, value, hosts, options, error)) return false;
+            chosen = chosen || entry->option == Option::host;
             continue;
         }
-        if (!apply_option(*entry, value, options, error)) return false;
-        if (entry->needs_headless && !headless_only) headless_only = entry;
+        if (own.option->take && !own.option->take(value, error)) return false;
+        if (own.option->chooses_host) {
+            options->host = own.host;
+            chosen = true;
+        }
+        if (own.option->host_only && !first_host_only.option) first_host_only = own;
     }
-    if (headless_only && !options->headless && !options->help && !options->version) {
-        *error = "kalmo: " + std::string(headless_only->name) + " needs --headless";
-        return false;
-    }
-    // The system would cut a longer name and load some other file.
-    if (options->system_args.size() == FONT_FILE_ARGS &&
-        options->system_args.back().size() > static_cast<size_t>(HOST_FILE_NAME_MAX) && !options->help &&
-        !options->version) {
-        *error = "kalmo: the font file name has " + std::to_string(options->system_args.back().size()) +
-                 " characters: at most " + std::to_string(HOST_FILE_NAME_MAX) + " are allowed";
+    if (!chosen) options->host = default_host(hosts);
+    if (first_host_only.option && options->host != first_host_only.host && !options->help && !options->version) {
+        *error = "kalmo: " + std::string(first_host_only.option->name) + " needs " + choice_of(*first_host_only.host);
         return false;
     }
     return true;
 }
 
-std::string host_usage(const std::vector<const HostOption*>& extra) {
-    std::string text = USAGE_HEAD;
-    for (const HostOption* option : extra) text += option->help;
-    return text + USAGE_REST;
+std::string host_usage(std::span<const HostEntry* const> hosts, const SystemProgram& program) {
+    std::string text = program.usage ? program.usage : "";
+    text += HOST_LINE;
+    const HostEntry* by_default = default_host(hosts);
+    for (const HostEntry* host : hosts) {
+        if (host != hosts.front()) text += ", ";
+        text += host->name;
+        if (host == by_default) text += DEFAULT_MARK;
+    }
+    text += "\n";
+    for (const HostEntry* host : hosts)
+        for (const HostOption& option : host->options) text += option.help;
+    text += USAGE_OPTIONS_END;
+    for (const HostEntry* host : hosts)
+        if (host->help_note) text += std::string("\n") + host->help_note;
+    if (program.keys_help) text += std::string("\n") + program.keys_help;
+    return text;
 }

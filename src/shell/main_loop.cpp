@@ -51,6 +51,8 @@ void main_menu_loop() {
         uint16_t c = ui_bar_poll(BAR);
         if (in_is_motion(c)) {
             cv_move_cursor_by_motion(c);
+        } else if (ui_help_key(c, UI_HELP_MAIN)) {
+            // the page has put the screen back
         } else if (const CvKeyResult key = cv_key(c)) {
             redraw = key == CV_KEY_BAND;  // undo, redo and the view keep the band; Go to used it
         } else if (run_command(c, &quit)) {

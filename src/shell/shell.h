@@ -12,6 +12,14 @@ int kalmo_main(int argc, const char* const argv[]);
 // kalmo_main calls it first; so does every run of the system in-process
 // (each fuzz input, the tests), so that no run sees what an earlier one left.
 void kalmo_init();
+// The system's lines of the program's --help: what comes before the host's
+// options (the usage and the arguments), and the keys after them.
+const char* kalmo_usage();
+const char* kalmo_keys_help();
+// The one line that refuses the system's arguments before the host starts
+// (a font file name longer than the current file name holds); null when
+// they are taken.
+const char* kalmo_refuse_args(int argc, const char* const argv[]);
 // Runs the top level until a confirmed Quit (from the File menu, or after the
 // host asked to close the window).
 void main_menu_loop();

@@ -35,7 +35,7 @@ void ui_bar_draw(const UiBar& bar) { ui_header(bar.title, bar.prompt, bar.title_
 
 uint16_t ui_bar_poll(const UiBar& bar) {
     uint16_t c = in_poll();
-    if (in_is_motion(c)) return c;
+    if (in_is_motion(c) || in_is_function_key(c)) return c;
     if (c == IN_ENTER) c = ui_bar_menu(bar.count, bar.items, bar.hot_keys);
     return in_upper(c);
 }

@@ -51,11 +51,31 @@ struct UiBar {
 };
 // Draws the bar's header band.
 void ui_bar_draw(const UiBar& bar);
-// One poll of a command bar. A motion code comes back as it is. Return opens
-// the pull-down and gives the chosen item's hot key (0 when it was
-// cancelled); that or any other code comes back as its low byte with a to z
-// made A to Z, ready to compare with the command letters.
+// One poll of a command bar. A motion code or a function key comes back as
+// it is. Return opens the pull-down and gives the chosen item's hot key (0
+// when it was cancelled); that or any other code comes back as its low byte
+// with a to z made A to Z, ready to compare with the command letters.
 uint16_t ui_bar_poll(const UiBar& bar);
+
+// ---- Help page -------------------------------------------------------------------
+// The places F1 opens a help page in, each with its own keys.
+constexpr int16_t UI_HELP_MAIN = 0;    // the main menu
+constexpr int16_t UI_HELP_DOT = 1;     // Dot mode
+constexpr int16_t UI_HELP_EDIT = 2;    // the Edit bar
+constexpr int16_t UI_HELP_CHOOSE = 3;  // an Edit rectangle being chosen
+constexpr int16_t UI_HELP_PLACE = 4;   // a Copy or Move being placed
+constexpr int16_t UI_HELP_PLACES = 5;
+// Shows the help page of `place` over the canvas area (rows 20 to 399):
+// that place's keys and mouse actions, then the keys shared by the main
+// menu, Dot and the Edit bar. Any key or click closes it and is used up;
+// the screen, the pointer and the text colour are then as they were.
+void ui_help(int16_t place);
+// True when `code` is F1, after its help page of `place` was shown and closed.
+bool ui_help_key(uint16_t code, int16_t place);
+// The help of every place as plain text, in the order of the places, then
+// the shared keys: for each a title line, then a line a key, indented by two
+// blanks, the keys padded to a column of their own.
+const char* ui_help_text();
 
 // ---- Dialogs and buzzer ------------------------------------------------------
 void ui_beep();

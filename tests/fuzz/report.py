@@ -17,7 +17,6 @@ WHAT = {
               "time must give what the whole text gives",
     **{f"read_{f}": f"the {f} font reader (read, written and read again is the same font)"
        for f in ("psf", "bdf", "png", "hex", "draw", "fnt", "raw")},
-    "gunzip": "the gzip reader of the build without zlib on arbitrary deflate data, against zlib",
 }
 
 
@@ -59,7 +58,7 @@ def main():
     readme = "\n".join([
         "## Fuzzing", "",
         f"`./dev fuzz {seconds}` ran {len(targets)} targets (the whole program, the configuration reader, Load,",
-        f"the script parser, each font format's reader, the gzip reader without zlib) for {seconds} s each under the sanitizers: {total:,} inputs, "
+        f"the script parser, each font format's reader) for {seconds} s each under the sanitizers: {total:,} inputs, "
         + ("something found (see docs/benchmarks.md)." if found_any else "nothing found."),
         "Per target in [docs/benchmarks.md](docs/benchmarks.md).", ""])
     replace_section("README.md", readme)

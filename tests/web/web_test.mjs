@@ -2,8 +2,9 @@
 // host. It replays a headless script as real page input (keys with Shift and
 // Ctrl, mouse motion and buttons) and compares every snap point with the
 // native host's screen for the same script, pixel for pixel; then it opens
-// fonts through the page's Open (a gzip-compressed console font among them,
-// saved again as gzip), checks that saved fonts survive a reload and
+// fonts through the page's Open (a gzip-compressed console font and a PNG
+// sheet among them, saved again and downloaded: gzip -t, psfgettable and
+// Pillow read what the page wrote, compressed), checks that saved fonts survive a reload and
 // that Download gives the bytes a native Save writes, and that an idle editor
 // costs the page nothing. It prints its figures and writes a screenshot.
 //
@@ -225,6 +226,60 @@ class Replayer {
   }
 }
 
+// ---- The real tools on what the page wrote ------------------------------------------
+const DEBIAN_PYTHON = '/usr/bin/python3';  // the one with python3-pil
+const STORED = 0;                          // the DEFLATE block type of bytes not compressed
+
+// The type of the first DEFLATE block of a gzip member (after its header's fields).
+function gzipFirstBlock(bytes) {
+  const FEXTRA = 4, FNAME = 8, FCOMMENT = 16, FHCRC = 2;
+  const flags = bytes[3];
+  let at = 10;
+  if (flags & FEXTRA) at += 2 + bytes.readUInt16LE(at);
+  for (const field of [FNAME, FCOMMENT]) if (flags & field) at = bytes.indexOf(0, at) + 1;
+  if (flags & FHCRC) at += 2;
+  return (bytes[at] >> 1) & 3;
+}
+
+// The type of the first DEFLATE block of a PNG's image data (after the zlib header).
+function pngFirstBlock(bytes) {
+  for (let at = 8; at + 8 <= bytes.length; at += 12 + bytes.readUInt32BE(at))
+    if (bytes.toString('latin1', at + 4, at + 8) === 'IDAT') return (bytes[at + 10] >> 1) & 3;
+  return -1;
+}
+
+function tool(command, args, input) {
+  const run = spawnSync(command, args, { encoding: 'latin1', input });
+  return { ok: run.status === 0, out: run.stdout || '', err: (run.stderr || '') + (run.error ? run.error.message : '') };
+}
+
+// [what, whether it holds, detail] for the page's file against the native
+// Save's: gzip -t, psfgettable's table and the font inside for a .psf.gz; Pillow's
+// pixels for a .png; and the data compressed.
+function realToolsAgree(pageFile, nativeFile) {
+  const bytes = fs.readFileSync(pageFile);
+  if (pageFile.endsWith('.png')) {
+    const pillow = (file) => tool(DEBIAN_PYTHON, ['-c', 'import sys, hashlib\nfrom PIL import Image\n' +
+      'im = Image.open(sys.argv[1]).convert("L")\nprint(im.size, hashlib.sha1(im.tobytes()).hexdigest())', file]);
+    const ours = pillow(pageFile), theirs = pillow(nativeFile);
+    return [['Pillow reads it as the native sheet', ours.ok && ours.out === theirs.out, `${ours.out}${ours.err} against ${theirs.out}`],
+            ['its image data is compressed', pngFirstBlock(bytes) > STORED, `block type ${pngFirstBlock(bytes)}`]];
+  }
+  const test = tool('gzip', ['-t', pageFile]);
+  // psfgettable reads the font gzip -dc gives (it reads no gzip itself).
+  const tableOf = (file) => tool('psfgettable', ['-'], Buffer.from(tool('gzip', ['-dc', file]).out, 'latin1'));
+  const table = tableOf(pageFile), nativeTable = tableOf(nativeFile);
+  let same = false;
+  try {
+    same = zlib.gunzipSync(bytes).equals(zlib.gunzipSync(fs.readFileSync(nativeFile)));
+  } catch { /* not gzip: gzip -t says so */ }
+  return [['gzip -t passes', test.ok, test.err.trim()],
+          ['psfgettable reads the native table', table.ok && table.out.includes('U+') && table.out === nativeTable.out,
+           table.err.trim()],
+          ['it holds the font the native Save writes', same, ''],
+          ['it is compressed', gzipFirstBlock(bytes) > STORED, `block type ${gzipFirstBlock(bytes)}`]];
+}
+
 async function main() {
   const args = parseArgs(process.argv.slice(2));
   const chromium = findChromium();
@@ -338,35 +393,32 @@ async function main() {
     check(downloaded && fs.readFileSync(downloaded).equals(nativeSaved),
           `Download gives the bytes of the native Save (the folder holds: ${fs.readdirSync(downloads).join(', ')})`);
 
-    // Save of a compressed console font just opened (in the File menu) over
-    // itself: the page shows what the native host shows, and Download gives
-    // a gzip file that holds the font the native Save writes.
-    const saveCompressed = async (name, upload) => {
-      const script = '"s" return\n"y"\nsnap saved-gz\n';
+    // Save of a compressed console font or a PNG sheet just opened (in the
+    // File menu) over itself: the page shows what the native host shows, and
+    // Download gives a file the real tools read as the native Save's, with
+    // its data compressed (the browser's codecs), not stored.
+    const saveOpened = async (name, upload) => {
+      const script = '"s" return\n"y"\nsnap saved\n';
       const r = new Replayer(page, box);
       await r.script(script);
       const dir = nativeIn(`shift+esc\n"f" "l" "${name}" return\n${script}`, null, upload);
-      const { count, first } = compareScreens(coloursOfSnap(fs.readFileSync(path.join(dir, 'saved-gz'))),
-                                              r.snaps.get('saved-gz'));
+      const { count, first } = compareScreens(coloursOfSnap(fs.readFileSync(path.join(dir, 'saved'))),
+                                              r.snaps.get('saved'));
       check(!count, `${name} saved on the page: ${count} pixels differ, ${first}`);
       await page.evaluate(() => document.exitPointerLock());
+      fs.rmSync(path.join(downloads, name), { force: true });
       await page.click('#download');
       const giveUp = Date.now() + STEP_TIMEOUT_MS;
       let file = null;
       while (!(file = findIgnoringCase(downloads, name)) && Date.now() < giveUp)
         await new Promise((resolve) => setTimeout(resolve, 50));
-      const nativeFont = zlib.gunzipSync(fs.readFileSync(findIgnoringCase(dir, name)));
-      let pageFont = null;
-      try {
-        pageFont = file && zlib.gunzipSync(fs.readFileSync(file));
-      } catch (e) {
-        fail(`${name} saved on the page is no gzip file: ${e.message}`);
-      }
-      check(pageFont && pageFont.equals(nativeFont),
-            `${name} saved on the page holds the font the native Save writes (downloaded: ${file})`);
-      check(file && !fs.readFileSync(file).equals(fs.readFileSync(upload)),
-            `${name} downloaded after Save is the file the page wrote, not the one opened`);
       await capture(page, box);
+      if (!file) return fail(`${name} saved on the page can not be downloaded`);
+      check(!fs.readFileSync(file).equals(fs.readFileSync(upload)),
+            `${name} downloaded after Save is the file the page wrote, not the one opened`);
+      const nativeFile = findIgnoringCase(dir, name);
+      for (const [what, ok, detail] of realToolsAgree(file, nativeFile))
+        check(ok, `${name} saved on the page: ${what} (${detail})`);
     };
 
     // Idle: no paint and no wake-up, and no more renderer task time than about:blank.
@@ -428,7 +480,7 @@ async function main() {
       const want = nativeStart('opened', `shift+esc\n"f" "l" "${name}" return\nsnap opened\n`, null, upload);
       const { count, first } = compareScreens(want, r.snaps.get('opened'));
       check(!count, `${name} opened on the page: ${count} pixels differ, ${first}`);
-      if (name.endsWith('.gz')) await saveCompressed(name, upload);
+      if (name.endsWith('.gz') || name.endsWith('.png')) await saveOpened(name, upload);
     }
     await new Replayer(page, box).script('esc');
 

@@ -36,7 +36,15 @@ constexpr size_t WATCHDOG_TEXT_BYTES = STEP_TEXT_BYTES + 128;  // its message wi
 constexpr const char* LOG_MODE = "we";      // the log is not inherited by programs the host runs
 constexpr const char* NO_INPUT = "/dev/null";
 
+// The headless host's own options from the command line.
+struct HeadlessOptions {
+    std::vector<ScriptSource> scripts;  // each --keys text and --script file, in the order given
+    bool no_mouse = false;
+    std::string log_path;  // empty: no log
+};
+
 struct Headless {
+    HeadlessOptions options;
     ScriptLine line;                // the line being run
     std::vector<uint16_t> pending;  // key events of the batch not yet in the key buffer
     size_t pending_next = 0;
@@ -272,22 +280,29 @@ void headless_run_program(const char* name, const char* const argv[]) {
     state.paused = false;
 }
 
+void finish(int status) {
+    state.armed = false;
+    log_exit(status);
+    close_log();
+    scripts_close();
+}
+
 const HostBackend headless_backend = {
-    "headless",
-    [] { log_line("display on"); },
-    [] { log_line("display off"); },
-    headless_sense,
-    [] { log_line("beep"); },
-    [] {},
-    [](int16_t) {},  // no time passes on the headless host
-    headless_run_program,
-    []() -> int16_t { return state.mouse ? 1 : 0; },
-    []() -> int16_t { return 0; },
-    [](int status) { log_exit(status); },
-    log_title,
-    posix_shell_name,
-    posix_print,
-    &posix_files,
+    .name = "headless",
+    .graphics_on = [] { log_line("display on"); },
+    .graphics_off = [] { log_line("display off"); },
+    .sense = headless_sense,
+    .buzzer_on = [] { log_line("beep"); },
+    .buzzer_off = [] {},
+    .delay = [](int16_t) {},  // no time passes on the headless host
+    .run_program = headless_run_program,
+    .mouse_present = []() -> int16_t { return state.mouse ? 1 : 0; },
+    .take_quit_request = []() -> int16_t { return 0; },
+    .finish = finish,
+    .set_title = log_title,
+    .shell_name = posix_shell_name,
+    .print = posix_print,
+    .files = &posix_files,
 };
 
 void reset_run_state() {
@@ -297,11 +312,91 @@ void reset_run_state() {
     state.quiet_senses = 0;
     state.idle_rounds = 0;
     state.held_shift = state.batch_shift = state.buttons = 0;
-    state.mouse = true;
+    state.mouse = !state.options.no_mouse;
     state.title.clear();
     state.log_failed = false;
     state.in_step = false;
 }
+
+// Reads the scripts, opens the log and starts the watchdog; 2 (after one
+// line on standard error) for a script or log that can not be used.
+int start() {
+    posix_start();
+    reset_run_state();
+    std::string error;
+    if (!scripts_open(state.options.scripts, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return STATUS_SCRIPT_ERROR;
+    }
+    close_log();
+    const std::string& log_path = state.options.log_path;
+    if (!log_path.empty()) {
+        state.log_path = log_path;
+        state.log = std::fopen(log_path.c_str(), LOG_MODE);
+        if (!state.log) {
+            std::fprintf(stderr, "kalmo: --log %s: %s\n", log_path.c_str(), std::strerror(errno));
+            scripts_close();
+            return STATUS_SCRIPT_ERROR;
+        }
+        state.log_fd = fileno(state.log);
+    }
+    arm_watchdog();
+    return 0;
+}
+
+// ---- Options -------------------------------------------------------------------
+
+constexpr const char* STDIN_NAME = "-";
+constexpr const char* STDIN_SOURCE = "stdin";
+
+bool take_script(const std::string& value, std::string*) {
+    state.options.scripts.push_back({value == STDIN_NAME ? STDIN_SOURCE : value, "", false, value});
+    return true;
+}
+
+bool take_keys(const std::string& value, std::string*) {
+    state.options.scripts.push_back({"--keys", value, true, ""});
+    return true;
+}
+
+bool take_no_mouse(const std::string&, std::string*) {
+    state.options.no_mouse = true;
+    return true;
+}
+
+bool take_log(const std::string& value, std::string* error) {
+    if (value.empty()) {
+        *error = "kalmo: option --log needs a file name";
+        return false;
+    }
+    state.options.log_path = value;
+    return true;
+}
+
+constexpr HostOption HEADLESS_OPTIONS[] = {
+    {.name = "--headless",
+     .help = "  --headless       the same as --host headless: no window, driven by scripts\n",
+     .chooses_host = true},
+    {.name = "--script",
+     .help = "  --script FILE    run the script in FILE (- reads standard input)\n",
+     .takes_value = true,
+     .host_only = true,
+     .take = take_script},
+    {.name = "--keys",
+     .help = "  --keys TEXT      run TEXT as a script; ';' outside quotes ends a line\n",
+     .takes_value = true,
+     .host_only = true,
+     .take = take_keys},
+    {.name = "--no-mouse",
+     .help = "  --no-mouse       run as if no mouse were present\n",
+     .host_only = true,
+     .take = take_no_mouse},
+    {.name = "--log",
+     .help = "  --log FILE       a line for each host event: display, beep, title, run, exit\n",
+     .takes_value = true,
+     .host_only = true,
+     .take = take_log},
+};
 
 }  // namespace
 
@@ -318,39 +413,13 @@ void headless_set_end_hook(HeadlessEndHook hook) { state.end_hook = hook; }
 
 void headless_set_watchdog_ms(int limit_ms) { state.limit_ms = limit_ms; }
 
-int headless_run(const HostOptions& options, SystemEntry entry) {
-    reset_run_state();
-    std::string error;
-    if (!scripts_open(options.scripts, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return STATUS_SCRIPT_ERROR;
-    }
-    close_log();
-    if (!options.log_path.empty()) {
-        state.log_path = options.log_path;
-        state.log = std::fopen(options.log_path.c_str(), LOG_MODE);
-        if (!state.log) {
-            std::fprintf(stderr, "kalmo: --log %s: %s\n", options.log_path.c_str(), std::strerror(errno));
-            scripts_close();
-            return STATUS_SCRIPT_ERROR;
-        }
-        state.log_fd = fileno(state.log);
-    }
-    state.mouse = !options.no_mouse;
-    host_reset_state();
-    host_use(&headless_backend);
-
-    std::vector<const char*> argv;
-    for (const std::string& arg : options.system_args) argv.push_back(arg.c_str());
-    argv.push_back(nullptr);
-
-    arm_watchdog();
-    int status = entry(static_cast<int>(argv.size()) - 1, argv.data());
-    state.armed = false;
-    headless_backend.finish(status);
-    close_log();
-    scripts_close();
-    return status;
-}
-
-extern const HostEntry headless_host_entry = {"headless", true, nullptr, 0, headless_run};
+extern const HostEntry headless_host_entry = {
+    .name = "headless",
+    .only_by_name = true,
+    .options = HEADLESS_OPTIONS,
+    .help_note = "--script, --keys, --no-mouse and --log need --headless; several --script and\n"
+                 "--keys run in the order given. See docs/scripting.md for the script language.\n",
+    .reset_options = [] { state.options = HeadlessOptions{}; },
+    .start = start,
+    .backend = &headless_backend,
+};

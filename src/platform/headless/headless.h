@@ -13,19 +13,21 @@
 // - the files, programs and standard output of the POSIX hosts.
 // Not done: nothing is shown and no time passes (`delay` returns at once);
 // the buzzer only logs; there is no window, so no close request and the
-// title is only logged; it runs only when asked for by name (--headless).
+// title is only logged; it runs only when asked for by name (--host
+// headless, or --headless).
 #pragma once
 
 #include "platform/host_main.h"
-#include "platform/options.h"
 
-// Parses the scripts, installs the headless backend, opens the log, starts
-// the watchdog and runs `entry` with the system's arguments. The exit status
-// (2 for a script or log error before anything ran). A script that runs to
-// its end finishes the run through headless_end_run.
-int headless_run(const HostOptions& options, SystemEntry entry);
-// Its entry in the program's table of backends ("headless", by name only).
+// Its entry in the program's table of backends ("headless", by name only):
+// the options --headless, --script, --keys, --no-mouse and --log; its start
+// reads the scripts, opens the log and starts the watchdog (status 2 for a
+// script or log error before anything ran). A script that runs to its end
+// finishes the run through headless_end_run.
 extern const HostEntry headless_host_entry;
+// The headless host as the one backend of a table, for running the system
+// in-process through host_run (tests, fuzz targets, benchmarks).
+inline constexpr const HostEntry* HEADLESS_HOSTS[] = {&headless_host_entry};
 
 // The one way a run ends from inside the host (script done, a step that
 // failed): logs `exit STATUS` and calls the end hook, which by default ends

@@ -3,12 +3,11 @@
 // file as it was, and a device or FIFO is written directly.
 #include "platform/headless/screen_file.h"
 
-#include <png.h>
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "fontformats/codec.h"
 #include "platform/posix/posix.h"
 #include "platform/host.h"
 
@@ -33,7 +32,11 @@ bool headless_write_snap(const std::string& path) {
 }
 
 bool headless_write_png(const std::string& path) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * RGB_BYTES);
+    FmImage image;
+    image.width = SCREEN_WIDTH;
+    image.height = SCREEN_HEIGHT;
+    image.channels = RGB_BYTES;
+    image.pixels.resize(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * RGB_BYTES);
     for (int y = 0; y < SCREEN_HEIGHT; ++y)
         for (int x = 0; x < SCREEN_WIDTH; ++x) {
             int offset = y * ROW_BYTES + x / PIXEL_BITS;
@@ -41,26 +44,17 @@ bool headless_write_png(const std::string& path) {
             int colour = 0;
             for (int k = 0; k < HOST_PLANES; ++k)
                 if (host_plane(k)[offset] & bit) colour |= 1 << k;
-            uint8_t* p = &rgb[(static_cast<size_t>(y) * SCREEN_WIDTH + x) * RGB_BYTES];
+            uint8_t* p = &image.pixels[(static_cast<size_t>(y) * SCREEN_WIDTH + x) * RGB_BYTES];
             const uint32_t rgb = host_colour_rgb(colour);
             p[0] = static_cast<uint8_t>(rgb >> RED_SHIFT & CHANNEL);
             p[1] = static_cast<uint8_t>(rgb >> GREEN_SHIFT & CHANNEL);
             p[2] = static_cast<uint8_t>(rgb & CHANNEL);
         }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = SCREEN_WIDTH;
-    image.height = SCREEN_HEIGHT;
-    image.format = PNG_FORMAT_RGB;
-    // libpng's own file writer removes its file on a failure, also one it
-    // did not create: the image is made in memory instead.
-    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-    std::vector<uint8_t> png(size);
-    int made = png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr);
-    png_image_free(&image);
-    if (!made) {
+    std::vector<uint8_t> png;
+    std::string ignored;
+    if (!fm_png_encode(image, &png, &ignored)) {
         errno = ENOMEM;
         return false;
     }
-    return posix_write_file(path.c_str(), png.data(), size);
+    return posix_write_file(path.c_str(), png.data(), png.size());
 }

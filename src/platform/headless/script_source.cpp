@@ -84,7 +84,7 @@ bool check_text(const Source& s, std::string* error) {
 
 // A --script source: read whole when it is a regular file, else kept open
 // as a stream.
-bool open_file(const HostOptions::Source& option, Source* s, std::string* error) {
+bool open_file(const ScriptSource& option, Source* s, std::string* error) {
     const std::string& path = option.path;
     const bool is_stdin = path == STDIN_PATH;
     int fd = is_stdin ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -141,9 +141,9 @@ ScriptNext next_stream_line(Source& s, ScriptLine* line, std::string* error) {
 
 }  // namespace
 
-bool scripts_open(const std::vector<HostOptions::Source>& options, std::string* error) {
+bool scripts_open(const std::vector<ScriptSource>& options, std::string* error) {
     scripts_close();
-    for (const HostOptions::Source& option : options) {
+    for (const ScriptSource& option : options) {
         Source s;
         s.name = &option.name;
         bool ok = option.keys ? script_parse(option.name, option.text, true, &s.lines, error)

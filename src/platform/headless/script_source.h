@@ -11,15 +11,23 @@
 #include <vector>
 
 #include "platform/headless/script.h"
-#include "platform/options.h"
 
 // The largest script file read whole.
 constexpr size_t SCRIPT_FILE_MAX = size_t{256} << 20;
 
+// One script source in the order given on the command line, with the name
+// it came from for error messages.
+struct ScriptSource {
+    std::string name;   // "--keys", "stdin" or the script file's name
+    std::string text;   // the --keys text
+    bool keys = false;  // true: a --keys text, where ";" outside quotes also ends a line
+    std::string path;   // a --script file ("-": standard input)
+};
+
 // Opens every source in order and checks the whole ones; false with `error`
 // set to one line when a source can not be read or holds an error. The
 // sources must stay alive until scripts_close.
-bool scripts_open(const std::vector<HostOptions::Source>& sources, std::string* error);
+bool scripts_open(const std::vector<ScriptSource>& sources, std::string* error);
 
 enum class ScriptNext { line, end, error };
 // The next line that has steps. `error` is set (one line naming the source

@@ -1,5 +1,7 @@
-// The services that every POSIX host shares (the headless and the window
-// host link them; a backend fills its table from them).
+// The services that every POSIX host shares: the headless and the window
+// host link them, the browser host its files (emscripten's file system is a
+// POSIX one) and kalmo-convert its file writer; a backend fills its table
+// from them.
 //
 // Implemented:
 // - files: a name looked up as given, then upper-cased, then without regard
@@ -11,7 +13,9 @@
 // - running a program through PATH and waiting for it, with SIGINT and
 //   SIGQUIT left to it while it runs; $SHELL (else /bin/sh) as the user's
 //   command interpreter;
-// - standard output, flushed after every text.
+// - standard output, flushed after every text;
+// - past a file size limit a write fails and is reported instead of ending
+//   the program (SIGXFSZ ignored from the start).
 // Not done here: the screen, input, sound and time (each backend's own).
 #pragma once
 
@@ -19,6 +23,11 @@
 #include <cstdint>
 
 #include "platform/backend.h"
+
+// What every POSIX host (and kalmo-convert) does first: a write past the
+// file size limit fails and is reported as such (Save's write error, a png
+// or snap step's error) instead of ending the program.
+void posix_start();
 
 // The file services of host.h over the POSIX file system.
 extern const HostFileServices posix_files;

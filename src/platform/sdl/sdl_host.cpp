@@ -12,7 +12,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -174,21 +173,21 @@ void finish(int) {
 }
 
 const HostBackend sdl_backend = {
-    "window",
-    graphics_on,
-    graphics_off,
-    sdl_input_sense,
-    sdl_audio_buzzer_on,
-    sdl_audio_buzzer_off,
-    delay,
-    run_program,
-    mouse_present,
-    sdl_input_take_quit_request,
-    finish,
-    sdl_present_set_title,
-    posix_shell_name,
-    posix_print,
-    &posix_files,
+    .name = "window",
+    .graphics_on = graphics_on,
+    .graphics_off = graphics_off,
+    .sense = sdl_input_sense,
+    .buzzer_on = sdl_audio_buzzer_on,
+    .buzzer_off = sdl_audio_buzzer_off,
+    .delay = delay,
+    .run_program = run_program,
+    .mouse_present = mouse_present,
+    .take_quit_request = sdl_input_take_quit_request,
+    .finish = finish,
+    .set_title = sdl_present_set_title,
+    .shell_name = posix_shell_name,
+    .print = posix_print,
+    .files = &posix_files,
 };
 
 bool take_scale(const std::string& text, std::string* error) {
@@ -204,15 +203,17 @@ bool take_scale(const std::string& text, std::string* error) {
 }
 
 constexpr HostOption SDL_OPTIONS[] = {
-    {"--scale",
-     "  --scale N        window scale factor, 1 to 8, lowered to the largest that fits\n"
-     "                   the screen (default: the largest up to 3 that fits)\n",
-     true, take_scale},
+    {.name = "--scale",
+     .help = "  --scale N        window scale factor, 1 to 8, lowered to the largest that fits\n"
+             "                   the screen (default: the largest up to 3 that fits)\n",
+     .takes_value = true,
+     .take = take_scale},
 };
 
-}  // namespace
-
-int sdl_host_run(const HostOptions& options, SystemEntry entry) {
+// Opens the window on the desktop's display; 2 (after one line on standard
+// error) with no display.
+int start() {
+    posix_start();
     // The window surface is converted into directly: no GL context, no
     // renderer, and the desktop's compositor and screen saver left alone.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -231,18 +232,18 @@ int sdl_host_run(const HostOptions& options, SystemEntry entry) {
     sdl_input_catch_interrupt();
     sdl_input_release_mouse();  // released at start: the desktop's arrow, the hint in the title
     SDL_StartTextInput();
-    host_use(&sdl_backend);
-
-    std::vector<const char*> argv;
-    for (const std::string& a : options.system_args) argv.push_back(a.c_str());
-    argv.push_back(nullptr);
-    int status = entry(static_cast<int>(options.system_args.size()), argv.data());
-    finish(status);
-    return status;
+    return 0;
 }
 
-extern const HostEntry sdl_host_entry = {"window", false, SDL_OPTIONS, static_cast<int>(std::size(SDL_OPTIONS)),
-                                         sdl_host_run};
+}  // namespace
+
+extern const HostEntry sdl_host_entry = {
+    .name = "window",
+    .options = SDL_OPTIONS,
+    .reset_options = [] { sdl_host.scale = 0; },
+    .start = start,
+    .backend = &sdl_backend,
+};
 
 // In a build with the leak checker: the desktop bus library that SDL loads
 // loses a block of its own at the end of the process; not the program's leak.

@@ -18,10 +18,8 @@
 #pragma once
 
 #include "platform/host_main.h"
-#include "platform/options.h"
 
-// Installs the window backend, runs `entry` with the system's arguments and
-// returns its status; 2 (after one line on standard error) with no display.
-int sdl_host_run(const HostOptions& options, SystemEntry entry);
-// Its entry in the program's table of backends ("window", the default).
+// Its entry in the program's table of backends ("window", the default): the
+// option --scale; its start opens the window, or fails with status 2 (after
+// one line on standard error) when there is no display.
 extern const HostEntry sdl_host_entry;

@@ -12,9 +12,9 @@
 
 #include "platform/backend.h"
 #include "platform/host.h"
-#include "platform/options.h"
 #include "platform/posix/posix.h"
 #include "platform/web/web_screen.h"
+#include "ui/ui.h"
 
 // ---- The page's side (kalmo-page.js keeps Module.page) ---------------------------
 
@@ -97,7 +97,7 @@ constexpr PageKey PAGE_KEYS[] = {
     {"Delete", HOST_KEY_DEL, false},    {"ArrowUp", HOST_KEY_UP, true},
     {"ArrowLeft", HOST_KEY_LEFT, true}, {"ArrowRight", HOST_KEY_RIGHT, true},
     {"ArrowDown", HOST_KEY_DOWN, true}, {"Home", HOST_KEY_HOME, true},
-    {"PageUp", HOST_KEY_PGUP, true},    {"PageDown", HOST_KEY_PGDN, true}, {"F1", host_function_key(1), false},
+    {"PageUp", HOST_KEY_PGUP, true},    {"PageDown", HOST_KEY_PGDN, true}, {"F1", host_function_key(1), true},
     {"F2", host_function_key(2), false}, {"F3", host_function_key(3), false},
     {"F4", host_function_key(4), false}, {"F5", host_function_key(5), false},
     {"F6", host_function_key(6), false}, {"F7", host_function_key(7), false},
@@ -188,25 +188,36 @@ int16_t save_file(const char* name, const uint8_t* data, int32_t size) {
     return result;
 }
 
-const HostFileServices web_files = {open_file, posix_file_read, posix_file_close, posix_file_exists, save_file,
-                                    posix_file_locate};
+const HostFileServices web_files = {
+    .open = open_file,
+    .read = posix_file_read,
+    .close = posix_file_close,
+    .exists = posix_file_exists,
+    .save = save_file,
+    .locate = posix_file_locate,
+};
+
+void finish(int status) {
+    if (web.screen_on) web_screen_present();
+    web_finished(status);
+}
 
 const HostBackend web_backend = {
-    "web",
-    graphics_on,
-    graphics_off,
-    sense,
-    [] { web_buzzer(1); },
-    [] { web_buzzer(0); },
-    delay,
-    [](const char*, const char* const*) {},  // no program runs in the browser
-    []() -> int16_t { return 1; },           // the page has a mouse from the start
-    []() -> int16_t { return 0; },
-    [](int status) { web_finished(status); },
-    web_set_title,
-    nullptr,  // no command interpreter
-    web_print,
-    &web_files,
+    .name = "web",
+    .graphics_on = graphics_on,
+    .graphics_off = graphics_off,
+    .sense = sense,
+    .buzzer_on = [] { web_buzzer(1); },
+    .buzzer_off = [] { web_buzzer(0); },
+    .delay = delay,
+    .run_program = [](const char*, const char* const*) {},  // no program runs in the browser
+    .mouse_present = []() -> int16_t { return 1; },         // the page has a mouse from the start
+    .take_quit_request = []() -> int16_t { return 0; },
+    .finish = finish,
+    .set_title = web_set_title,
+    .shell_name = nullptr,  // no command interpreter
+    .print = web_print,
+    .files = &web_files,
 };
 
 void tell_page() {
@@ -216,21 +227,17 @@ void tell_page() {
     web_page_characters(HOST_CTRL_A, HOST_FIRST_PRINTABLE, HOST_LAST_PRINTABLE);
 }
 
-}  // namespace
-
-int web_host_run(const HostOptions& options, SystemEntry entry) {
+int start() {
     tell_page();
     web_mount_files(WORK_FOLDER);
-    host_reset_state();
-    host_use(&web_backend);
-    std::vector<const char*> argv;
-    for (const std::string& arg : options.system_args) argv.push_back(arg.c_str());
-    argv.push_back(nullptr);
     web.last_turn_ms = emscripten_get_now();
-    int status = entry(static_cast<int>(options.system_args.size()), argv.data());
-    if (web.screen_on) web_screen_present();
-    web_backend.finish(status);
-    return status;
+    return 0;
 }
 
-extern const HostEntry web_host_entry = {"web", false, nullptr, 0, web_host_run};
+}  // namespace
+
+extern const HostEntry web_host_entry = {.name = "web", .start = start, .backend = &web_backend};
+
+// The help of every place as plain text, for the page's Help panel:
+// UTF8ToString(Module._kalmo_help_text()). It may be called before main runs.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kalmo_help_text() { return ui_help_text(); }

@@ -26,7 +26,7 @@
 
 #include "platform/host_main.h"
 
-// Installs the browser backend and runs `entry` with the system's arguments.
-int web_host_run(const HostOptions& options, SystemEntry entry);
-// Its entry in the program's table of backends ("web", the default).
+// Its entry in the program's table of backends ("web", the default): its
+// start tells the page the screen's size and the key events and mounts the
+// files.
 extern const HostEntry web_host_entry;

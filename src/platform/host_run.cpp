@@ -1,0 +1,53 @@
+// The run from the command line to the exit status, the same for every
+// backend: options, the backend's start, the system's entry, its finish.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/host_main.h"
+
+namespace {
+
+// No backend of this build may be chosen by default (none shows the screen).
+constexpr const char* NO_HOST_TEXT = "kalmo: this build has no display host: run with --headless (see kalmo --help)";
+
+}  // namespace
+
+int host_run(std::span<const HostEntry* const> hosts, int argc, const char* const argv[],
+             const SystemProgram& program) {
+    for (const HostEntry* host : hosts)
+        if (host->reset_options) host->reset_options();
+    HostOptions options;
+    std::string error;
+    if (!host_parse_options(argc, argv, hosts, &options, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return HOST_STATUS_USAGE;
+    }
+    if (options.help) {
+        std::fputs(host_usage(hosts, program).c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s\n", program.version ? program.version : "");
+        return 0;
+    }
+    std::vector<const char*> args;
+    for (const std::string& arg : options.system_args) args.push_back(arg.c_str());
+    args.push_back(nullptr);
+    const int arg_count = static_cast<int>(options.system_args.size());
+    if (const char* refusal = program.refuse_args ? program.refuse_args(arg_count, args.data()) : nullptr) {
+        std::fprintf(stderr, "%s\n", refusal);
+        return HOST_STATUS_USAGE;
+    }
+    if (!options.host) {
+        std::fprintf(stderr, "%s\n", NO_HOST_TEXT);
+        return HOST_STATUS_USAGE;
+    }
+    host_reset_state();
+    if (int status = options.host->start ? options.host->start() : 0; status != 0) return status;
+    host_use(options.host->backend);
+    const int status = program.entry(arg_count, args.data());
+    if (host_backend()->finish) host_backend()->finish(status);
+    return status;
+}

@@ -1,0 +1,49 @@
+// The system's part of the program's command line: what its arguments are,
+// its keys in --help, and the arguments it refuses before any host starts.
+#include <cstdio>
+#include <cstring>
+
+#include "fontfile/fontfile.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int ONE_ARGUMENT = 2;  // the program name and a font file name
+constexpr size_t REFUSAL_BYTES = 128;
+
+constexpr const char* USAGE =
+    "usage: kalmo [OPTIONS] [--] [FONTFILE]\n"
+    "\n"
+    "Edits an 8x8-dot character font: a 752-byte font file, or every glyph of a\n"
+    "console, BDF, PNG or hex font (see kalmo(1) and kalmo-convert(1)). A single\n"
+    "FONTFILE is loaded at start; any other number of arguments is ignored.\n"
+    "\n"
+    "Options:\n";
+constexpr const char* KEYS_HELP =
+    "Keys in the editor (see kalmo(1) for each mode's own):\n"
+    "  arrows, mouse         move the editor cursor\n"
+    "  Return, left button   open the mode's menu, or confirm\n"
+    "  Esc, right button     leave the mode, dialog or menu (Shift: up to the main menu)\n"
+    "  Ctrl+Z                undo (main menu, Dot mode, the Edit menu's bar)\n"
+    "  Ctrl+Y, Ctrl+Shift+Z  redo\n"
+    "  PgDn, PgUp            the next or previous six rows of the font (Shift: one row)\n"
+    "  Home                  back to the rows 0x20 to 0x7F\n"
+    "  Ctrl+G                go to a number (B3, U+2500) or a character\n";
+
+char refusal[REFUSAL_BYTES] = {};
+
+}  // namespace
+
+const char* kalmo_usage() { return USAGE; }
+
+const char* kalmo_keys_help() { return KEYS_HELP; }
+
+const char* kalmo_refuse_args(int argc, const char* const argv[]) {
+    // The current file name would cut a longer name and load some other file.
+    if (argc != ONE_ARGUMENT) return nullptr;
+    const size_t length = std::strlen(argv[1]);
+    if (length <= static_cast<size_t>(FF_NAME_MAX)) return nullptr;
+    std::snprintf(refusal, sizeof refusal, "kalmo: the font file name has %zu characters: at most %d are allowed",
+                  length, static_cast<int>(FF_NAME_MAX));
+    return refusal;
+}

@@ -1,0 +1,207 @@
+// The help page: the keys and mouse actions of the place where F1 was
+// pressed, then the keys shared by the main menu, Dot and the Edit bar,
+// drawn over the canvas area until any key or click; and the same texts of
+// every place as one plain text for the browser page.
+#include "ui/ui.h"
+
+#include <string>
+#include <string_view>
+
+#include "gfx/gfx.h"
+#include "input/input.h"
+
+namespace {
+
+struct HelpLine {
+    const char* keys;
+    const char* what;
+};
+
+struct HelpPage {
+    const char* title;
+    const HelpLine* lines;
+    int16_t count;
+};
+
+constexpr HelpLine MAIN_LINES[] = {
+    {"F", "File: Load, Save, Ms-dos, Quit, Initialize"},
+    {"D", "Dot: set and clear dots"},
+    {"E", "Edit: copy, move, mirror, fill, delete"},
+    {"O", "Option: the mouse speed"},
+    {"Return, left click", "open the menu (arrows move, Return chooses)"},
+    {"Arrow keys, mouse", "move the editor cursor by one dot"},
+    {"Esc, right click", "nothing here: File, Quit ends the editor"},
+};
+constexpr HelpLine DOT_LINES[] = {
+    {"Z, Return, left click", "set the dot under the cursor"},
+    {"X, Shift+Return", "clear the dot under the cursor"},
+    {"Drag with the left button", "set each dot the cursor rests on"},
+    {"Shift+drag, left button", "clear each dot the cursor rests on"},
+    {"Drag with the right button", "clear dots, with RB_DOT_OFF in KALMO.CFG"},
+    {"Arrow keys, mouse", "move the editor cursor by one dot"},
+    {"Esc, right click", "back to the main menu"},
+};
+constexpr HelpLine EDIT_LINES[] = {
+    {"C, M", "Copy, Move: choose a rectangle, place it"},
+    {"H, V", "H mirror, V mirror: turn it over in place"},
+    {"F, D", "Fill, Delete: set or clear all its dots"},
+    {"Return, left click", "open the menu (arrows move, Return chooses)"},
+    {"Arrow keys, mouse", "move the cursor to the first corner"},
+    {"Esc, right click", "back to the main menu"},
+};
+constexpr HelpLine CHOOSE_LINES[] = {
+    {"Arrow keys, mouse", "move the opposite corner; the frame follows"},
+    {"Return, E, left click", "take the rectangle"},
+    {"Esc, right click", "cancel: the font stays as it was"},
+};
+constexpr HelpLine PLACE_LINES[] = {
+    {"Arrow keys, mouse", "move the frame to where it goes"},
+    {"Return, P, left click", "copy or move the rectangle there"},
+    {"Esc, right click", "cancel: the font stays as it was"},
+};
+constexpr HelpLine SHARED_LINES[] = {
+    {"Ctrl+Z", "undo the latest step"},
+    {"Ctrl+Y, Ctrl+Shift+Z", "redo what the latest undo took back"},
+    {"PgDn, PgUp", "the next or previous 6 rows of glyphs"},
+    {"Shift+PgDn, Shift+PgUp", "one row on or back"},
+    {"Home", "back to the rows 20 to 7F"},
+    {"Ctrl+G", "Go to a glyph by its number or character"},
+    {"F1", "this help, also choosing or placing"},
+    {"F2", "the cursor info line on or off, the same"},
+    {"Shift+Esc, Shift+right click", "back to the main menu from anywhere"},
+};
+
+template <int16_t N>
+constexpr HelpPage page(const char* title, const HelpLine (&lines)[N]) {
+    return {title, lines, N};
+}
+
+// In the order of the places of ui.h.
+constexpr HelpPage PAGES[] = {
+    page("Main menu", MAIN_LINES),
+    page("Dot", DOT_LINES),
+    page("Edit", EDIT_LINES),
+    page("Edit: choosing the rectangle", CHOOSE_LINES),
+    page("Edit: placing Copy or Move", PLACE_LINES),
+};
+static_assert(sizeof PAGES / sizeof PAGES[0] == UI_HELP_PLACES);
+constexpr HelpPage SHARED = page("At the main menu, in Dot and at the Edit bar", SHARED_LINES);
+constexpr const char* TITLE_PREFIX = "Help: ";
+constexpr const char* CLOSING = "Any key or click closes the help.";
+
+// The page covers the canvas area, framed like a pull-down.
+constexpr int16_t PAGE_TOP = UI_MENU_Y;
+constexpr int16_t TEXT_X = 16;
+constexpr int16_t TITLE_Y = 28;
+constexpr int16_t LINE_HEIGHT = 10;
+constexpr int16_t CLOSING_Y = 384;
+constexpr int KEY_COLUMNS = 30;  // the descriptions start this many characters in
+constexpr int16_t WHAT_X = TEXT_X + KEY_COLUMNS * UI_CHAR_WIDTH;
+constexpr int TEXT_COLUMNS = (GR_MAX_X - 2 * TEXT_X + 1) / UI_CHAR_WIDTH;  // 76
+constexpr int16_t HEADING_COLOUR = GR_YELLOW;
+constexpr int16_t KEY_COLOUR = GR_CYAN;
+constexpr int16_t TEXT_COLOUR = GR_WHITE;
+
+// Every text fits its column, and every page the height above the closing line.
+constexpr bool fits(const HelpPage& p, int16_t rows) {
+    if (std::string_view(p.title).size() + std::string_view(TITLE_PREFIX).size() > TEXT_COLUMNS) return false;
+    for (int16_t i = 0; i < p.count; ++i)
+        if (std::string_view(p.lines[i].keys).size() >= KEY_COLUMNS ||
+            std::string_view(p.lines[i].what).size() > TEXT_COLUMNS - KEY_COLUMNS)
+            return false;
+    return p.count <= rows;
+}
+constexpr bool all_fit() {
+    // Title, blank, the place's lines, blank, the shared heading and lines, blank.
+    const int16_t rows = (CLOSING_Y - TITLE_Y) / LINE_HEIGHT - 4 - SHARED.count;
+    for (const HelpPage& p : PAGES)
+        if (!fits(p, static_cast<int16_t>(rows))) return false;
+    return fits(SHARED, SHARED.count);
+}
+static_assert(all_fit());
+
+constexpr int IMAGE_BYTES = GR_IMAGE_HEADER + GR_PLANES * GR_ROW_BYTES * (GR_MAX_Y - PAGE_TOP + 1);
+
+struct HelpState {
+    uint8_t image[IMAGE_BYTES] = {};  // the canvas area while the page covers it
+};
+HelpState help;
+
+void draw_text(int16_t x, int16_t y, const char* text, int16_t colour) {
+    gr_set_color(colour);
+    gr_text(x, y, text, 0);
+}
+
+// The lines of a page from row y on; the row after them.
+int16_t draw_lines(const HelpPage& p, int16_t y) {
+    for (int16_t i = 0; i < p.count; ++i, y = static_cast<int16_t>(y + LINE_HEIGHT)) {
+        draw_text(TEXT_X, y, p.lines[i].keys, KEY_COLOUR);
+        draw_text(WHAT_X, y, p.lines[i].what, TEXT_COLOUR);
+    }
+    return y;
+}
+
+void draw_page(const HelpPage& p) {
+    gr_fill_box(0, PAGE_TOP, GR_MAX_X, GR_MAX_Y, GR_BLACK, 0);
+    ui_menu_frame(0, PAGE_TOP, GR_MAX_X, GR_MAX_Y);
+    const std::string title = std::string(TITLE_PREFIX) + p.title;
+    draw_text(TEXT_X, TITLE_Y, title.c_str(), HEADING_COLOUR);
+    int16_t y = draw_lines(p, static_cast<int16_t>(TITLE_Y + 2 * LINE_HEIGHT));
+    y = static_cast<int16_t>(y + LINE_HEIGHT);
+    draw_text(TEXT_X, y, SHARED.title, HEADING_COLOUR);
+    draw_lines(SHARED, static_cast<int16_t>(y + LINE_HEIGHT));
+    draw_text(TEXT_X, CLOSING_Y, CLOSING, TEXT_COLOUR);
+}
+
+// Waits for a key (any key, arrows too) or a click; mouse motion alone does
+// not close the page.
+void wait_for_key_or_click() {
+    for (;;) {
+        const uint16_t c = in_poll();
+        if (in_key_read() || (c != IN_NONE && !in_is_motion(c))) return;
+    }
+}
+
+void append_lines(std::string* text, const HelpPage& p) {
+    *text += p.title;
+    *text += '\n';
+    for (int16_t i = 0; i < p.count; ++i) {
+        const std::string keys = p.lines[i].keys;
+        *text += "  " + keys + std::string(KEY_COLUMNS - keys.size(), ' ') + p.lines[i].what + '\n';
+    }
+}
+
+}  // namespace
+
+void ui_help(int16_t place) {
+    if (place < 0 || place >= UI_HELP_PLACES) return;
+    const int16_t colour = gr_text_colour();
+    ptr_hide();
+    gr_full_view();
+    gr_get_image(0, PAGE_TOP, GR_MAX_X, GR_MAX_Y, help.image);
+    draw_page(PAGES[place]);
+    gr_set_color(colour);
+    wait_for_key_or_click();
+    gr_put_image(0, PAGE_TOP, help.image);
+    gr_restore_view();
+    ptr_show();
+}
+
+bool ui_help_key(uint16_t code, int16_t place) {
+    if (code != IN_F1) return false;
+    ui_help(place);
+    return true;
+}
+
+const char* ui_help_text() {
+    static const std::string text = [] {
+        std::string t;
+        for (const HelpPage& p : PAGES) {
+            append_lines(&t, p);
+            t += '\n';
+        }
+        append_lines(&t, SHARED);
+        return t;
+    }();
+    return text.c_str();
+}
