@@ -95,7 +95,7 @@ TEST_F(FontFileConvert, RealFontsRoundTrip) {
         for (int code = FF_FIRST; code <= FF_LAST; ++code)
             for (int j = 0; j < 8; ++j)
                 for (int i = 0; i < 8; ++i) {
-                    uint8_t row = static_cast<uint8_t>(font[(code - FF_FIRST) * 8 + j]);
+                    uint8_t row = static_cast<uint8_t>(font[static_cast<size_t>((code - FF_FIRST) * 8 + j)]);
                     ASSERT_EQ(dot(code - 0x20, i, j), (row >> (7 - i)) & 1) << "code " << code;
                 }
         std::memset(ff_buffer(), 0x55, FF_SIZE);

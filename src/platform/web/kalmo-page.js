@@ -10,7 +10,6 @@
   const BUZZER_GAIN = 0.05;
   const BUTTON_LEFT = 1;   // MouseEvent.buttons: primary
   const BUTTON_RIGHT = 2;  // MouseEvent.buttons: secondary
-  const NAME_MAX = 63;     // the longest name the editor's name prompt takes
   const FIRST_NAME_CHAR = 0x21;  // a name has no blanks
   const LAST_NAME_CHAR = 0x7e;
   const LETTER_A = 0x41;
@@ -26,6 +25,9 @@
     events: [],            // [kind, a, b], oldest first; the backend shifts them
     frames: [],            // [time in ms since navigation, first row, rows] of each picture drawn
     lastFile: '',          // the file last loaded or saved, as the editor named it
+    storedAs: '',          // the name the file last opened on the page is stored under
+    nameMax: 0,            // the longest file name the editor holds (from the backend)
+    font: null,            // the font ?font=NAME names (null: none)
     ended: null,           // the exit status once the editor has ended
     ready: false,          // the editor has started (the files are there)
     wakeups: 0,            // times the backend has waited for an event or a turn
@@ -83,6 +85,7 @@
   // The screen's size comes from the backend, with the other numbers.
   page.numbers = (n) => {
     numbers = n;
+    page.nameMax = n.nameMax;
     canvas.width = n.width;
     canvas.height = n.height;
     fit();
@@ -133,7 +136,7 @@
   let printed = '';  // what the editor wrote (its start-up failures)
   page.print = (text) => {
     printed += text;
-    status.textContent = printed;
+    status.textContent = printed.trim();
   };
   page.fileUsed = (name) => {
     page.lastFile = name;
@@ -252,6 +255,15 @@
     return path;
   }
 
+  // The bytes of a file of the working folder, base64 (for tests); null when there is none.
+  page.storedBytes = (name) => {
+    const path = fs ? findFile(name) : null;
+    if (!path) return null;
+    let text = '';
+    for (const byte of fs.readFile(path)) text += String.fromCharCode(byte);
+    return btoa(text);
+  };
+
   download.addEventListener('click', () => {
     const path = fs && page.lastFile ? findFile(page.lastFile) : null;
     if (!path) {
@@ -269,15 +281,28 @@
     canvas.focus();
   });
 
-  // A name the editor's name prompt can take: no blanks or other characters
-  // it can not type, and not too long.
-  function typeableName(name) {
-    let out = '';
-    for (const c of name) {
-      const code = c.codePointAt(0);
-      out += code >= FIRST_NAME_CHAR && code <= LAST_NAME_CHAR ? c : '_';
-    }
-    return out.slice(0, NAME_MAX);
+  // The name a file is stored under: its own when the editor's name prompt
+  // can take it (typeable characters, at most the editor's longest name).
+  // Else each character it can not type becomes "_", the stem is shortened
+  // so that the extension (".psf.gz", ".png") stays, and a mark of the whole
+  // name goes before the extension ("~" and 8 hex digits), so that names
+  // that differ only where they were changed stay apart.
+  const EXTENSION = /(\.[A-Za-z0-9]{1,8}){1,2}$/;
+  const FNV_OFFSET = 0x811c9dc5;
+  const FNV_PRIME = 0x01000193;
+  const HEX_DIGITS = 8;
+  const typeable = (c) => c.codePointAt(0) >= FIRST_NAME_CHAR && c.codePointAt(0) <= LAST_NAME_CHAR;
+  function storedName(name) {
+    const chars = [...name];
+    if (chars.every(typeable) && chars.length <= numbers.nameMax) return name;
+    let hash = FNV_OFFSET;
+    for (const byte of new TextEncoder().encode(name)) hash = Math.imul(hash ^ byte, FNV_PRIME) >>> 0;
+    const mark = '~' + hash.toString(16).padStart(HEX_DIGITS, '0');
+    const cleaned = chars.map((c) => (typeable(c) ? c : '_')).join('');
+    const found = cleaned.match(EXTENSION);
+    const extension = found ? found[0] : '';
+    const stem = cleaned.slice(0, cleaned.length - extension.length);
+    return stem.slice(0, numbers.nameMax - extension.length - mark.length) + mark + extension;
   }
 
   function typeKey(event) { queue(numbers.key, event); }
@@ -286,10 +311,11 @@
   // the File menu's Load does: escape to the top, File, Load, the name.
   async function openFile(file) {
     if (!fs || !numbers) return;
-    const name = typeableName(file.name);
+    const name = storedName(file.name);
     fs.writeFile(name, new Uint8Array(await file.arrayBuffer()));
     await new Promise((done) => fs.syncfs(false, () => done()));
-    status.textContent = name === file.name ? '' : 'Stored as ' + name + '.';
+    page.storedAs = name;
+    status.textContent = 'Stored in this browser as ' + name + '.';
     queue(numbers.shift, shiftSent | numbers.shiftBit);
     typeKey(keys.get('Escape').event);
     queue(numbers.shift, shiftSent);
@@ -309,12 +335,29 @@
   });
 
   // ---- Start: ?font=NAME is loaded at start, as a name on the command line ---------
-  const font = new URLSearchParams(window.location.search).get('font');
+  // A name the program refuses before the editor starts (one too long): its
+  // words go on the page and the editor starts again without it.
+  page.font = new URLSearchParams(window.location.search).get('font');
+  let errors = '';  // what the program wrote to standard error
   window.Module = {
     page,
-    arguments: font ? ['--', font] : [],
+    arguments: page.font !== null ? ['--', page.font] : [],
     print: (text) => console.log(text),
-    printErr: (text) => console.error(text),
+    printErr: (text) => {
+      console.error(text);
+      errors += text + '\n';
+    },
+    postRun: () => {
+      if (numbers || !page.font) return;  // the editor started, or nothing was refused
+      status.textContent = errors.trim();
+      window.Module.callMain([]);
+    },
+    // The program can not go on (it ran out of memory, say): the page says so.
+    onAbort: (what) => {
+      page.ended = 'aborted';
+      status.textContent = 'Kalmo has stopped (' + what + '). Reload the page to start it again; ' +
+                           'your saved files are kept.';
+    },
   };
   window.kalmo = page;  // for tests and the curious
   canvas.focus();

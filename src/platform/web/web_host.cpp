@@ -42,11 +42,11 @@ EM_JS(void, web_file_used, (const char* name), { Module.page.fileUsed(UTF8ToStri
 EM_JS(void, web_finished, (int status), { Module.page.finished(status); });
 
 // The screen's size, the numbers the page queues its events with, the
-// shift bits and the button bits.
+// shift bits, the button bits and the longest file name the editor holds.
 EM_JS(void, web_page_numbers, (int width, int height, int key, int shift, int buttons, int motion, int shift_bit,
-                               int ctrl_bit, int left, int right), {
+                               int ctrl_bit, int left, int right, int name_max), {
     Module.page.numbers({width, height, key, shift, buttons, motion, shiftBit: shift_bit, ctrlBit: ctrl_bit,
-                         left, right});
+                         left, right, nameMax: name_max});
 });
 // The key event of a key the page names `name` (KeyboardEvent.key), and
 // whether the editor uses it (then the browser does nothing else with it).
@@ -222,7 +222,7 @@ const HostBackend web_backend = {
 
 void tell_page() {
     web_page_numbers(HOST_SCREEN_WIDTH, HOST_SCREEN_HEIGHT, EVENT_KEY, EVENT_SHIFT, EVENT_BUTTONS, EVENT_MOTION,
-                     HOST_SHIFT_BIT, HOST_CTRL_BIT, BUTTON_LEFT, BUTTON_RIGHT);
+                     HOST_SHIFT_BIT, HOST_CTRL_BIT, BUTTON_LEFT, BUTTON_RIGHT, HOST_FILE_NAME_MAX);
     for (const PageKey& key : PAGE_KEYS) web_page_key(key.name, key.event, key.used ? 1 : 0);
     web_page_characters(HOST_CTRL_A, HOST_FIRST_PRINTABLE, HOST_LAST_PRINTABLE);
 }
