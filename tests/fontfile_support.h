@@ -98,6 +98,21 @@ inline Screen preview(const std::string& font, const std::vector<std::pair<int, 
     return s;
 }
 
+// The preview of the 96 glyphs of a view, rows(k) giving the 8 row bytes of
+// cell k (k = number - the first number shown).
+template <typename Rows>
+inline Screen view_preview(Rows rows) {
+    Screen s;
+    for (int k = 0; k < 96; ++k) {
+        const std::string r = rows(k);
+        for (int j = 0; j < 8 && j < static_cast<int>(r.size()); ++j)
+            for (int i = 0; i < 8; ++i)
+                if (static_cast<uint8_t>(r[static_cast<size_t>(j)]) & (0x80 >> i))
+                    s.set(20 + 8 * (k % 16) + i, 30 + 8 * (k / 16) + j + 4 * (k / 16), YELLOW);
+    }
+    return s;
+}
+
 inline ::testing::AssertionResult preview_is(const Screen& got, const Screen& want) {
     return region_is(got, want, 20, 30, 147, 97);
 }

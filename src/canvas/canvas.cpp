@@ -44,8 +44,9 @@ void cv_init() {
     fresh.work = cv.work;
     cv = fresh;
     dot_set_right_erase(0);
+    cv_font_init();
+    cv_view_init();
     cv_history_init();
-    cv_title_forget();
 }
 
 void cv_clear() {

@@ -3,9 +3,11 @@
 // 2048 or 4096 bytes by its .rom or .bin name; other unknown content is read
 // as its first 752 bytes); Save writes the format the name's extension names,
 // through the one save of the font formats, which keeps everything but the
-// glyphs of the file it replaces, or of the file that was loaded.
+// glyphs of the file it replaces, or of the file that was loaded. Every glyph
+// goes between a file and the editor's font by its number.
 #include <cstring>
 
+#include "canvas/canvas.h"
 #include "fontfile/fontfile.h"
 #include "fontfile/formats.h"
 #include "fontformats/fontformats.h"
@@ -28,6 +30,19 @@ FmFormat load_format(const uint8_t* data, size_t size, const char* name) {
     return format;
 }
 
+// Every glyph of the font into the editor's font, the view at the design's rows.
+void to_editor_font(const FmFont& font) {
+    cv_font_start(font.numbering == FM_BY_CODE);
+    for (const FmGlyph& glyph : font.glyphs) cv_font_put(glyph.number, glyph.rows);
+    cv_view_home();
+}
+
+bool has_dots(const CvGlyph& glyph) {
+    for (uint8_t row : glyph.rows)
+        if (row) return true;
+    return false;
+}
+
 }  // namespace
 
 FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* name) {
@@ -37,41 +52,45 @@ FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* na
         FmFont font;
         std::string error;
         if (!fm_read(data, size, name, FmReadOptions{format, -1, false}, &font, &error)) return FF_READ_UNUSABLE;
-        uint8_t* buffer = ff_buffer();
-        for (int16_t number = FF_FIRST; number <= FF_LAST; ++number) {
-            const FmGlyph* glyph = fm_glyph_at(font, static_cast<uint32_t>(number));
-            uint8_t* rows = buffer + (number - FF_FIRST) * FF_GLYPH_BYTES;
-            if (glyph)
-                std::memcpy(rows, glyph->rows, FF_GLYPH_BYTES);
-            else
-                std::memset(rows, 0, FF_GLYPH_BYTES);
-        }
+        to_editor_font(font);
+        ff_from_canvas();
         loaded_font = std::move(font);
         return FF_READ_OK;
     }
     std::memcpy(ff_buffer(), data, FF_SIZE);
+    ff_to_canvas();
     loaded_font = FmFont{};
     return FF_READ_OK;
 }
 
 void ff_forget_loaded_font() { loaded_font = FmFont{}; }
 
-bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_size, std::vector<uint8_t>* out) {
+bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_size, std::vector<uint8_t>* out,
+                   int* not_saved) {
+    *not_saved = 0;
     FmFormat format = fm_format_of_name(name);
     if (format == FM_NONE || format == FM_FNT || !fm_can_write(format)) {
+        ff_from_canvas();
+        for (const CvGlyph& glyph : cv_font_glyphs())
+            if (has_dots(glyph) && (glyph.number < static_cast<uint32_t>(FF_FIRST) ||
+                                    glyph.number > static_cast<uint32_t>(FF_LAST)))
+                ++*not_saved;
         out->assign(ff_buffer(), ff_buffer() + FF_SIZE);
         return true;
     }
-    // The font loaded, with the editor's glyphs in it.
+    // The font loaded, with every glyph of the editor's in it: those it has,
+    // and those with dots where it has none.
     FmFont edited = loaded_font;
-    for (int16_t number = FF_FIRST; number <= FF_LAST; ++number) {
-        FmGlyph* glyph = fm_glyph_make(&edited, static_cast<uint32_t>(number));
-        std::memcpy(glyph->rows, ff_buffer() + (number - FF_FIRST) * FF_GLYPH_BYTES, FF_GLYPH_BYTES);
+    for (const CvGlyph& glyph : cv_font_glyphs()) {
+        if (!has_dots(glyph) && !fm_glyph_at(edited, glyph.number)) continue;
+        std::memcpy(fm_glyph_make(&edited, glyph.number)->rows, glyph.rows, FF_GLYPH_BYTES);
     }
     FmWriteOptions options;
     options.gzip = fm_name_is_gzip(name);
     options.name = fm_c_name(name);
     FmLoss loss;
     std::string error;
-    return fm_save_over(edited, name, format, options, existing, existing_size, out, &loss, &error);
+    if (!fm_save_over(edited, name, format, options, existing, existing_size, out, &loss, &error)) return false;
+    *not_saved = static_cast<int>(loss.glyphs);
+    return true;
 }
