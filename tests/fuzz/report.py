@@ -16,7 +16,7 @@ WHAT = {
     "script": "the script language's parser on arbitrary text, in both forms; a file's lines parsed one at a "
               "time must give what the whole text gives",
     **{f"read_{f}": f"the {f} font reader (read, written and read again is the same font)"
-       for f in ("psf", "bdf", "png", "hex", "draw", "fnt", "raw")},
+       for f in ("psf", "bdf", "png", "hex", "draw", "fnt", "raw", "pcf")},
 }
 
 
