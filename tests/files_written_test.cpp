@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -36,23 +37,33 @@ constexpr size_t SNAP_BYTES = 96000;
 struct FifoSnap {
     std::string path;
     std::string bytes;
+    std::atomic<bool> done{false};
     std::thread reader;
 
     explicit FifoSnap(const std::string& dir) : path(dir + "/screen.fifo") {
         EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
         reader = std::thread([this] {
             int fd = open(path.c_str(), O_RDONLY);
-            if (fd < 0) return;
-            char chunk[4096];
-            ssize_t n = 0;
-            while ((n = read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<size_t>(n));
-            close(fd);
+            if (fd >= 0) {
+                char chunk[4096];
+                ssize_t n = 0;
+                while ((n = read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<size_t>(n));
+                close(fd);
+            }
+            done = true;
         });
     }
-    // What was written; a reader still waiting for a writer is let go.
+    // What was written; a reader still waiting for a writer is let go (once
+    // it waits: a writer's open fails until the reader's has begun).
     const std::string& take() {
-        int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) close(fd);
+        while (!done) {
+            int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                close(fd);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         if (reader.joinable()) reader.join();
         return bytes;
     }
