@@ -109,6 +109,12 @@ void host_run_program(const char* name, const char* const argv[]);
 // screen: standard output on a desktop host), at once.
 void host_print(const char* text);
 
+// ---- Messages -----------------------------------------------------------
+// A message the system shows the user in its message box (a failed Load or
+// Save): a host that can also show it outside the screen does (the page
+// writes it beside the screen); the others do nothing.
+void host_show_message(const char* text);
+
 // ---- Window title -------------------------------------------------------
 // The title of the program's window: the program's name, the current file
 // and whether it is modified. A host with no title bar may only record it.

@@ -64,7 +64,8 @@ export async function loadPuppeteer() {
 
 // Serves the static files of `root` on 127.0.0.1 at a free port.
 export function serve(root) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+                  '.webmanifest': 'application/manifest+json', '.txt': 'text/plain; charset=utf-8' };
   const server = http.createServer((request, response) => {
     let file = path.join(root, path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)));
     if (file.endsWith('/')) file += 'index.html';
@@ -127,6 +128,12 @@ export function findIgnoringCase(dir, name) {
 }
 
 // ---- The native headless host ----------------------------------------------------
+// The script of what the page's Open of `name` types: up to the main menu,
+// File, Load, the name, and back to the main menu.
+export function openScript(name) {
+  return `shift+esc\n"f" "l" "${name}" return\nshift+esc\n`;
+}
+
 // Runs a script in `dir`, which then holds its snaps and its log (log.txt).
 // The command interpreter that Ms-dos runs ends at once.
 export function runNative(kalmo, dir, scriptText, args = []) {

@@ -1,9 +1,12 @@
 // The page around the editor in a real headless Chromium: what Open stores a
 // file as (the extension kept, long and non-ASCII names apart), a ?font=
-// name the command line would refuse, and files Open can not load. Each is
-// checked against the native headless host where it shows something.
+// name the command line would refuse, a file Open can not load (its message
+// on the page too), keys right after Open, the screen's size, the Help
+// panel, the leave-page question, the web app manifest and the service
+// worker, a reload with the network gone, and no request that gets a 404.
+// Each is checked against the native headless host where it shows something.
 //
-//   node page_test.mjs --kalmo BIN --site DIR [--fonts DIR]
+//   node page_test.mjs --kalmo BIN --convert BIN --site DIR [--fonts DIR]
 // (KALMO_WEB_SITE in the environment overrides --site.)
 //
 // Exit status 0 passed, 1 failed, 77 skipped (no Chromium, no page built).
@@ -12,20 +15,22 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 
-import { capture, coloursOfSnap, compareScreens, findChromium, launch, loadPuppeteer, openPage, runNative,
-         serve } from './browser.mjs';
+import { capture, coloursOfSnap, compareScreens, findChromium, launch, loadPuppeteer, openPage, openScript,
+         runNative, serve } from './browser.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const SKIP = 77;
 const STEP_TIMEOUT_MS = 20000;
+const HUGE_TIMEOUT_MS = 120000;  // one Open of a file that inflates or decodes to hundreds of megabytes
 const VIEWPORT = { width: 1400, height: 900 };
 
 function parseArgs(argv) {
   const args = { fonts: path.join(HERE, '..', 'data') };
   for (let i = 0; i < argv.length; i += 2) args[argv[i].replace(/^--/, '')] = argv[i + 1];
   if (process.env.KALMO_WEB_SITE) args.site = process.env.KALMO_WEB_SITE;
-  for (const need of ['kalmo', 'site'])
+  for (const need of ['kalmo', 'convert', 'site'])
     if (!args[need]) throw new Error(`page_test: --${need} is needed`);
   return args;
 }
@@ -63,13 +68,13 @@ async function idle(page) {
 }
 
 // Opens the file `name` (holding `bytes`) through the page's Open: the name it is stored as.
-async function openFile(page, work, name, bytes) {
+async function openFile(page, work, name, bytes, timeout = STEP_TIMEOUT_MS) {
   const dir = fs.mkdtempSync(path.join(work, 'upload-'));
   fs.writeFileSync(path.join(dir, name), bytes);
   const before = await page.evaluate(() => window.kalmo.frames.length);
   await (await page.$('#open')).uploadFile(path.join(dir, name));
   await page.waitForFunction((n) => window.kalmo.storedAs && window.kalmo.frames.length > n && window.kalmo.idle(),
-                             { polling: 5, timeout: STEP_TIMEOUT_MS }, before);
+                             { polling: 5, timeout }, before);
   const stored = await page.evaluate(() => window.kalmo.storedAs);
   await page.evaluate(() => { window.kalmo.storedAs = ''; });
   return stored;
@@ -108,7 +113,7 @@ async function storedNames(t) {
           `${c.name} is stored as "${name}"`);
     check((await statusText(page)) === `Stored in this browser as ${name}.`,
           `the page says what ${c.name} is stored as: "${await statusText(page)}"`);
-    const want = nativeScreen(t.kalmo, work, `shift+esc\n"f" "l" "${name}" return\n`, { [name]: c.bytes });
+    const want = nativeScreen(t.kalmo, work, openScript(name), { [name]: c.bytes });
     const { count, first } = compareScreens(want, await screenOf(page));
     check(!count, `${c.name} opened as ${name}: ${count} pixels differ from the native Load, ${first}`);
   }
@@ -120,7 +125,7 @@ async function storedNames(t) {
   // Save of the long-named console font writes it as a console font again.
   await page.evaluate(() => document.getElementById('screen').focus());
   await openFile(page, work, longName, gz);
-  for (const key of ['s', 'Enter', 'y']) await page.keyboard.press(key);
+  for (const key of ['f', 's', 'Enter', 'y']) await page.keyboard.press(key);
   await idle(page);
   const saved = await storedBytes(page, stored[1]);
   check(saved && saved[0] === 0x1f && saved[1] === 0x8b && saved.length > 752,
@@ -139,6 +144,205 @@ async function longFontName(t) {
         `the program "${refusal.message}"`);
   const { count, first } = compareScreens(nativeScreen(t.kalmo, t.work, ''), await screenOf(page));
   check(!count, `after a refused ?font= the editor starts with its own font: ${count} pixels differ, ${first}`);
+}
+
+// A file Open can not load: the editor's message box, as the native Load
+// shows it, and its words on the page beside the stored name.
+async function failedOpen(t) {
+  const { page, work } = t;
+  const name = 'short.fnt';
+  const bytes = Buffer.from('not a font\n');
+  const stored = await openFile(page, work, name, bytes);
+  const message = await page.evaluate(() => window.kalmo.message);
+  check(message.includes(`"${name.toUpperCase()}"`), `the message of a failed Open: "${message}"`);
+  check((await statusText(page)) === `Stored in this browser as ${stored}. ${message}`,
+        `a failed Open on the page: "${await statusText(page)}"`);
+  const want = nativeScreen(t.kalmo, work, `shift+esc\n"f" "l" "${name}" return\n`, { [name]: bytes });
+  const { count, first } = compareScreens(want, await screenOf(page));
+  check(!count, `a failed Open shows what the native Load shows: ${count} pixels differ, ${first}`);
+  await page.keyboard.press('Enter');
+  await idle(page);
+}
+
+// Files that inflate or decode to far more than they hold: a console font
+// whose header claims 64 million glyphs, a hex font of newlines, an 8192 x
+// 8192 sheet. Open of each ends as the native Load does (a message, or the
+// sheet), and the editor goes on: it never stops, the page never freezes.
+function png(width, height) {
+  const chunk = (type, data) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(data.length, 0);
+    head.write(type, 4, 'latin1');
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(zlib.crc32(Buffer.concat([head.subarray(4), data])), 0);
+    return Buffer.concat([head, data, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;  // 8-bit grey
+  const row = Buffer.alloc(width + 1, 0xff);
+  row[0] = 0;  // no filter
+  const rows = zlib.deflateSync(Buffer.concat(Array(height).fill(row)), { level: 9 });
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header), chunk('IDAT', rows),
+                        chunk('IEND', Buffer.alloc(0))]);
+}
+
+async function hugeFiles(t) {
+  const { page, work } = t;
+  const GLYPHS = 64 * 1024 * 1024 - 64;  // one-byte glyphs: just inside the inflate's bound
+  const psf = Buffer.alloc(32 + GLYPHS);
+  [0x864ab572, 0, 32, 0, GLYPHS, 1, 1, 8].forEach((v, i) => psf.writeUInt32LE(v, 4 * i));
+  const files = [
+    { name: 'bomb.psf.gz', bytes: zlib.gzipSync(psf, { level: 9 }) },
+    { name: 'newlines.hex.gz', bytes: zlib.gzipSync(Buffer.alloc(GLYPHS, 0x0a), { level: 9 }) },
+    { name: 'huge.png', bytes: png(8192, 8192) },
+  ];
+  for (const f of files) {
+    const stored = await openFile(page, work, f.name, f.bytes, HUGE_TIMEOUT_MS);
+    const [ended, message] = await page.evaluate(() => [window.kalmo.ended, window.kalmo.message]);
+    check(ended === null, `Open of ${f.name} (${f.bytes.length} bytes): the editor goes on (${ended})`);
+    const script = message ? `shift+esc\n"f" "l" "${stored}" return\n` : openScript(stored);
+    const want = nativeScreen(t.kalmo, work, script, { [stored]: f.bytes });
+    const { count, first } = compareScreens(want, await screenOf(page));
+    check(!count, `Open of ${f.name} ends as the native Load (${message || 'loaded'}): ${count} pixels differ, ${first}`);
+    if (message) {
+      check((await statusText(page)).endsWith(message), `the message of ${f.name} on the page: ${await statusText(page)}`);
+      await page.keyboard.press('Enter');
+      await idle(page);
+    }
+  }
+}
+
+// The keys typed right after Open edit the font just loaded: Dot, set a dot.
+async function keysAfterOpen(t) {
+  const { page, work } = t;
+  const name = 'Uni1-VGA8.fnt';
+  const bytes = fs.readFileSync(path.join(t.fonts, 'fonts', name));
+  const dir = fs.mkdtempSync(path.join(work, 'upload-'));
+  fs.writeFileSync(path.join(dir, name), bytes);
+  await (await page.$('#open')).uploadFile(path.join(dir, name));
+  // Into the cell of "!" (the first cell, 0x20, is not stored) and set two dots.
+  const keys = ['d', ...Array(9).fill('ArrowRight'), 'z', 'ArrowDown', 'z', 'Escape'];
+  for (const key of keys) await page.keyboard.press(key);
+  await page.waitForFunction(() => window.kalmo.storedAs && window.kalmo.idle(), { polling: 5, timeout: STEP_TIMEOUT_MS });
+  await page.evaluate(() => { window.kalmo.storedAs = ''; });
+  const want = nativeScreen(t.kalmo, work, `${openScript(name)}"d" ${'right '.repeat(9)}"z" down "z" esc\n`, { [name]: bytes });
+  const { count, first } = compareScreens(want, await screenOf(page));
+  check(!count, `keys right after Open edit the font: ${count} pixels differ from the native run, ${first}`);
+  check((await page.title()).endsWith('*'), `after the edit the title has its "*": "${await page.title()}"`);
+}
+
+// Closing or reloading the page while the title has "*" asks first; without it, not.
+async function leavePage(t) {
+  const { page } = t;
+  const asked = async (reload) => {
+    let dialog = null;
+    const seen = new Promise((resolve) => page.once('dialog', (d) => { dialog = d; resolve(); }));
+    const done = reload();
+    await Promise.race([seen, done, new Promise((resolve) => setTimeout(resolve, 3000))]);
+    if (!dialog) return false;
+    const type = dialog.type();
+    await dialog.dismiss();
+    return type === 'beforeunload';
+  };
+  check((await page.title()).includes('*'), 'the font is modified before the leave-page question');
+  check(await asked(() => page.evaluate(() => { location.reload(); })),
+        'reloading with "*" in the title asks first');
+  // Saved, the title loses its "*": the page reloads without a question.
+  for (const key of ['Escape', 'f', 's', 'Enter', 'y']) await page.keyboard.press(key);
+  await idle(page);
+  check(!(await page.title()).includes('*'), `saved: the title "${await page.title()}"`);
+  check(!(await asked(() => page.reload())), 'reloading without "*" asks nothing');
+  page.removeAllListeners('dialog');
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+}
+
+// The screen's CSS size: the largest whole scale below the bar, else shrunk
+// keeping 16:10, never cut off; refitted when the window changes.
+async function screenSize(t) {
+  const { page } = t;
+  const cases = [
+    { width: 1920, height: 1080, want: [1280, 800] },
+    { width: 480, height: 800 },
+    { width: 1400, height: 900, want: [1280, 800] },
+  ];
+  for (const c of cases) {
+    await page.setViewport({ width: c.width, height: c.height });
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const got = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { x: r.x, width: r.width, height: r.height, room: document.documentElement.clientWidth };
+    });
+    const label = `at ${c.width}x${c.height} the screen is ${got.width}x${got.height} at x ${got.x}`;
+    if (c.want) check(got.width === c.want[0] && got.height === c.want[1], `${label}, want ${c.want.join('x')}`);
+    else check(got.width * 10 === got.height * 16 && got.x >= 0 && got.x + got.width <= got.room &&
+               got.width > got.room - 16, `${label} (room ${got.room}): 16:10, whole, filling the width`);
+  }
+}
+
+// The Help panel: open on the first visit, the program's keys and formats,
+// where the files live and whether the browser keeps them, the manual.
+async function helpPanel(t) {
+  const { page } = t;
+  const shown = () => page.evaluate(() => !document.getElementById('help').hidden);
+  const panel = await page.evaluate(() => ({
+    keys: document.getElementById('helpkeys').textContent,
+    formats: document.getElementById('helpformats').textContent,
+    text: document.getElementById('help').innerText,
+    helpText: Module.UTF8ToString(Module._kalmo_help_text()),
+    kept: window.kalmo.storageKept,
+    manual: document.querySelector('#help a').href,
+  }));
+  check(await shown(), 'the Help panel is open on the first visit');
+  check(panel.keys === panel.helpText && ['F1', 'Ctrl+Z'].every((k) => panel.keys.includes(k)),
+        `the panel's keys are the editor's help: "${panel.keys.slice(0, 80)}..."`);
+  const formats = spawnSync(t.convert, ['--formats'], { encoding: 'utf8' }).stdout;
+  check(formats && panel.formats === formats, `the panel's formats are kalmo-convert --formats: "${panel.formats}"`);
+  const storage = panel.kept ? 'This browser has agreed to keep them.' : 'This browser has not promised to keep them';
+  check(/this browser's storage until you Download them/.test(panel.text) && panel.text.includes(storage),
+        `the panel says where files live and whether they are kept (kept: ${panel.kept})`);
+  const manual = await page.evaluate(async (href) => {
+    const r = await fetch(href);
+    return [r.status, (await r.text()).slice(0, 200)];
+  }, panel.manual);
+  check(manual[0] === 200 && manual[1].includes('KALMO(1)'), `the manual link gives ${manual[0]}: ${manual[1]}`);
+  await page.click('#helpclose');
+  check(!(await shown()), 'Close closes the Help panel');
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+  check(!(await shown()), 'the Help panel stays closed after the first visit');
+  await page.click('#helpbutton');
+  check(await shown(), 'Help opens it again');
+}
+
+// The web app: its manifest (name, the icons, standalone) and the service
+// worker; then, with the network gone, a reload shows a working editor.
+async function offlineApp(t) {
+  const { page, server } = t;
+  const cdp = await page.createCDPSession();
+  const { errors, data } = await cdp.send('Page.getAppManifest', {});
+  const manifest = JSON.parse(data || '{}');
+  check(errors.length === 0 && manifest.name === 'Kalmo' && manifest.display === 'standalone' &&
+        ['48x48', '256x256'].every((size) => (manifest.icons || []).some((i) => i.sizes === size)),
+        `the manifest: ${JSON.stringify(errors)} ${data}`);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  check(installabilityErrors.length === 0, `the browser can install it: ${JSON.stringify(installabilityErrors)}`);
+  const worker = await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    while (!navigator.serviceWorker.controller) await new Promise((resolve) => setTimeout(resolve, 20));
+    return navigator.serviceWorker.controller.scriptURL;
+  });
+  check(worker.endsWith('/kalmo-sw.js'), `the service worker controls the page: ${worker}`);
+  await page.setOfflineMode(true);
+  server.closeAllConnections();
+  await new Promise((resolve) => server.close(resolve));
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+  await capture(page, await (await page.$('#screen')).boundingBox());
+  for (const key of ['d', 'z']) await page.keyboard.press(key);
+  await idle(page);
+  const { count, first } = compareScreens(nativeScreen(t.kalmo, t.work, '"d" "z"\n'), await screenOf(page));
+  check(!count, `offline, the reloaded editor works: ${count} pixels differ from the native run, ${first}`);
+  await page.setOfflineMode(false);
 }
 
 async function main() {
@@ -164,14 +368,19 @@ async function main() {
   try {
     const page = await browser.newPage();
     page.on('pageerror', (e) => check(false, `page error: ${e.message}`));
+    const missing = [];
+    page.on('response', (r) => { if (r.status() === 404) missing.push(r.url()); });
     await openPage(page, url, STEP_TIMEOUT_MS);
-    const t = { page, url, work, kalmo: args.kalmo, fonts: args.fonts,
+    const t = { page, url, work, server, kalmo: args.kalmo, convert: args.convert, fonts: args.fonts,
                 nameMax: await page.evaluate(() => window.kalmo.nameMax) };
     const refusal = nativeRefusal(args.kalmo, 'x'.repeat(4096));
     const limit = Number((refusal.message.match(/at most (\d+)/) || [])[1]);
     check(t.nameMax === limit, `the page's longest name ${t.nameMax}, the program's ${limit}`);
+    await helpPanel(t);
     await capture(page, await (await page.$('#screen')).boundingBox());
-    for (const run of [storedNames, longFontName]) await run(t);
+    for (const run of [failedOpen, hugeFiles, storedNames, keysAfterOpen, leavePage, screenSize, longFontName]) await run(t);
+    await offlineApp(t);
+    check(missing.length === 0, `no request gets a 404: ${missing.join(', ')}`);
   } finally {
     await browser.close();
     server.close();

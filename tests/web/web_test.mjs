@@ -21,7 +21,7 @@ import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
 import { HEIGHT, SCRIPT_KEYS, WIDTH, capture, coloursOfSnap, compareScreens, findChromium, findIgnoringCase, launch,
-         loadPuppeteer, openPage, runNative, serve } from './browser.mjs';
+         loadPuppeteer, openPage, openScript, runNative, serve } from './browser.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const SKIP = 77;
@@ -368,10 +368,10 @@ async function main() {
     // Download gives a file the real tools read as the native Save's, with
     // its data compressed (the browser's codecs), not stored.
     const saveOpened = async (name, upload) => {
-      const script = '"s" return\n"y"\nsnap saved\n';
+      const script = '"f" "s" return\n"y"\nsnap saved\n';
       const r = new Replayer(page, box);
       await r.script(script);
-      const dir = nativeIn(`shift+esc\n"f" "l" "${name}" return\n${script}`, null, upload);
+      const dir = nativeIn(openScript(name) + script, null, upload);
       const { count, first } = compareScreens(coloursOfSnap(fs.readFileSync(path.join(dir, 'saved'))),
                                               r.snaps.get('saved'));
       check(!count, `${name} saved on the page: ${count} pixels differ, ${first}`);
@@ -447,16 +447,16 @@ async function main() {
                                  { polling: 5, timeout: STEP_TIMEOUT_MS }, name);
       const r = new Replayer(page, box);
       await r.script('snap opened');
-      const want = nativeStart('opened', `shift+esc\n"f" "l" "${name}" return\nsnap opened\n`, null, upload);
+      const want = nativeStart('opened', `${openScript(name)}snap opened\n`, null, upload);
       const { count, first } = compareScreens(want, r.snaps.get('opened'));
       check(!count, `${name} opened on the page: ${count} pixels differ, ${first}`);
       if (name.endsWith('.gz') || name.endsWith('.png')) await saveOpened(name, upload);
     }
     await new Replayer(page, box).script('esc');
 
-    // The README's picture: the page with the opened font.
+    // The README's picture: the page with the opened font and the Help panel beside it.
     const shot = path.join(args.out, 'browser.png');
-    await page.setViewport({ width: 1320, height: 860 });
+    await page.setViewport({ width: 1920, height: 1080 });
     await page.evaluate(() => window.dispatchEvent(new Event('resize')));
     await page.screenshot({ path: shot });
     if (args.docs) fs.copyFileSync(shot, args.docs);

@@ -15,6 +15,7 @@
   const LETTER_A = 0x41;
   const LETTER_Z = 0x5a;
 
+  const HINT = 'Click the screen to give it the mouse.';
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
   const status = document.getElementById('status');
@@ -31,6 +32,8 @@
     ended: null,           // the exit status once the editor has ended
     ready: false,          // the editor has started (the files are there)
     wakeups: 0,            // times the backend has waited for an event or a turn
+    message: '',           // the message the editor showed since the last Open
+    storageKept: null,     // whether the browser agreed to keep the site's storage
   };
   let waiter = null;       // resolves the backend's wait for the next event
   let fs = null;           // emscripten's file system, once the working folder is mounted
@@ -52,7 +55,15 @@
     if (done) done();
   };
 
+  // The user's input; held back while an Open types its own keys.
+  let opening = false;
+  let held = [];
   function queue(kind, a, b) {
+    if (opening) held.push([kind, a, b]);
+    else send(kind, a, b);
+  }
+
+  function send(kind, a, b) {
     page.events.push([kind, a, b || 0]);
     if (waiter) {
       const w = waiter;
@@ -92,8 +103,16 @@
   };
   page.defineKey = (name, event, used) => keys.set(name, { event, used });
   page.characters = (ctrlA, first, last) => { characters = { ctrlA, first, last }; };
+  // Resolves when the editor has taken every event and waits for the next.
+  let idleWaiters = [];
+  const editorIdle = () => new Promise((resolve) => idleWaiters.push(resolve));
   page.nextEvent = () => {
     page.wakeups += 1;
+    if (!page.events.length && idleWaiters.length) {
+      const waiting = idleWaiters;
+      idleWaiters = [];
+      for (const done of waiting) done();
+    }
     return page.events.length ? Promise.resolve() : new Promise((resolve) => { waiter = resolve; });
   };
   page.turn = () => new Promise((resolve) => {
@@ -133,6 +152,15 @@
     }
   };
   page.setTitle = (text) => { document.title = text; };
+  // A message of the editor's message box (a failed Open, say), beside the
+  // note of the file last opened.
+  let openNote = '';
+  let messageShown = false;
+  page.showMessage = (text) => {
+    messageShown = true;
+    page.message = text;
+    status.textContent = (openNote ? openNote + ' ' : '') + text;
+  };
   let printed = '';  // what the editor wrote (its start-up failures)
   page.print = (text) => {
     printed += text;
@@ -196,7 +224,7 @@
     if (!numbers) return;
     if (!captured) {
       captured = true;
-      status.textContent = '';
+      if (status.textContent === HINT) status.textContent = '';
       if (canvas.requestPointerLock) {
         const asked = canvas.requestPointerLock();
         if (asked && asked.catch) asked.catch(() => {});
@@ -224,15 +252,71 @@
   });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
-  // ---- Screen size: the largest whole factor that fits the window -----------------
+  // ---- Screen size -------------------------------------------------------------------
+  // The largest whole factor that fits the window below the bar (the Help
+  // panel goes beside or below and the page scrolls to it); where even the
+  // screen's own size does not fit, shrunk to fit, keeping its 16:10, in
+  // whole steps of 8 CSS pixels across (5 down).
+  const SHRINK_STEP = 8;
   function fit() {
+    if (!canvas.width) return;
     const bar = document.getElementById('bar').offsetHeight;
-    const factor = Math.max(1, Math.floor(Math.min(window.innerWidth / canvas.width,
-                                                   (window.innerHeight - bar) / canvas.height)));
-    canvas.style.width = canvas.width * factor + 'px';
-    canvas.style.height = canvas.height * factor + 'px';
+    const room = Math.min(document.documentElement.clientWidth / canvas.width,
+                          (window.innerHeight - bar) / canvas.height);
+    let width = canvas.width * Math.floor(room);
+    if (room < 1) width = Math.max(SHRINK_STEP, Math.floor(canvas.width * room / SHRINK_STEP) * SHRINK_STEP);
+    canvas.style.width = width + 'px';
+    canvas.style.height = width * canvas.height / canvas.width + 'px';
   }
   window.addEventListener('resize', fit);
+  // A scroll bar that comes or goes changes the room too.
+  new ResizeObserver(fit).observe(document.documentElement);
+
+  // ---- Help panel: open on the first visit, closed once the user closes it ---------
+  const HELP_CLOSED = 'kalmo.helpClosed';  // localStorage: the user closed the panel
+  const help = document.getElementById('help');
+  function showHelp(open) {
+    help.hidden = !open;
+    try {
+      if (open) localStorage.removeItem(HELP_CLOSED);
+      else localStorage.setItem(HELP_CLOSED, '1');
+    } catch { /* no storage: the panel is open on each visit */ }
+    fit();
+  }
+  help.hidden = (() => {
+    try { return localStorage.getItem(HELP_CLOSED) === '1'; } catch { return false; }
+  })();
+  document.getElementById('helpclose').addEventListener('click', () => { showHelp(false); canvas.focus(); });
+  document.getElementById('helpbutton').addEventListener('click', () => showHelp(help.hidden));
+  // The keys (the editor's F1 pages, every place) and the formats, from the program.
+  function fillHelp() {
+    document.getElementById('helpkeys').textContent = Module.UTF8ToString(Module._kalmo_help_text());
+    document.getElementById('helpformats').textContent = Module.UTF8ToString(Module._kalmo_formats_text());
+  }
+
+  // ---- Keeping work --------------------------------------------------------------------
+  // The browser is asked to keep the site's storage; the Help panel says
+  // whether it agreed.
+  const storageNote = document.getElementById('helpstorage');
+  async function askToKeepFiles() {
+    let kept = false;
+    try {
+      kept = await navigator.storage.persisted() || await navigator.storage.persist();
+    } catch { /* no storage manager */ }
+    page.storageKept = kept;
+    storageNote.textContent = kept ? 'This browser has agreed to keep them.'
+                                   : 'This browser has not promised to keep them: Download what you want to keep.';
+  }
+  askToKeepFiles();
+  // Closing or reloading the page with unsaved changes (the title's "*") asks first.
+  window.addEventListener('beforeunload', (e) => {
+    if (!document.title.includes('*')) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
+  // The site works offline once visited (kalmo-sw.js keeps its files).
+  if ('serviceWorker' in navigator)
+    navigator.serviceWorker.register('kalmo-sw.js').catch((e) => console.warn('kalmo: no offline copy:', e));
 
   // ---- Files ----------------------------------------------------------------------
   // Where a name leads in the working folder, one component at a time, an
@@ -305,22 +389,40 @@
     return stem.slice(0, numbers.nameMax - extension.length - mark.length) + mark + extension;
   }
 
-  function typeKey(event) { queue(numbers.key, event); }
-
-  // Stores the file in the working folder under its own name and loads it as
-  // the File menu's Load does: escape to the top, File, Load, the name.
-  async function openFile(file) {
-    if (!fs || !numbers) return;
-    const name = storedName(file.name);
-    fs.writeFile(name, new Uint8Array(await file.arrayBuffer()));
-    await new Promise((done) => fs.syncfs(false, () => done()));
-    page.storedAs = name;
-    status.textContent = 'Stored in this browser as ' + name + '.';
-    queue(numbers.shift, shiftSent | numbers.shiftBit);
+  function typeKey(event) { send(numbers.key, event); }
+  function closeAll() {
+    send(numbers.shift, shiftSent | numbers.shiftBit);
     typeKey(keys.get('Escape').event);
-    queue(numbers.shift, shiftSent);
-    for (const c of 'fl' + name) typeKey(c.charCodeAt(0));
-    typeKey(keys.get('Enter').event);
+    send(numbers.shift, shiftSent);
+  }
+
+  // Stores the file in the working folder and loads it as the File menu's
+  // Load does: up to the main menu, File, Load, the name; then, unless Load
+  // shows a message, back to the main menu with the font loaded, so that the
+  // next keys edit it. The user's input meanwhile waits until then.
+  async function openFile(file) {
+    if (!fs || !numbers || opening) return;
+    opening = true;
+    try {
+      const name = storedName(file.name);
+      fs.writeFile(name, new Uint8Array(await file.arrayBuffer()));
+      await new Promise((done) => fs.syncfs(false, () => done()));
+      openNote = 'Stored in this browser as ' + name + '.';
+      status.textContent = openNote;
+      messageShown = false;
+      page.message = '';
+      closeAll();
+      for (const c of 'fl' + name) typeKey(c.charCodeAt(0));
+      typeKey(keys.get('Enter').event);
+      await editorIdle();
+      if (!messageShown) closeAll();
+      page.storedAs = name;
+    } finally {
+      opening = false;
+      const waiting = held;
+      held = [];
+      for (const e of waiting) send(...e);
+    }
     canvas.focus();
   }
 
@@ -347,6 +449,7 @@
       console.error(text);
       errors += text + '\n';
     },
+    onRuntimeInitialized: fillHelp,
     postRun: () => {
       if (numbers || !page.font) return;  // the editor started, or nothing was refused
       status.textContent = errors.trim();

@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/posix/posix.h"
 #include "platform/web/web_screen.h"
+#include "fontformats/fontformats.h"
 #include "ui/ui.h"
 
 // ---- The page's side (kalmo-page.js keeps Module.page) ---------------------------
@@ -38,6 +39,7 @@ EM_ASYNC_JS(void, web_give_turn, (), { await Module.page.turn(); });
 EM_JS(void, web_buzzer, (int on), { Module.page.buzzer(on); });
 EM_JS(void, web_set_title, (const char* text), { Module.page.setTitle(UTF8ToString(text)); });
 EM_JS(void, web_print, (const char* text), { Module.page.print(UTF8ToString(text)); });
+EM_JS(void, web_show_message, (const char* text), { Module.page.showMessage(UTF8ToString(text)); });
 EM_JS(void, web_file_used, (const char* name), { Module.page.fileUsed(UTF8ToString(name)); });
 EM_JS(void, web_finished, (int status), { Module.page.finished(status); });
 
@@ -218,6 +220,7 @@ const HostBackend web_backend = {
     .shell_name = nullptr,  // no command interpreter
     .print = web_print,
     .files = &web_files,
+    .show_message = web_show_message,
 };
 
 void tell_page() {
@@ -241,3 +244,8 @@ extern const HostEntry web_host_entry = {.name = "web", .start = start, .backend
 // The help of every place as plain text, for the page's Help panel:
 // UTF8ToString(Module._kalmo_help_text()). It may be called before main runs.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kalmo_help_text() { return ui_help_text(); }
+// The formats Open reads and Save writes, a line each, for the Help panel.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kalmo_formats_text() {
+    static const std::string text = fm_formats_listing();
+    return text.c_str();
+}
