@@ -147,12 +147,9 @@ BENCHMARK(cv_paint_all_ref)->Name("cv_paint_all/ref");
 // that differ are painted again. The references are the full redraw that
 // would otherwise be needed, and the memset of the grid and the preview.
 
-// The text the history carries beside the canvas (no file name here).
-char history_text[CV_HISTORY_TEXT_BYTES] = {};
-
 void undo_redo(benchmark::State& state, bool every_dot) {
     start_up();
-    cv_history_reset(history_text, CV_HISTORY_TEXT_BYTES);
+    cv_history_reset(CvHistoryHooks{nullptr, nullptr});  // no file name, no title here
     cv_history_begin();
     ptr_hide();
     if (every_dot) {

@@ -85,9 +85,9 @@ void report(int status) {
 
     std::printf("lines %zu\n", n);
     std::printf("seconds %.6f\n", seconds);
-    std::printf("lines_per_second %.0f\n", n / seconds);
+    std::printf("lines_per_second %.0f\n", static_cast<double>(n) / seconds);
     std::printf("median_us %.2f\n", sorted[n / 2]);
-    std::printf("p99_us %.2f\n", sorted[static_cast<size_t>(PERCENTILE_99 * (n - 1))]);
+    std::printf("p99_us %.2f\n", sorted[static_cast<size_t>(PERCENTILE_99 * static_cast<double>(n - 1))]);
     std::printf("slowest_us %.2f\n", sorted[n - 1]);
     for (int k = 0; k < replay.shown && k < static_cast<int>(n); ++k) {
         const ScriptLine& line = replay.lines[order[k]];

@@ -53,13 +53,16 @@ const std::string RIGHT_CLICK = "hold right; release right";
 
 // ---- Reading the screen -------------------------------------------------------
 
+// A dot's place in Dots.
+size_t index_of(int x, int y) { return static_cast<size_t>(y * DOTS_X + x); }
+
 int preview_x(int x) { return 20 + x; }
 int preview_y(int y) { return 30 + y + 4 * (y / 8); }
 
 Dots canvas_of(const Screen& s) {
     Dots d(DOTS_X * DOTS_Y, 0);
     for (int y = 0; y < DOTS_Y; ++y)
-        for (int x = 0; x < DOTS_X; ++x) d[y * DOTS_X + x] = s.at(preview_x(x), preview_y(y)) == SET;
+        for (int x = 0; x < DOTS_X; ++x) d[index_of(x, y)] = s.at(preview_x(x), preview_y(y)) == SET;
     return d;
 }
 
@@ -69,7 +72,7 @@ Dots canvas_of(const Screen& s) {
 Screen repainted(Screen s, const Dots& from, const Dots& to) {
     for (int y = 0; y < DOTS_Y; ++y)
         for (int x = 0; x < DOTS_X; ++x) {
-            if (from[y * DOTS_X + x] == to[y * DOTS_X + x]) continue;
+            if (from[index_of(x, y)] == to[index_of(x, y)]) continue;
             for (int py = 4 * y + 151; py <= 4 * y + 153; ++py)
                 for (int px = 4 * x + 21; px <= 4 * x + 23; ++px) s.set(px, py, s.at(px, py) ^ SET);
             s.set(preview_x(x), preview_y(y), s.at(preview_x(x), preview_y(y)) ^ SET);
@@ -78,7 +81,7 @@ Screen repainted(Screen s, const Dots& from, const Dots& to) {
 }
 
 std::string first_dot_difference(const Dots& got, const Dots& want) {
-    for (int i = 0; i < DOTS_X * DOTS_Y; ++i)
+    for (size_t i = 0; i < got.size(); ++i)
         if (got[i] != want[i])
             return "dot (" + std::to_string(i % DOTS_X) + "," + std::to_string(i / DOTS_X) + ") is " +
                    std::to_string(got[i]);
@@ -131,9 +134,9 @@ Dots transferred(Dots d, const Rect& r, int dx, int dy, bool move) {
     const Dots was = d;
     if (move)
         for (int y = r.y1; y <= r.y2; ++y)
-            for (int x = r.x1; x <= r.x2; ++x) d[y * DOTS_X + x] = 0;
+            for (int x = r.x1; x <= r.x2; ++x) d[index_of(x, y)] = 0;
     for (int y = r.y1; y <= r.y2; ++y)
-        for (int x = r.x1; x <= r.x2; ++x) d[(y + dy) * DOTS_X + x + dx] = was[y * DOTS_X + x];
+        for (int x = r.x1; x <= r.x2; ++x) d[index_of(x + dx, y + dy)] = was[index_of(x, y)];
     return d;
 }
 
@@ -143,14 +146,14 @@ Dots mirrored(Dots d, const Rect& r, bool left_right) {
         for (int x = r.x1; x <= r.x2; ++x) {
             const int from_x = left_right ? r.x1 + r.x2 - x : x;
             const int from_y = left_right ? y : r.y1 + r.y2 - y;
-            d[y * DOTS_X + x] = was[from_y * DOTS_X + from_x];
+            d[index_of(x, y)] = was[index_of(from_x, from_y)];
         }
     return d;
 }
 
 Dots filled(Dots d, const Rect& r, uint8_t value) {
     for (int y = r.y1; y <= r.y2; ++y)
-        for (int x = r.x1; x <= r.x2; ++x) d[y * DOTS_X + x] = value;
+        for (int x = r.x1; x <= r.x2; ++x) d[index_of(x, y)] = value;
     return d;
 }
 

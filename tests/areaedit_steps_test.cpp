@@ -20,10 +20,13 @@ std::vector<uint8_t> canvas_copy() {
     return std::vector<uint8_t>(cv_canvas(), cv_canvas() + CV_DOTS_X * CV_DOTS_Y);
 }
 
+// A dot's place in a copy of the canvas.
+size_t canvas_index(int x, int y) { return static_cast<size_t>(y * CV_STRIDE + x); }
+
 // The canvas as it would be with only `dots` set.
 std::vector<uint8_t> canvas_with(const std::vector<Dot>& dots) {
     std::vector<uint8_t> c(CV_DOTS_X * CV_DOTS_Y, 0);
-    for (const Dot& d : dots) c[d.y * CV_STRIDE + d.x] = 1;
+    for (const Dot& d : dots) c[canvas_index(d.x, d.y)] = 1;
     return c;
 }
 
@@ -31,7 +34,7 @@ std::vector<uint8_t> canvas_with(const std::vector<Dot>& dots) {
 std::string first_difference(const std::vector<uint8_t>& want) {
     for (int y = 0; y < CV_DOTS_Y; ++y)
         for (int x = 0; x < CV_DOTS_X; ++x)
-            if ((dot(x, y) != 0) != (want[y * CV_STRIDE + x] != 0))
+            if ((dot(x, y) != 0) != (want[canvas_index(x, y)] != 0))
                 return "dot (" + std::to_string(x) + "," + std::to_string(y) + ") is " +
                        std::to_string(dot(x, y));
     return "";
@@ -175,7 +178,7 @@ TEST_F(areaedit_steps, WholeCanvasHMirrorExchangesGlyphColumns) {
         const int to = 15 - k;
         for (int j = 0; j < 8; ++j)
             for (int i = 0; i < 8; ++i) {
-                const uint8_t was = before[(8 * r + j) * CV_STRIDE + 8 * k + (7 - i)];
+                const uint8_t was = before[canvas_index(8 * k + (7 - i), 8 * r + j)];
                 ASSERT_EQ(dot(8 * to + i, 8 * r + j), was)
                     << "glyph " << std::hex << code << " dot " << i << "," << j;
             }

@@ -5,6 +5,7 @@
 // window title with its "*" in the log.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -236,16 +237,27 @@ TEST(CanvasHistory, DepthOfTheHistory) {
     }
 }
 
-// 2,000 steps held (half of them dropped again) cost little memory.
+// 2,000 steps held (half of them dropped again) on a font of 3,000 glyphs
+// cost little memory: a step keeps what changed, not the whole font.
 TEST(CanvasHistory, PeakMemoryOfTwoThousandSteps) {
     constexpr long BOUND_KIB = 8 * 1024;
     constexpr int STEPS = 2000;
+    constexpr int GLYPHS = 3000;
     std::string keys;
     for (int i = 0; i < STEPS; ++i) keys += (i % 2 == 0) ? 'z' : 'x';
     std::string untouched(STEPS, 'q');  // as many keys that change nothing
+    RunOptions options;
+    options.cwd = make_temp_dir();
+    std::string hex;
+    for (int code = 0x20; code < 0x20 + GLYPHS; ++code) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%04X:%016X\n", code, static_cast<unsigned>(code * 2654435761u));
+        hex += line;
+    }
+    write_file(options.cwd + "/big.hex", hex);
     RunResult none, many;
-    run_and_snap("\"d\"; \"" + untouched + "\"", {}, {}, &none);
-    run_and_snap("\"d\"; \"" + keys + "\"", {}, {}, &many);
+    run_and_snap("\"d\"; \"" + untouched + "\"", {"big.hex"}, options, &none);
+    run_and_snap("\"d\"; \"" + keys + "\"", {"big.hex"}, options, &many);
     ASSERT_EQ(none.status, 0) << none.err;
     ASSERT_EQ(many.status, 0) << many.err;
     ASSERT_GT(none.peak_rss_kib, 0);
@@ -290,6 +302,8 @@ TEST(CanvasHistory, KeysIgnoredElsewhere) {
     } key_sets[] = {
         {"undo", "\"d\"; \"z\"; esc", "ctrl+z"},
         {"redo", "\"d\"; \"z\"; ctrl+z; esc", "ctrl+y; hold shift; ctrl+z; release shift"},
+        {"page down and Go to", "", "pgdn; shift+pgdn; ctrl+g"},
+        {"home and page up", "pgdn", "home; pgup; shift+pgup"},
     };
     for (const auto& k : key_sets) {
         for (const Case& c : cases) {
@@ -348,7 +362,7 @@ TEST(CanvasHistory, TitleShowsTheNameAndTheModifiedMark) {
 
 TEST(CanvasHistory, TitleThroughLoadSaveAndInitialize) {
     // The cell of "!" filled: a change whatever the font. Dot (8, 0) is clear
-    // in font A; the cell of 0x20 at (0, 0) is never stored.
+    // in font A; the cell of 0x20 at (0, 0) is a glyph of the font too.
     const std::string fill_bang = "\"e\"; move 64 0; \"f\"; move 56 56; return; esc";
     const std::string set_bang = "\"d\"; move 64 0; \"z\"; esc";
     const struct {
@@ -361,7 +375,7 @@ TEST(CanvasHistory, TitleThroughLoadSaveAndInitialize) {
         {"a font named at start", {"a.fnt"}, "", {"Kalmo - A.FNT"}},
         {"a new file named at start", {"new.fnt"}, "return", {"Kalmo - NEW.FNT"}},
         {"edited before a name is set", {}, fill_bang, {"Kalmo", "Kalmo*"}},
-        {"the cell of 0x20 is not stored", {}, "\"d\"; \"z\"; esc", {"Kalmo"}},
+        {"the glyph of 0x20 counts too", {}, "\"d\"; \"z\"; esc", {"Kalmo", "Kalmo*"}},
         {"a drag marks it modified", {},
          "\"d\"; move 64 0; hold left; " + repeated("move 8 0;", 7) + " release left; esc",
          {"Kalmo", "Kalmo*"}},

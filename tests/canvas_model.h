@@ -20,8 +20,8 @@ constexpr int BLUE = 1, GREEN = 2, CYAN = 3, RED = 4, YELLOW = 6, WHITE = 7;
 struct Model {
     std::array<std::array<uint8_t, DOTS_X>, DOTS_Y> dots{};  // [y][x], 1 set
     int cursor_x = 0, cursor_y = 0;
-    void set(int x, int y, int value) { dots[y][x] = static_cast<uint8_t>(value); }
-    int at(int x, int y) const { return dots[y][x]; }
+    void set(int x, int y, int value) { dots[static_cast<size_t>(y)][static_cast<size_t>(x)] = static_cast<uint8_t>(value); }
+    int at(int x, int y) const { return dots[static_cast<size_t>(y)][static_cast<size_t>(x)]; }
 };
 
 // The canvas after start-up without a font file: glyphs 0x21..0x7E of the

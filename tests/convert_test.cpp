@@ -90,11 +90,12 @@ TEST(Convert, StandardInputAndOutputAndInfo) {
     r = d.convert({"--info", "l.psf.gz"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("file: l.psf.gz\nformat: psf (PSF1), gzip\nglyphs: 256\ncell: 8x8\n"
+                          "numbered: by position\nnumbers: 0x0000 to 0x00FF\n"
                           "unicode table: yes, 527 code points\n0x000 ",
                           0),
               0u)
         << r.out.substr(0, 300);
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 5 + 256);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 7 + 256);
     FmFont lat7 = font_of(psf);
     for (size_t g : {0x41u, 0xC4u}) {
         char index[24];
@@ -112,7 +113,7 @@ TEST(Convert, StandardInputAndOutputAndInfo) {
     EXPECT_EQ(read_file(d.path("one.psf")), gunzip(psf));
     r = d.convert({"--to", "psf2", "l.psf.gz", "two.psf"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(font_of(read_file(d.path("two.psf"))).psf_version, 2);
+    EXPECT_EQ(font_of(read_file(d.path("two.psf"))).source.psf_version, 2);
     EXPECT_EQ(code_map(font_of(read_file(d.path("two.psf")))), code_map(font_of(psf)));
     r = d.convert({"--name", "lat7", "l.psf.gz", "lat.h"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -120,8 +121,8 @@ TEST(Convert, StandardInputAndOutputAndInfo) {
     r = d.convert({"--scale", "2", "l.psf.gz", "sheet.png"});
     ASSERT_EQ(r.status, 0) << r.err;
     FmFont sheet = font_of(read_file(d.path("sheet.png")));
-    EXPECT_EQ(sheet.png_scale, 2);
-    EXPECT_EQ(sheet.png_rows, 16);
+    EXPECT_EQ(sheet.source.png_scale, 2);
+    EXPECT_EQ(sheet.source.png_rows, 16);
     for (const char* flag : {"--help", "--version", "--formats"}) {
         r = d.convert({flag});
         EXPECT_EQ(r.status, 0) << flag;

@@ -53,7 +53,9 @@ TEST_F(FontFileConvert, AnyNonZeroDotIsSavedAsSetAndLoadsBackAsOne) {
     for (int i = 0; i < 8; ++i) EXPECT_EQ(dot('B' - 0x20, i, 0), i < 5 ? 1 : 0) << "dot " << i;
 }
 
-TEST_F(FontFileConvert, CellsOfSpaceAndDeleteAreNeitherWrittenNorRead) {
+// The file holds "!" to "~" only: 0x20 and 0x7F are not written, and a
+// file read clears them as it clears every other glyph.
+TEST_F(FontFileConvert, CellsOfSpaceAndDeleteAreNotWrittenAndReadBlank) {
     for (int j = 0; j < 8; ++j)
         for (int i = 0; i < 8; ++i) dot(SPACE_CELL, i, j) = dot(DELETE_CELL, i, j) = 1;
     ff_from_canvas();
@@ -63,12 +65,8 @@ TEST_F(FontFileConvert, CellsOfSpaceAndDeleteAreNeitherWrittenNorRead) {
     ff_to_canvas();
     for (int k = 0; k < 96; ++k)
         for (int j = 0; j < 8; ++j)
-            for (int i = 0; i < 8; ++i) ASSERT_EQ(dot(k, i, j), 1) << "cell " << k;
-    std::memset(ff_buffer(), 0, FF_SIZE);
-    ff_to_canvas();
-    EXPECT_EQ(dot(SPACE_CELL, 3, 3), 1);
-    EXPECT_EQ(dot(DELETE_CELL, 3, 3), 1);
-    EXPECT_EQ(dot(SPACE_CELL + 1, 3, 3), 0);
+            for (int i = 0; i < 8; ++i)
+                ASSERT_EQ(dot(k, i, j), k == SPACE_CELL || k == DELETE_CELL ? 0 : 1) << "cell " << k;
 }
 
 TEST_F(FontFileConvert, DefaultFontIsTheInterfaceFont) {
@@ -97,7 +95,7 @@ TEST_F(FontFileConvert, RealFontsRoundTrip) {
         for (int code = FF_FIRST; code <= FF_LAST; ++code)
             for (int j = 0; j < 8; ++j)
                 for (int i = 0; i < 8; ++i) {
-                    uint8_t row = static_cast<uint8_t>(font[(code - FF_FIRST) * 8 + j]);
+                    uint8_t row = static_cast<uint8_t>(font[static_cast<size_t>((code - FF_FIRST) * 8 + j)]);
                     ASSERT_EQ(dot(code - 0x20, i, j), (row >> (7 - i)) & 1) << "code " << code;
                 }
         std::memset(ff_buffer(), 0x55, FF_SIZE);

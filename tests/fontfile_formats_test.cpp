@@ -25,8 +25,15 @@ std::string backspaces(int n) {
     return keys;
 }
 
+// The glyph at `position` of a gzip-compressed PSF1 font, read from its bytes.
+std::string psf1_glyph(const std::string& gz, int position) {
+    const std::string plain = gunzip(gz);
+    return plain.substr(4 + static_cast<size_t>(position) * 8, 8);
+}
+
 // The same console fonts as PSF load to the glyphs of the editor's files
-// made from them by another converter.
+// made from them by another converter, with 0x20 and 0x7F, which those do
+// not hold, from the PSF.
 TEST(FontFileFormats, ConsoleFontsLoadByTheirContent) {
     struct Case {
         const char* psf;
@@ -39,9 +46,13 @@ TEST(FontFileFormats, ConsoleFontsLoadByTheirContent) {
         write_file(s.path("FONT.DAT"), data_console_font(c.psf));
         s.run(s.shot("start") + "; " + load_keys("font.dat") + "; " + s.shot("loaded"), {"console.psf.gz"});
         ASSERT_EQ(s.result.status, 0) << s.result.err;
-        EXPECT_TRUE(preview_is(s.snap("start"), preview(real_font(c.fnt))));
+        const std::string fnt = real_font(c.fnt), psf = data_console_font(c.psf);
+        const Screen want = view_preview([&](int k) {
+            return k == 0 || k == 95 ? psf1_glyph(psf, 0x20 + k) : fnt.substr(static_cast<size_t>(k - 1) * 8, 8);
+        });
+        EXPECT_TRUE(preview_is(s.snap("start"), want));
         EXPECT_TRUE(band_is(s.snap("loaded"), file_band()));
-        EXPECT_TRUE(preview_is(s.snap("loaded"), preview(real_font(c.fnt))));
+        EXPECT_TRUE(preview_is(s.snap("loaded"), want));
     }
 }
 
@@ -136,12 +147,19 @@ TEST(FontFileFormats, SaveRewritesAConsoleFontInPlace) {
         bool gz = std::string(name).find(".GZ") != std::string::npos;
         write_file(s.path(name), gz ? data_console_font("Lat2-VGA8.psf.gz") : original);
         // A dot set in the cell of "!" (the cursor starts in that of the
-        // blank), then saved as the editor's file and onto the font.
+        // blank), then saved as the editor's file, which can not hold the
+        // glyphs with dots outside "!" to "~", and onto the font.
         int len = static_cast<int>(std::string(name).size());
-        s.run("\"d\"; right; right; right; right; right; right; right; right; right; \"z\"; esc; \"f\"; \"s\"" + backspaces(len) + "; \"x.fnt\"; return; \"s\"" + backspaces(5) +
+        s.run("\"d\"; right; right; right; right; right; right; right; right; right; \"z\"; esc; \"f\"; \"s\"" + backspaces(len) + "; \"x.fnt\"; return; " + s.shot("not-saved") + "; return; \"s\"" + backspaces(5) +
                   "; \"" + name + "\"; return; \"y\"",
               {name});
         ASSERT_EQ(s.result.status, 0) << s.result.err;
+        int outside = 0;
+        for (int g = 0; g < 256; ++g)
+            if ((g < 0x21 || g > 0x7E) && original.substr(4 + static_cast<size_t>(g) * 8, 8) != std::string(8, '\0'))
+                ++outside;
+        EXPECT_TRUE(band_is(s.snap("not-saved"),
+                            message_band("Save", "File \"X.FNT\":" + std::to_string(outside) + " glyphs not saved.")));
         std::string saved = read_file(s.path(name));
         if (gz) saved = gunzip(saved);
         ASSERT_EQ(saved.size(), original.size());
@@ -218,7 +236,7 @@ TEST(FontFileFormats, NewFilesTakeTheOtherGlyphsFromTheFileLoaded) {
     d.run(save_keys("sheet.png") + "; \"s\"" + backspaces(9) + "; \"font.h\"; return");
     ASSERT_EQ(d.result.status, 0) << d.result.err;
     FmFont sheet = font_of(read_file(d.path("sheet.png")));
-    EXPECT_EQ(sheet.png_rows, 6);
+    EXPECT_EQ(sheet.source.png_rows, 6);
     std::vector<uint8_t> fnt;
     std::string error;
     ASSERT_TRUE(fm_write(sheet, FM_FNT, {}, &fnt, &error));

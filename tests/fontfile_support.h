@@ -25,7 +25,8 @@ constexpr int FONT_BYTES = 752;
 // Draws text the way the system's text routine does: glyph rows under the
 // bar row, only set pixels, a cell skipped when it would pass x 631.
 inline void draw_text(Screen& s, int x, int y, const std::string& text, int colour) {
-    for (unsigned char c : text) {
+    for (char ch : text) {
+        const auto c = static_cast<uint8_t>(ch);
         if (x <= SCREEN_W - 9) {
             const uint8_t* glyph = gr_glyph(c);
             for (int r = 0; r < 8; ++r)
@@ -88,12 +89,27 @@ inline Screen preview(const std::string& font, const std::vector<std::pair<int, 
     for (int code = 0x21; code <= 0x7E; ++code) {
         int k = code - 0x20;
         for (int j = 0; j < 8; ++j) {
-            auto row = static_cast<uint8_t>(font[(code - 0x21) * 8 + j]);
+            auto row = static_cast<uint8_t>(font[static_cast<size_t>((code - 0x21) * 8 + j)]);
             for (int i = 0; i < 8; ++i)
                 if (row & (0x80 >> i)) put(8 * (k % 16) + i, 8 * (k / 16) + j);
         }
     }
     for (auto [x, y] : extra) put(x, y);
+    return s;
+}
+
+// The preview of the 96 glyphs of a view, rows(k) giving the 8 row bytes of
+// cell k (k = number - the first number shown).
+template <typename Rows>
+inline Screen view_preview(Rows rows) {
+    Screen s;
+    for (int k = 0; k < 96; ++k) {
+        const std::string r = rows(k);
+        for (int j = 0; j < 8 && j < static_cast<int>(r.size()); ++j)
+            for (int i = 0; i < 8; ++i)
+                if (static_cast<uint8_t>(r[static_cast<size_t>(j)]) & (0x80 >> i))
+                    s.set(20 + 8 * (k % 16) + i, 30 + 8 * (k / 16) + j + 4 * (k / 16), YELLOW);
+    }
     return s;
 }
 

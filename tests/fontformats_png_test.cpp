@@ -131,10 +131,13 @@ TEST(PngCodec, RefusalsAndDamageGiveTheirError) {
     // A sheet of a scale past the largest is refused before anything is encoded.
     FmFont font;
     FmGlyph glyph;
+    glyph.number = 'A';
     glyph.codes.push_back('A');
     font.glyphs.push_back(glyph);
     Bytes out;
-    EXPECT_FALSE(fm_write_png(font, 65, &out, &error));
+    FmWriteOptions options;
+    options.scale = 65;
+    EXPECT_FALSE(fm_write_png(font, options, &out, &error));
     EXPECT_EQ(error, "scale 65: at most 64");
 }
 

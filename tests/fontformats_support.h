@@ -78,6 +78,12 @@ inline CodeMap code_map(const FmFont& font) {
         for (uint32_t c : g.codes) map.emplace(c, std::string(reinterpret_cast<const char*>(g.rows), FM_CELL));
     return map;
 }
+// Number -> rows of every glyph of a font.
+inline CodeMap number_map(const FmFont& font) {
+    CodeMap map;
+    for (const FmGlyph& g : font.glyphs) map.emplace(g.number, std::string(reinterpret_cast<const char*>(g.rows), FM_CELL));
+    return map;
+}
 inline std::set<std::string> distinct_glyphs(const FmFont& font) {
     std::set<std::string> set;
     for (const FmGlyph& g : font.glyphs)

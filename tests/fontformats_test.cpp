@@ -32,7 +32,7 @@ TEST(FontFormats, EveryFormatReadsBackWhatItWrote) {
                               {FM_FNT, 0, false, 0}};
     for (const std::string& name : data_console_fonts()) {
         FmFont source = font_of(data_console_font(name), name.c_str());
-        ASSERT_EQ(source.format, FM_PSF);
+        ASSERT_EQ(source.source.format, FM_PSF);
         for (const Target& t : targets) {
             SCOPED_TRACE(name + " as " + fm_format_name(t.format) + (t.gzip ? ".gz" : "") + " v" +
                          std::to_string(t.psf_version) + " x" + std::to_string(t.scale));
@@ -42,8 +42,12 @@ TEST(FontFormats, EveryFormatReadsBackWhatItWrote) {
             options.scale = t.scale;
             std::string bytes = written(source, t.format, options);
             FmFont back = font_of(bytes, "back", t.format == FM_RAW || t.format == FM_FNT ? t.format : FM_NONE);
-            EXPECT_EQ(back.format, t.format);
-            CodeMap want = code_map(source), got = code_map(back);
+            EXPECT_EQ(back.source.format, t.format);
+            // Formats numbered by position keep every glyph at its place;
+            // those numbered by code keep every code point.
+            bool by_position = fm_numbering(t.format) == FM_BY_POSITION;
+            CodeMap want = by_position ? number_map(source) : code_map(source);
+            CodeMap got = by_position ? number_map(back) : code_map(back);
             size_t checked = 0;
             for (const auto& [code, rows] : want) {
                 if (!holds(t.format, code)) continue;
@@ -184,9 +188,11 @@ TEST(FontFormats, GlyphsWithoutCodesInBdf) {
     EXPECT_NE(out.find("ENCODING -1 1\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("ENCODING -1 2\n"), std::string::npos) << out;
     FmFont back = font_of(out);
-    ASSERT_EQ(back.glyphs.size(), 2u);
-    EXPECT_TRUE(back.glyphs[1].codes.empty());
-    EXPECT_EQ(back.glyphs[1].rows[0], 0x66);
+    ASSERT_EQ(back.glyphs.size(), 1u);
+    ASSERT_EQ(back.unnumbered.size(), 1u);
+    EXPECT_TRUE(back.unnumbered[0].codes.empty());
+    EXPECT_EQ(back.unnumbered[0].number, 1u);
+    EXPECT_EQ(back.unnumbered[0].rows[0], 0x66);
 }
 
 // A new PSF has the 256 or 512 glyphs a console loads. From a Unicode-mapped
@@ -247,16 +253,18 @@ TEST(FontFormats, NewPsfHasTheGlyphCountsAConsoleLoads) {
         FmFont from_dump = font_of(written(big, FM_PSF, options));
         ASSERT_EQ(from_dump.glyphs.size(), 512u);
         EXPECT_EQ(from_dump.glyphs[0x1FF].rows[0], 0x3C);
-        // Codes past 511 go with a glyph of the same dots, or a free place.
+        // Numbers past 511 are past a console font's places: not written.
         raw.first = 0x20;
         ASSERT_TRUE(fm_read(reinterpret_cast<const uint8_t*>(dump.data()), dump.size(), "dump", raw, &big, &error));
         FmFont shifted = font_of(written(big, FM_PSF, options));
         ASSERT_EQ(shifted.glyphs.size(), 512u);
-        EXPECT_EQ(code_map(shifted), code_map(big));
-        EXPECT_EQ(shifted.glyphs[0].codes, std::vector<uint32_t>{0x21F});
+        EXPECT_EQ(shifted.glyphs[0x20].codes, std::vector<uint32_t>{0x20});
+        EXPECT_EQ(fm_glyph_for(shifted, 0x21F), nullptr);
         FmFont wide;
+        wide.numbering = FM_BY_CODE;
         for (uint32_t code = 0; code < 513; ++code) {
             FmGlyph glyph;
+            glyph.number = 0x1000 + code;
             glyph.rows[0] = static_cast<uint8_t>(code);
             glyph.rows[1] = static_cast<uint8_t>(code >> 8);
             glyph.codes.push_back(0x1000 + code);

@@ -14,7 +14,7 @@ using Rows = std::array<uint8_t, 8>;
 Rows rows_of(int code) {
     Rows rows;
     const uint8_t* g = gr_glyph(static_cast<uint8_t>(code));
-    for (int r = 0; r < 8; ++r) rows[r] = g[r];
+    for (size_t r = 0; r < 8; ++r) rows[r] = g[r];
     return rows;
 }
 
@@ -152,7 +152,7 @@ TEST(GfxFont, HighCodesShowTheGlyphOfTheirLowSevenBits) {
 TEST(GfxFont, DefaultFontIsTheGlyphRunFromExclamationToTilde) {
     const uint8_t* font = gr_default_font();
     EXPECT_EQ(font - gr_glyph(0), 264);
-    for (int i = 0; i < 752; ++i) ASSERT_EQ(font[i], gr_glyph(0x21 + i / 8)[i % 8]) << "byte " << i;
+    for (int i = 0; i < 752; ++i) ASSERT_EQ(font[i], gr_glyph(static_cast<uint8_t>(0x21 + i / 8))[i % 8]) << "byte " << i;
     EXPECT_EQ(font, gr_glyph('!'));
     EXPECT_EQ(font + 751, gr_glyph('~') + 7);
 }

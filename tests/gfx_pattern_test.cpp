@@ -24,7 +24,7 @@ struct Pattern {
     std::vector<uint8_t> bytes;  // the whole bit pattern, header first
 
     int row_bytes() const { return (width + 7) / 8; }
-    bool bit(int i, int j) const { return bytes[4 + j * row_bytes() + i / 8] & (0x80 >> (i % 8)); }
+    bool bit(int i, int j) const { return bytes[static_cast<size_t>(4 + j * row_bytes() + i / 8)] & (0x80 >> (i % 8)); }
 };
 
 // A pattern whose rows differ from each other and are not symmetric; bits
@@ -123,7 +123,7 @@ TEST_F(GfxPattern, EveryWidthAtEveryAlignmentMatchesTheModel) {
                         {GR_RED, GR_OR},        {0x0F0D, GR_XOR},     {GR_WHITE, 0x1801}};
     paint_busy();
     const Planes busy = snapshot();
-    int n = 0;
+    size_t n = 0;
     for (int width : widths)
         for (int16_t x : xs) {
             const Pattern p = make_pattern(width, 3);

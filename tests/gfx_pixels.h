@@ -14,7 +14,7 @@
 
 using Planes = std::array<std::array<uint8_t, GR_PLANE_BYTES>, GR_PLANES>;
 
-inline int pixel_offset(int x, int y) { return y * GR_ROW_BYTES + x / 8; }
+inline size_t pixel_offset(int x, int y) { return static_cast<size_t>(y * GR_ROW_BYTES + x / 8); }
 inline uint8_t pixel_bit(int x) { return static_cast<uint8_t>(0x80 >> (x % 8)); }
 
 // Colour 0..7 of one pixel: plane 0 gives bit 0, plane 1 bit 1, plane 2 bit 2.
@@ -37,12 +37,12 @@ inline void set_pixel(int x, int y, int colour) {
 
 inline Planes snapshot() {
     Planes planes;
-    for (int k = 0; k < GR_PLANES; ++k) std::memcpy(planes[k].data(), host_plane(k), GR_PLANE_BYTES);
+    for (int k = 0; k < GR_PLANES; ++k) std::memcpy(planes[static_cast<size_t>(k)].data(), host_plane(k), GR_PLANE_BYTES);
     return planes;
 }
 
 inline void load(const Planes& planes) {
-    for (int k = 0; k < GR_PLANES; ++k) std::memcpy(host_plane(k), planes[k].data(), GR_PLANE_BYTES);
+    for (int k = 0; k < GR_PLANES; ++k) std::memcpy(host_plane(k), planes[static_cast<size_t>(k)].data(), GR_PLANE_BYTES);
 }
 
 // Every pixel in colour f(x, y).
@@ -59,13 +59,13 @@ inline void paint_busy() { paint(busy_colour); }
 inline int colour_in(const Planes& planes, int x, int y) {
     int colour = 0;
     for (int k = 0; k < GR_PLANES; ++k)
-        if (planes[k][pixel_offset(x, y)] & pixel_bit(x)) colour |= 1 << k;
+        if (planes[static_cast<size_t>(k)][pixel_offset(x, y)] & pixel_bit(x)) colour |= 1 << k;
     return colour;
 }
 
 inline void put(Planes& planes, int x, int y, int colour) {
     for (int k = 0; k < GR_PLANES; ++k) {
-        uint8_t& byte = planes[k][pixel_offset(x, y)];
+        uint8_t& byte = planes[static_cast<size_t>(k)][pixel_offset(x, y)];
         if ((colour >> k) & 1)
             byte |= pixel_bit(x);
         else

@@ -35,7 +35,7 @@ std::string read_through_host(const std::string& name) {
     std::string text;
     uint8_t chunk[64];
     int32_t n = 0;
-    while ((n = host_file_read(h, chunk, sizeof chunk)) > 0) text.append(reinterpret_cast<char*>(chunk), n);
+    while ((n = host_file_read(h, chunk, sizeof chunk)) > 0) text.append(reinterpret_cast<char*>(chunk), static_cast<size_t>(n));
     host_file_close(h);
     return text;
 }
@@ -290,7 +290,7 @@ void check_in_child(const std::function<std::string()>& body) {
     std::string text;
     char buffer[256];
     ssize_t n = 0;
-    while ((n = read(report[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
+    while ((n = read(report[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
     close(report[0]);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -20,7 +20,7 @@ using Planes = std::vector<uint8_t>;
 
 Planes planes_now() {
     Planes p(GR_PLANES * GR_PLANE_BYTES);
-    for (int k = 0; k < GR_PLANES; ++k) std::memcpy(&p[k * GR_PLANE_BYTES], gr_plane(k), GR_PLANE_BYTES);
+    for (int k = 0; k < GR_PLANES; ++k) std::memcpy(&p[static_cast<size_t>(k * GR_PLANE_BYTES)], gr_plane(k), GR_PLANE_BYTES);
     return p;
 }
 
@@ -29,7 +29,7 @@ int colour_at(const Planes& p, int x, int y) {
     const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
     int c = 0;
     for (int k = 0; k < GR_PLANES; ++k)
-        if (p[k * GR_PLANE_BYTES + offset] & bit) c |= 1 << k;
+        if (p[static_cast<size_t>(k * GR_PLANE_BYTES + offset)] & bit) c |= 1 << k;
     return c;
 }
 

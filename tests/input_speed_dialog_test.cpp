@@ -23,8 +23,8 @@ std::string repeat(const std::string& step, int n) {
 
 // Text as the interface draws it: glyph rows one below the cell's top.
 void put_text(Screen& s, int x, int y, const std::string& text) {
-    for (unsigned char c : text) {
-        const uint8_t* g = gr_glyph(c);
+    for (char ch : text) {
+        const uint8_t* g = gr_glyph(static_cast<uint8_t>(ch));
         for (int r = 0; r < GR_GLYPH_BYTES; ++r)
             for (int b = 0; b < 8; ++b)
                 if (g[r] & (0x80 >> b)) s.set(x + b, y + 1 + r, WHITE);

@@ -111,10 +111,11 @@ TEST(ScriptSteps, PngHasExactlyTheEightColours) {
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
     ASSERT_EQ(image.width, 640u);
     ASSERT_EQ(image.height, 400u);
-    int wrong = 0, colours_seen = 0;
-    for (int i = 0; i < 640 * 400; ++i) {
+    int wrong = 0;
+    unsigned colours_seen = 0;
+    for (size_t i = 0; i < snap.pixels.size(); ++i) {
         int c = snap.pixels[i];
-        colours_seen |= 1 << c;
+        colours_seen |= 1u << c;
         const uint8_t want[3] = {static_cast<uint8_t>(c & 4 ? 255 : 0), static_cast<uint8_t>(c & 2 ? 255 : 0),
                                  static_cast<uint8_t>(c & 1 ? 255 : 0)};
         if (rgb[i * 3] != want[0] || rgb[i * 3 + 1] != want[1] || rgb[i * 3 + 2] != want[2]) ++wrong;
@@ -408,9 +409,9 @@ TEST(ScriptRun, ABatchLongerThanTheKeyBufferArrivesWholeAndInOrder) {
     // A slow reader: the buffer of 16 fills up and the rest must wait for room.
     std::vector<Seen> seen = keys_seen("\"" + quoted + "\" esc; \"ABCDEFGHIJKLMNOPQRST\"", 3);
     ASSERT_EQ(seen.size(), 121u);
-    for (int i = 0; i < 100; ++i) ASSERT_EQ(seen[i].event & 0xFF, static_cast<uint8_t>(text[i])) << i;
+    for (size_t i = 0; i < 100; ++i) ASSERT_EQ(seen[i].event & 0xFF, static_cast<uint8_t>(text[i])) << i;
     EXPECT_EQ(seen[100].event & 0xFF, 0x1B);
-    for (int i = 0; i < 20; ++i) ASSERT_EQ(seen[101 + i].event & 0xFF, 'A' + i) << i;
+    for (size_t i = 0; i < 20; ++i) ASSERT_EQ(seen[101 + i].event & 0xFF, 'A' + static_cast<int>(i)) << i;
 }
 
 TEST(ScriptRun, ModifiersOfABatchLastUntilIdleOnTopOfHold) {

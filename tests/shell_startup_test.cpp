@@ -15,7 +15,7 @@ Model font_model(const std::string& bytes) {
     Model m;
     for (int code = 0x21; code <= 0x7E; ++code)
         for (int row = 0; row < 8; ++row) {
-            auto bits = static_cast<uint8_t>(bytes[(code - 0x21) * 8 + row]);
+            auto bits = static_cast<uint8_t>(bytes[static_cast<size_t>((code - 0x21) * 8 + row)]);
             for (int i = 0; i < 8; ++i)
                 if (bits & (0x80 >> i)) m.set(8 * (code & 15) + i, 8 * ((code >> 4) - 2) + row, 1);
         }

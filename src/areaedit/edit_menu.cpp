@@ -168,7 +168,11 @@ void edit_menu() {
         }
         if (c == IN_ESC) return;
         if (ui_help_key(c, UI_HELP_EDIT)) continue;
-        if (cv_history_key(c)) continue;  // at the bar only, before an operation is chosen
+        // The canvas's keys work at the bar only, before an operation is chosen.
+        if (const CvKeyResult key = cv_key(c)) {
+            redraw = key == CV_KEY_BAND;
+            continue;
+        }
         const int16_t item = item_of(c);
         if (item < 0) continue;
         // A completed operation is one step; a cancelled one changed nothing.

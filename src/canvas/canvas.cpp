@@ -20,7 +20,7 @@ CanvasState cv;
 
 // Obtains one buffer unless it is already held; false when there is no memory.
 bool obtain(uint8_t** buffer, int bytes) {
-    if (*buffer == nullptr) *buffer = new (std::nothrow) uint8_t[bytes];
+    if (*buffer == nullptr) *buffer = new (std::nothrow) uint8_t[static_cast<size_t>(bytes)];
     return *buffer != nullptr;
 }
 
@@ -44,8 +44,9 @@ void cv_init() {
     fresh.work = cv.work;
     cv = fresh;
     dot_set_right_erase(0);
+    cv_font_init();
+    cv_view_init();
     cv_history_init();
-    cv_title_forget();
 }
 
 void cv_clear() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // ---- Font canvas ------------------------------------------------------------
 constexpr int16_t CV_CELLS_X = 16;               // glyph cells across
@@ -38,6 +39,46 @@ void cv_home();
 int16_t cv_cursor_x();
 int16_t cv_cursor_y();
 
+// ---- The font: every glyph by number -------------------------------------------
+// The editor's font holds every glyph of the file it came from by its number
+// there (position or code), sparsely, up to CV_LAST_NUMBER. The canvas is a
+// view of six rows of sixteen numbers onto it.
+constexpr uint32_t CV_LAST_NUMBER = 0x10FFFF;
+constexpr int16_t CV_GLYPH_ROWS = CV_CELL_DOTS;  // row bytes of a glyph, top first, bit 7 leftmost
+struct CvGlyph {
+    uint32_t number;
+    uint8_t rows[CV_GLYPH_ROWS];
+};
+// Empties the font. by_code: numbered by code, so paging skips empty rows.
+void cv_font_start(bool by_code);
+// Adds the glyph, or replaces the rows of the one with its number. The canvas
+// shows it after the next cv_view_home or view move.
+void cv_font_put(uint32_t number, const uint8_t rows[CV_GLYPH_ROWS]);
+// Every glyph in ascending number, the dots on the canvas included. A shown
+// glyph the font lacks is added once it has a dot.
+const std::vector<CvGlyph>& cv_font_glyphs();
+bool cv_font_by_code();
+
+// ---- The view ---------------------------------------------------------------------
+constexpr uint32_t CV_ROW_NUMBERS = CV_CELLS_X;  // numbers of a row of cells
+constexpr uint32_t CV_DESIGN_FIRST = 0x20;       // the first number the view shows at start
+// The number of the glyph at the top-left of the view (0x20 at the design's rows).
+uint32_t cv_view_first();
+// The number of the glyph that canvas dot (x, y) belongs to.
+uint32_t cv_view_number(int16_t x, int16_t y);
+// Back to the design's rows with the canvas taken from the font; draws nothing.
+void cv_view_home();
+// The keys of the canvas at the main menu, in Dot mode and at the Edit bar:
+// undo and redo, PgUp, PgDn (with SHIFT one row), Home and Ctrl+G (Go to).
+enum CvKeyResult : int16_t {
+    CV_KEY_NONE,  // not a key of the canvas
+    CV_KEY_DONE,  // done; the header band is as it was
+    CV_KEY_BAND,  // done, and the header band was used: the caller draws its own again
+};
+CvKeyResult cv_key(uint16_t code);
+// True for the codes cv_key takes.
+bool cv_is_key(uint16_t code);
+
 // ---- Canvas display ---------------------------------------------------------
 // A rectangle of dots, both corners included.
 struct CvRect {
@@ -66,40 +107,38 @@ void cv_show_cursor();
 void cv_xor_frame(const CvRect& rect);
 
 // ---- History: undo and redo ------------------------------------------------
-// Whole states: every dot of the canvas and a text carried beside it (the
-// current file name). A step is recorded only when an action changed the
-// canvas; the oldest steps are dropped first.
+// A step keeps the glyphs an action changed, anywhere in the font, as they
+// were and as they became. A step is recorded only when an action changed a
+// glyph; beyond CV_HISTORY_STEPS the oldest steps are dropped first.
 constexpr int16_t CV_HISTORY_STEPS = 1000;
-constexpr int16_t CV_HISTORY_TEXT_BYTES = 64;  // room for the carried text and its NUL
 
-// Forgets every step: the canvas and `text` (capacity bytes, at most
-// CV_HISTORY_TEXT_BYTES) as they are become the current state and the saved
-// state. Undo and redo put the text back in place. Called once the start-up
-// font is on the canvas.
-void cv_history_reset(char* text, int16_t capacity);
-// Before an action that may change the canvas: remembers the state as it is.
+// What the history tells its owner: a step of Load or Initialize carries the
+// file name before and after it, which undo and redo hand back through
+// put_name; changed follows every change of the font or of the saved state.
+struct CvHistoryHooks {
+    void (*put_name)(const char* name);
+    void (*changed)();
+};
+// Forgets every step: the font as it is becomes the saved state. Called once
+// the start-up font is on the canvas.
+void cv_history_reset(const CvHistoryHooks& hooks);
+// Before an action that may change the font: remembers it as it is.
 void cv_history_begin();
-// After it: one step when the canvas differs from the state at begin (what
+// After it: one step when the font differs from the font at begin (what
 // could have been redone is then dropped); 1 when a step was recorded.
 int16_t cv_history_commit();
-// Puts back the state before the latest step, or the state the latest undo
-// took away, repainting only the dots that differ; the cursor stays. 0 when
-// there is nothing to undo or redo.
+// The same for a Load or an Initialize, with the file names before and after it.
+int16_t cv_history_commit_named(const char* name_before, const char* name_after);
+// Puts back the glyphs before the latest step, or those the latest undo took
+// away. When none of them is shown the view first moves to the row of the
+// first, as Go to does; else only the dots that differ are repainted. The
+// cursor stays. 0 when there is nothing to undo or redo.
 int16_t cv_undo();
 int16_t cv_redo();
-// Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo (SHIFT read from the poll that
-// gave the code). True when the code was one of those keys.
-bool cv_history_key(uint16_t code);
-// The stored cells (all but those of 0x20 and 0x7F) as they are now are what
-// the file holds: after a Load, a Save or Initialize.
+// The font as it is now is what the file holds: after a Load, a Save or Initialize.
 void cv_mark_saved();
-// 1 while the stored cells differ from the saved state.
+// 1 while any glyph differs from the saved state (a glyph missing is blank).
 int16_t cv_modified();
-
-// ---- Window title -------------------------------------------------------------
-// "Kalmo", or "Kalmo - NAME" once the carried name is set (upper case), with
-// "*" appended while modified; handed to the host when it changed.
-void cv_title_update();
 
 // ---- Dot edit mode ----------------------------------------------------------
 void dot_edit();

@@ -3,13 +3,35 @@
 
 #include <cstdint>
 
+#include "canvas/canvas.h"
+
 // Stores (x, y) as the editor cursor; the caller has checked cv_allowed.
 void cv_store_cursor(int16_t x, int16_t y);
 
-// The text carried by the history (the current file name), or "" before the
-// history was reset.
-const char* cv_history_text();
-// Forgets the title last sent, so that the next update sends it.
-void cv_title_forget();
-// The history as at program start: no steps, no saved state, no text.
+// ---- The font and the view ------------------------------------------------------
+// The modules as at program start: an empty font, the design's rows.
+void cv_font_init();
+void cv_view_init();
+// The rows of number into `rows`; false (rows blank) when the font lacks it.
+bool cv_font_get(uint32_t number, uint8_t rows[CV_GLYPH_ROWS]);
+void cv_font_remove(uint32_t number);
+// The highest number of the font (0 when it is empty), without the canvas's edits.
+uint32_t cv_font_last_number();
+// The first number at or after `from`, the last before `before`; false when none.
+bool cv_font_next_number(uint32_t from, uint32_t* number);
+bool cv_font_previous_number(uint32_t before, uint32_t* number);
+// The canvas's dots into the font, and the font's glyphs into the canvas, for
+// the rows in view.
+void cv_view_store();
+void cv_view_fetch();
+// True when the view shows `number`.
+bool cv_view_shows(uint32_t number);
+// Moves the view as Go to does: unless it is shown already, the row of
+// `number` becomes the top row as far as the limits allow, drawn afresh.
+void cv_view_show_number(uint32_t number);
+
+// ---- History -----------------------------------------------------------------------
+// The history as at program start: no steps, no saved state, no hooks.
 void cv_history_init();
+// Tells the owner that the font changed (a dot of a stroke under way).
+void cv_history_notify();

@@ -1,5 +1,7 @@
 // The canvas display: the magnified grid with its labels, the actual-size
 // preview, single dots as they change, the cursor mark and the XOR frame.
+#include <cstdio>
+
 #include "canvas/canvas.h"
 #include "canvas/canvas_private.h"
 #include "gfx/gfx.h"
@@ -27,11 +29,18 @@ constexpr int16_t PREVIEW_ROW_GAP = 4;
 // Labels: the code's low digit above each column, its high digit beside
 // each row of cells.
 constexpr char LABEL_DIGITS[] = "0123456789ABCDEF";
-constexpr int16_t FIRST_ROW_DIGIT = 2;  // the top row of cells holds 0x20..0x2F
 constexpr int16_t COLUMN_LABEL_X = 32;
 constexpr int16_t COLUMN_LABEL_Y = 140;
 constexpr int16_t ROW_LABEL_X = 10;
 constexpr int16_t ROW_LABEL_Y = 162;
+constexpr uint32_t ROW_DIGIT_MASK = 0xF;  // a row's label is the low digit of its number / 16
+
+// The range line: the first and last number shown, while the view shows
+// other rows than the design's.
+constexpr int16_t RANGE_X = 168;
+constexpr int16_t RANGE_Y = 30;
+constexpr const char* RANGE_FORMAT = "%04X-%04X";
+constexpr int RANGE_BYTES = sizeof "10FFA0-10FFFF";
 
 // Colours of the display.
 constexpr int16_t THIN_LINE_COLOUR = GR_BLUE;    // 9
@@ -122,9 +131,17 @@ void cv_draw_grid() {
     for (int16_t i = 0; i < CV_CELLS_X; ++i)
         gr_char(static_cast<int16_t>(COLUMN_LABEL_X + CELL_PITCH * i), COLUMN_LABEL_Y,
                 static_cast<uint8_t>(LABEL_DIGITS[i]), 0);
+    const uint32_t top_row = cv_view_first() / CV_ROW_NUMBERS;
     for (int16_t j = 0; j < CV_CELLS_Y; ++j)
         gr_char(ROW_LABEL_X, static_cast<int16_t>(ROW_LABEL_Y + CELL_PITCH * j),
-                static_cast<uint8_t>(LABEL_DIGITS[j + FIRST_ROW_DIGIT]), 0);
+                static_cast<uint8_t>(LABEL_DIGITS[(top_row + static_cast<uint32_t>(j)) & ROW_DIGIT_MASK]), 0);
+    if (cv_view_first() != CV_DESIGN_FIRST) {
+        char range[RANGE_BYTES];
+        const uint32_t first = cv_view_first();
+        std::snprintf(range, sizeof range, RANGE_FORMAT, static_cast<unsigned>(first),
+                      static_cast<unsigned>(first + CV_ROW_NUMBERS * CV_CELLS_Y - 1));
+        gr_text(RANGE_X, RANGE_Y, range, 0);
+    }
 }
 
 void cv_redraw() {

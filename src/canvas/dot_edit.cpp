@@ -1,6 +1,7 @@
 // Dot edit mode: set and clear the dot under the editor cursor with keys, a
 // click, or by dragging with a mouse button held.
 #include "canvas/canvas.h"
+#include "canvas/canvas_private.h"
 #include "gfx/gfx.h"
 #include "input/input.h"
 #include "ui/ui.h"
@@ -49,7 +50,7 @@ void write_dot(bool set) {
 void edit_dot(const Drag& drag, bool set) {
     if (stroking(drag)) {
         write_dot(set);
-        cv_title_update();
+        cv_history_notify();
         return;
     }
     cv_history_begin();
@@ -100,14 +101,17 @@ void drag_step(Drag* drag) {
     }
 }
 
-// Undo, redo and help act only while no mouse button is held; a stroke whose
-// button was let go since the last pass is ended first, so it can be undone
-// and the click that closes the help starts no drag.
-bool history_key(Drag* drag, uint16_t code) {
-    if (code != IN_CTRL_Z && code != IN_CTRL_Y && code != IN_F1) return false;
+// The canvas's keys (undo, redo, the view's) and help act only while no
+// mouse button is held; a stroke whose button was let go since the last pass
+// is ended first, so it can be undone and the click that closes the help
+// starts no drag. Go to uses the header band, which is drawn again.
+bool canvas_key(Drag* drag, uint16_t code) {
+    if (!cv_is_key(code) && code != IN_F1) return false;
     if (in_left_held() || in_right_held()) return true;
     end_stroke(drag);
-    return ui_help_key(code, UI_HELP_DOT) || cv_history_key(code);
+    if (ui_help_key(code, UI_HELP_DOT)) return true;
+    if (cv_key(code) == CV_KEY_BAND) ui_header(DOT_TITLE, DOT_PROMPT, DOT_TITLE_COLOUR);
+    return true;
 }
 
 }  // namespace
@@ -124,7 +128,7 @@ void dot_edit() {
             cv_move_cursor_by_motion(c);  // nothing is painted in this pass
             continue;
         }
-        if (history_key(&drag, c)) continue;
+        if (canvas_key(&drag, c)) continue;
         switch (in_upper(c)) {
             case KEY_SET:
                 edit_dot(drag, true);

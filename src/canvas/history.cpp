@@ -1,9 +1,9 @@
-// The history of the canvas: whole states (every dot, packed eight to a
-// byte, and the carried text) in a ring, so that undo and redo put a state
-// back and repaint only the dots that differ. Beside it the saved state, the
-// stored cells as last loaded, saved or initialized, which tells whether the
-// canvas is modified.
+// The history of the font: each step keeps only the glyphs an action changed,
+// as they were and as they became, so that undo and redo put them back and
+// repaint only the dots that differ. Beside it the saved state, the font as
+// last loaded, saved or initialized, which tells whether it is modified.
 #include <cstring>
+#include <string>
 
 #include "canvas/canvas.h"
 #include "canvas/canvas_private.h"
@@ -11,181 +11,169 @@
 
 namespace {
 
-// A packed row holds one byte per cell column: the eight dots of that cell's
-// row, bit 7 the leftmost. So one byte is one row of one glyph cell.
-constexpr int PACKED_ROW_BYTES = CV_CELLS_X;
-constexpr int PACKED_BYTES = PACKED_ROW_BYTES * CV_DOTS_Y;  // 768
-constexpr uint8_t LEFT_DOT_BIT = 0x80;
-static_assert(CV_CELL_DOTS == 8, "a packed byte is one cell row of eight dots");
+struct Change {
+    uint32_t number;
+    uint8_t before[CV_GLYPH_ROWS];
+    uint8_t after[CV_GLYPH_ROWS];
+    bool had = false;  // the font held the glyph before
+    bool has = false;  // and after
+};
 
-// The cells of 0x20 and 0x7F, the first and the last, are never stored in a
-// font file, so they do not make the canvas modified.
-constexpr int FIRST_STORED_CELL = 1;
-constexpr int LAST_STORED_CELL = CV_CELLS_X * CV_CELLS_Y - 2;
-
-// One state more than steps: the current state and the states before the steps.
-constexpr int RING_STATES = CV_HISTORY_STEPS + 1;
-
-struct State {
-    uint8_t dots[PACKED_BYTES];
-    char text[CV_HISTORY_TEXT_BYTES];
+struct Step {
+    std::vector<Change> changes;  // ascending number
+    bool named = false;           // a Load or an Initialize: the file name goes with it
+    std::string name_before, name_after;
 };
 
 struct HistoryState {
-    State ring[RING_STATES] = {};
-    int oldest = 0;  // ring index of the oldest state kept
-    int back = 0;    // steps that can be undone; the current state is `back` after the oldest
-    int ahead = 0;   // steps that can be redone
-    uint8_t saved[PACKED_BYTES] = {};  // as last loaded, saved or initialized
-    char* text = nullptr;              // the carried text (the current file name)
-    int16_t text_capacity = 0;
+    std::vector<Step> steps;           // the oldest first
+    size_t back = 0;                   // steps that can be undone: steps[0 .. back)
+    std::vector<CvGlyph> begun;        // the font at begin
+    std::vector<CvGlyph> saved;        // as last loaded, saved or initialized
+    CvHistoryHooks hooks = {nullptr, nullptr};
 };
 HistoryState history;
 
-State& state_at(int offset) { return history.ring[(history.oldest + offset) % RING_STATES]; }
-State& current() { return state_at(history.back); }
+const uint8_t BLANK[CV_GLYPH_ROWS] = {};
 
-// The canvas's eight dots of one cell row.
-uint8_t packed_byte(const uint8_t* canvas, int index) {
-    const uint8_t* dot = canvas + (index / PACKED_ROW_BYTES) * CV_STRIDE + (index % PACKED_ROW_BYTES) * CV_CELL_DOTS;
-    uint8_t byte = 0;
-    for (int i = 0; i < CV_CELL_DOTS; ++i)
-        if (dot[i] != 0) byte = static_cast<uint8_t>(byte | (LEFT_DOT_BIT >> i));
-    return byte;
+void notify() {
+    if (history.hooks.changed) history.hooks.changed();
 }
 
-void pack_canvas(uint8_t* dots) {
-    const uint8_t* canvas = cv_canvas();
-    for (int i = 0; i < PACKED_BYTES; ++i) dots[i] = packed_byte(canvas, i);
-}
-
-void copy_text(char* to, int capacity, const char* from) {
-    if (capacity <= 0) return;
-    std::strncpy(to, from, static_cast<size_t>(capacity - 1));
-    to[capacity - 1] = '\0';
-}
-
-// The canvas and the text as they are now, into one state.
-void capture(State* state) {
-    pack_canvas(state->dots);
-    copy_text(state->text, CV_HISTORY_TEXT_BYTES, history.text ? history.text : "");
-}
-
-// Makes the canvas and the text those of a state. Only the dots that differ
-// are written (and so painted), with the pointer out of the way once.
-void restore(const State& state) {
-    const uint8_t* canvas = cv_canvas();
-    bool hidden = false;
-    for (int i = 0; i < PACKED_BYTES; ++i) {
-        const uint8_t want = state.dots[i];
-        if (packed_byte(canvas, i) == want) continue;
-        if (!hidden) {
-            ptr_hide();
-            hidden = true;
+// Walks two fonts in step: f(number, rows before or null, rows after or null).
+template <typename F>
+void walk(const std::vector<CvGlyph>& a, const std::vector<CvGlyph>& b, F f) {
+    size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        if (j == b.size() || (i < a.size() && a[i].number < b[j].number)) {
+            f(a[i].number, a[i].rows, nullptr);
+            ++i;
+        } else if (i == a.size() || b[j].number < a[i].number) {
+            f(b[j].number, nullptr, b[j].rows);
+            ++j;
+        } else {
+            f(a[i].number, a[i].rows, b[j].rows);
+            ++i;
+            ++j;
         }
-        const int16_t y = static_cast<int16_t>(i / PACKED_ROW_BYTES);
-        const int16_t x0 = static_cast<int16_t>((i % PACKED_ROW_BYTES) * CV_CELL_DOTS);
-        for (int16_t k = 0; k < CV_CELL_DOTS; ++k) {
-            const int16_t x = static_cast<int16_t>(x0 + k);
-            const bool set = (want & (LEFT_DOT_BIT >> k)) != 0;
-            if (set == (canvas[y * CV_STRIDE + x] != 0)) continue;
-            if (set)
+    }
+}
+
+std::vector<Change> changes_since_begin() {
+    std::vector<Change> changes;
+    walk(history.begun, cv_font_glyphs(), [&](uint32_t number, const uint8_t* was, const uint8_t* is) {
+        if (was && is && std::memcmp(was, is, CV_GLYPH_ROWS) == 0) return;
+        Change change{number, {}, {}, was != nullptr, is != nullptr};
+        std::memcpy(change.before, was ? was : BLANK, CV_GLYPH_ROWS);
+        std::memcpy(change.after, is ? is : BLANK, CV_GLYPH_ROWS);
+        changes.push_back(change);
+    });
+    return changes;
+}
+
+int16_t record(Step step) {
+    if (step.changes.empty()) {
+        notify();
+        return 0;
+    }
+    history.steps.resize(history.back);  // what could have been redone goes
+    history.steps.push_back(std::move(step));
+    if (history.steps.size() > static_cast<size_t>(CV_HISTORY_STEPS)) history.steps.erase(history.steps.begin());
+    history.back = history.steps.size();
+    notify();
+    return 1;
+}
+
+// The glyphs of a step as they were (undo) or became (redo). The view first
+// moves to the first of them unless one of them is shown; the canvas then
+// takes the shown glyphs, dot by dot.
+void apply(const Step& step, bool undo) {
+    bool shown = false;
+    for (const Change& change : step.changes) shown = shown || cv_view_shows(change.number);
+    if (!shown) cv_view_show_number(step.changes.front().number);
+    cv_view_store();
+    for (const Change& change : step.changes) {
+        if (undo ? change.had : change.has)
+            cv_font_put(change.number, undo ? change.before : change.after);
+        else
+            cv_font_remove(change.number);
+    }
+    uint8_t* canvas = cv_canvas();
+    const std::vector<uint8_t> was(canvas, canvas + CV_STRIDE * CV_DOTS_Y);
+    cv_view_fetch();
+    bool hidden = false;
+    for (int16_t y = 0; y < CV_DOTS_Y; ++y)
+        for (int16_t x = 0; x < CV_DOTS_X; ++x) {
+            const uint8_t dot = canvas[y * CV_STRIDE + x];
+            if ((dot != 0) == (was[static_cast<size_t>(y * CV_STRIDE + x)] != 0)) continue;
+            if (!hidden) {
+                ptr_hide();
+                hidden = true;
+            }
+            if (dot)
                 cv_set_dot(x, y);
             else
                 cv_clear_dot(x, y);
         }
-    }
     if (hidden) ptr_show();
-    if (history.text) copy_text(history.text, history.text_capacity, state.text);
-}
-
-bool stored_cell(int index) {
-    const int cell = (index / PACKED_ROW_BYTES / CV_CELL_DOTS) * CV_CELLS_X + index % PACKED_ROW_BYTES;
-    return cell >= FIRST_STORED_CELL && cell <= LAST_STORED_CELL;
+    if (step.named && history.hooks.put_name)
+        history.hooks.put_name((undo ? step.name_before : step.name_after).c_str());
+    notify();
 }
 
 }  // namespace
 
-void cv_history_init() {
-    history.oldest = history.back = history.ahead = 0;
-    history.text = nullptr;
-    history.text_capacity = 0;
-    std::memset(history.saved, 0, PACKED_BYTES);  // the ring needs no clearing: no state of it is reachable
+void cv_history_init() { history = HistoryState{}; }
+
+void cv_history_reset(const CvHistoryHooks& hooks) {
+    history = HistoryState{};
+    history.hooks = hooks;
+    history.saved = cv_font_glyphs();
 }
 
-void cv_history_reset(char* text, int16_t capacity) {
-    history.text = text;
-    history.text_capacity = capacity < CV_HISTORY_TEXT_BYTES ? capacity : CV_HISTORY_TEXT_BYTES;
-    history.oldest = history.back = history.ahead = 0;
-    capture(&current());
-    std::memcpy(history.saved, current().dots, PACKED_BYTES);
-}
-
-// The canvas equals the current state between actions; the text may have
-// changed since (a Save, a failed Load), so both are taken again.
-void cv_history_begin() { capture(&current()); }
+void cv_history_begin() { history.begun = cv_font_glyphs(); }
 
 int16_t cv_history_commit() {
-    uint8_t dots[PACKED_BYTES];
-    pack_canvas(dots);
-    if (std::memcmp(dots, current().dots, PACKED_BYTES) == 0) {
-        cv_title_update();
-        return 0;
-    }
-    history.ahead = 0;
-    if (history.back == CV_HISTORY_STEPS) {
-        history.oldest = (history.oldest + 1) % RING_STATES;  // the oldest step goes
-        --history.back;
-    }
-    ++history.back;
-    capture(&current());
-    cv_title_update();
-    return 1;
+    Step step;
+    step.changes = changes_since_begin();
+    return record(std::move(step));
+}
+
+int16_t cv_history_commit_named(const char* name_before, const char* name_after) {
+    Step step;
+    step.changes = changes_since_begin();
+    step.named = true;
+    step.name_before = name_before;
+    step.name_after = name_after;
+    return record(std::move(step));
 }
 
 int16_t cv_undo() {
     if (history.back == 0) return 0;
-    capture(&current());  // redo gives back the text as it is now
     --history.back;
-    ++history.ahead;
-    restore(current());
-    cv_title_update();
+    apply(history.steps[history.back], true);
     return 1;
 }
 
 int16_t cv_redo() {
-    if (history.ahead == 0) return 0;
-    capture(&current());
+    if (history.back == history.steps.size()) return 0;
+    apply(history.steps[history.back], false);
     ++history.back;
-    --history.ahead;
-    restore(current());
-    cv_title_update();
     return 1;
 }
 
-bool cv_history_key(uint16_t code) {
-    if (code == IN_CTRL_Z && !in_shift_held()) {
-        cv_undo();
-        return true;
-    }
-    if (code == IN_CTRL_Z || code == IN_CTRL_Y) {
-        cv_redo();
-        return true;
-    }
-    return false;
-}
+void cv_history_notify() { notify(); }
 
 void cv_mark_saved() {
-    pack_canvas(history.saved);
-    cv_title_update();
+    history.saved = cv_font_glyphs();
+    notify();
 }
 
 int16_t cv_modified() {
-    const uint8_t* canvas = cv_canvas();
-    if (!canvas) return 0;
-    for (int i = 0; i < PACKED_BYTES; ++i)
-        if (stored_cell(i) && packed_byte(canvas, i) != history.saved[i]) return 1;
-    return 0;
+    if (!cv_canvas()) return 0;
+    bool differs = false;
+    walk(history.saved, cv_font_glyphs(), [&](uint32_t, const uint8_t* was, const uint8_t* is) {
+        if (!differs) differs = std::memcmp(was ? was : BLANK, is ? is : BLANK, CV_GLYPH_ROWS) != 0;
+    });
+    return differs ? 1 : 0;
 }
-
-const char* cv_history_text() { return history.text ? history.text : ""; }

@@ -1,5 +1,7 @@
 // The File menu: Load, Save, the command interpreter (Ms-dos), Quit and
 // Initialize, offered on the header band and in its pull-down.
+#include <cstring>
+
 #include "canvas/canvas.h"
 #include "fontfile/fontfile.h"
 #include "gfx/gfx.h"
@@ -23,12 +25,18 @@ void redraw_canvas() {
 }
 
 void initialize_font() {
-    cv_clear();
     ff_default();
     ff_to_canvas();
     redraw_canvas();
     ff_set_file_name("");
+    ff_name_goes_with_font();
 }
+
+// The name before a Load or Initialize, for its step of the history.
+struct NameBefore {
+    char text[FF_NAME_MAX + 1] = {};
+    NameBefore() { std::memcpy(text, ff_file_name(), sizeof text); }
+};
 
 }  // namespace
 
@@ -56,18 +64,21 @@ int16_t file_menu() {
                 // Load always asks, in an empty field; the canvas is drawn
                 // again whatever came of it. Only a Load that succeeded is
                 // a step (and only when it changed the canvas).
-                cv_history_begin();
-                ff_set_file_name("");
-                if (ff_load()) {
-                    cv_mark_saved();  // first, so the title never shows the loaded font as modified
-                    cv_history_commit();
+                {
+                    const NameBefore before;
+                    cv_history_begin();
+                    ff_set_file_name("");
+                    if (ff_load()) {
+                        cv_mark_saved();  // first, so the title never shows the loaded font as modified
+                        cv_history_commit_named(before.text, ff_file_name());
+                    }
                 }
                 redraw_canvas();
-                cv_title_update();  // the name is kept after a failed Load too
+                ff_title_update();  // the name is kept after a failed Load too
                 break;
             case 'S':
                 if (ff_save()) cv_mark_saved();
-                cv_title_update();
+                ff_title_update();
                 break;
             case 'M':
                 run_shell();
@@ -78,10 +89,11 @@ int16_t file_menu() {
                 break;
             case 'I':
                 if (ui_confirm(INITIALIZE_QUESTION)) {
+                    const NameBefore before;
                     cv_history_begin();
                     initialize_font();
                     cv_mark_saved();
-                    cv_history_commit();  // which sends the title
+                    cv_history_commit_named(before.text, ff_file_name());  // which sends the title
                 }
                 break;
             default:

@@ -17,7 +17,10 @@ constexpr int16_t FF_NAME_MAX = HOST_FILE_NAME_MAX;
 
 // The font file buffer: 752 bytes in the file layout.
 uint8_t* ff_buffer();
+// The editor's font becomes the buffer's: "!" to "~" from it, the other
+// numbers of 0x00 to 0xFF blank; the view is at the design's rows.
 void ff_to_canvas();
+// The buffer takes "!" to "~" of the editor's font.
 void ff_from_canvas();
 void ff_default();
 
@@ -29,10 +32,23 @@ void ff_init();
 char* ff_file_name();
 // Copies at most 63 characters of name into the current file name.
 void ff_set_file_name(const char* name);
+// The current file name is the one that goes with the font on screen (after
+// Initialize); a Load refused as no 8x8 font puts that name back.
+void ff_name_goes_with_font();
 // 1 when a file was read into the canvas.
 int16_t ff_load();
 // 1 when the file was written.
 int16_t ff_save();
+
+// ---- History and window title -------------------------------------------------
+// The font on the canvas becomes the history's start and saved state, with
+// the file name in the steps of Load and Initialize; the title is sent.
+void ff_history_start();
+// "Kalmo", or "Kalmo - NAME" once the file name is set (upper case), with
+// "*" appended while modified; handed to the host when it changed.
+void ff_title_update();
+// Forgets the title last sent, so that the next update sends it.
+void ff_title_forget();
 
 // ---- File menu ---------------------------------------------------------------
 // 1 when Quit was confirmed.

@@ -1,73 +1,96 @@
 // Choosing the format of a file for Load and Save. Load knows a file by its
-// content (752 bytes are always the editor's own; unknown content is read as
-// its first 752 bytes); Save writes the format the name's extension names and
-// keeps everything but glyphs 0x21 to 0x7E of the file it replaces, or of the
-// file that was loaded, when those hold more.
+// content (752 bytes are always the editor's own; a raw dump of 768, 1024,
+// 2048 or 4096 bytes by its .rom or .bin name; other unknown content is read
+// as its first 752 bytes); Save writes the format the name's extension names,
+// through the one save of the font formats, which keeps everything but the
+// glyphs of the file it replaces, or of the file that was loaded. Every glyph
+// goes between a file and the editor's font by its number.
 #include <cstring>
 
+#include "canvas/canvas.h"
 #include "fontfile/fontfile.h"
 #include "fontfile/formats.h"
 #include "fontformats/fontformats.h"
 
 namespace {
 
-// The font of the file last loaded (FM_NONE when none): where a new file of
-// a richer format takes the glyphs beyond the editor's.
+// The font of the file last loaded (no source when none): where a new file
+// of a richer format takes the glyphs beyond the editor's.
 FmFont loaded_font;
 
-// The font file buffer as a font of the editor's 94 glyphs.
-FmFont buffer_font() {
-    FmFont font;
-    std::string ignored;
-    fm_read(ff_buffer(), FF_SIZE, "", FmReadOptions{FM_FNT, -1}, &font, &ignored);
-    return font;
+// The format Load reads a file as; FM_NONE for the editor's own reading.
+FmFormat load_format(const uint8_t* data, size_t size, const char* name) {
+    if (size == FF_SIZE) return FM_NONE;
+    FmFormat format = fm_detect(data, size);
+    if (format == FM_NONE && fm_format_of_name(name) == FM_RAW) {
+        FmFont raw;
+        std::string ignored;
+        if (fm_read(data, size, name, FmReadOptions{FM_RAW, -1, false}, &raw, &ignored)) return FM_RAW;
+    }
+    return format;
+}
+
+// Every glyph of the font into the editor's font, the view at the design's rows.
+void to_editor_font(const FmFont& font) {
+    cv_font_start(font.numbering == FM_BY_CODE);
+    for (const FmGlyph& glyph : font.glyphs) cv_font_put(glyph.number, glyph.rows);
+    cv_view_home();
+}
+
+bool has_dots(const CvGlyph& glyph) {
+    for (uint8_t row : glyph.rows)
+        if (row) return true;
+    return false;
 }
 
 }  // namespace
 
 FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* name) {
-    FmFormat format = size == FF_SIZE ? FM_NONE : fm_detect(data, size);
+    FmFormat format = load_format(data, size, name);
     if (format == FM_NONE && size < FF_SIZE) return FF_READ_SHORT;
     if (format != FM_NONE) {
         FmFont font;
         std::string error;
-        if (!fm_read(data, size, name, FmReadOptions{format, -1}, &font, &error)) return FF_READ_UNUSABLE;
-        uint8_t* buffer = ff_buffer();
-        for (int16_t code = FF_FIRST; code <= FF_LAST; ++code) {
-            const FmGlyph* glyph = fm_glyph_for(font, static_cast<uint32_t>(code));
-            uint8_t* rows = buffer + (code - FF_FIRST) * FF_GLYPH_BYTES;
-            if (glyph)
-                std::memcpy(rows, glyph->rows, FF_GLYPH_BYTES);
-            else
-                std::memset(rows, 0, FF_GLYPH_BYTES);
-        }
+        if (!fm_read(data, size, name, FmReadOptions{format, -1, false}, &font, &error)) return FF_READ_UNUSABLE;
+        to_editor_font(font);
+        ff_from_canvas();
         loaded_font = std::move(font);
         return FF_READ_OK;
     }
     std::memcpy(ff_buffer(), data, FF_SIZE);
+    ff_to_canvas();
     loaded_font = FmFont{};
     return FF_READ_OK;
 }
 
 void ff_forget_loaded_font() { loaded_font = FmFont{}; }
 
-bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_size, std::vector<uint8_t>* out) {
+bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_size, std::vector<uint8_t>* out,
+                   int* not_saved) {
+    *not_saved = 0;
     FmFormat format = fm_format_of_name(name);
-    if (format == FM_NONE || format == FM_FNT) {
+    if (format == FM_NONE || format == FM_FNT || !fm_can_write(format)) {
+        ff_from_canvas();
+        for (const CvGlyph& glyph : cv_font_glyphs())
+            if (has_dots(glyph) && (glyph.number < static_cast<uint32_t>(FF_FIRST) ||
+                                    glyph.number > static_cast<uint32_t>(FF_LAST)))
+                ++*not_saved;
         out->assign(ff_buffer(), ff_buffer() + FF_SIZE);
         return true;
     }
-    FmFont edited = buffer_font();
-    FmFont base;
-    std::string error;
-    // The file replaced is rewritten in place when it is of the format and
-    // holds more than the editor's glyphs.
-    bool in_place = existing && fm_read(existing, existing_size, name, FmReadOptions{format, -1}, &base, &error) &&
-                    base.glyphs.size() > static_cast<size_t>(FF_GLYPHS);
-    if (!in_place) base = loaded_font.format != FM_NONE ? loaded_font : FmFont{};
-    fm_merge(&base, edited);
+    // The font loaded, with every glyph of the editor's in it: those it has,
+    // and those with dots where it has none.
+    FmFont edited = loaded_font;
+    for (const CvGlyph& glyph : cv_font_glyphs()) {
+        if (!has_dots(glyph) && !fm_glyph_at(edited, glyph.number)) continue;
+        std::memcpy(fm_glyph_make(&edited, glyph.number)->rows, glyph.rows, FF_GLYPH_BYTES);
+    }
     FmWriteOptions options;
     options.gzip = fm_name_is_gzip(name);
     options.name = fm_c_name(name);
-    return fm_write(base, format, options, out, &error);
+    FmLoss loss;
+    std::string error;
+    if (!fm_save_over(edited, name, format, options, existing, existing_size, out, &loss, &error)) return false;
+    *not_saved = static_cast<int>(loss.glyphs);
+    return true;
 }

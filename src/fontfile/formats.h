@@ -7,18 +7,20 @@
 #include <vector>
 
 enum FfReadResult : int16_t {
-    FF_READ_OK,        // the font file buffer holds the file's glyphs 0x21 to 0x7E
+    FF_READ_OK,        // the editor's font holds the file's glyphs, the buffer its 0x21 to 0x7E
     FF_READ_SHORT,     // unknown content shorter than 752 bytes
     FF_READ_UNUSABLE,  // a known format, but no usable 8x8 font
 };
-// Reads a whole file into the font file buffer: 752 bytes as they are, a
-// recognised format by its glyphs of 0x21 to 0x7E (the file is remembered for
-// Save), anything else by its first 752 bytes. The buffer is unchanged unless
-// the result is FF_READ_OK.
+// Reads a whole file into the editor's font (shown from the design's rows)
+// and the font file buffer: 752 bytes as they are, a recognised format by
+// every glyph it numbers (the file is remembered for Save), anything else by
+// its first 752 bytes. Both are unchanged unless the result is FF_READ_OK.
 FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* name);
 // No file is remembered (the default font is on the canvas).
 void ff_forget_loaded_font();
-// The bytes Save writes to `name` from the font file buffer: the format its
-// extension names (else the 752-byte file). `existing` holds the file it
-// replaces, or is null. False when the font can not be written so.
-bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_size, std::vector<uint8_t>* out);
+// The bytes Save writes to `name` from every glyph of the editor's font: the
+// format its extension names (else the 752-byte file, "!" to "~"). `existing`
+// holds the file it replaces, or is null. `not_saved` counts the glyphs with
+// dots the file can not hold. False when the font can not be written so.
+bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_size, std::vector<uint8_t>* out,
+                   int* not_saved);

@@ -25,6 +25,9 @@ char current_file_name[FF_NAME_MAX + 1] = {};
 // used only while it still spells the name shown (an undo may put back
 // another name). Never longer than the name it was found for.
 char file_path[FF_NAME_MAX + 1] = {};
+// The name that goes with the font on screen: of the last Load or Save that
+// succeeded, Initialize, or the step that undo or redo put back.
+char font_name[FF_NAME_MAX + 1] = {};
 
 constexpr const char* LOAD_TITLE = "Load";
 constexpr const char* SAVE_TITLE = "Save";
@@ -37,9 +40,10 @@ constexpr const char* LOAD_NOT_8X8 = "File \"%s\":not an 8x8 font.";
 constexpr const char* SAVE_EXISTS = "File \"%s\" exists : Overwrite OK?";
 constexpr const char* SAVE_OPEN_ERROR = "File \"%s\" open error.";
 constexpr const char* SAVE_WRITE_ERROR = "File \"%s\":write error.";
+constexpr const char* SAVE_NOT_SAVED = "File \"%s\":%d glyphs not saved.";
 
-// Room for the longest text with a 63-character name: 93 characters and the NUL.
-constexpr int MESSAGE_BYTES = 94;
+// Room for the longest text with a 63-character name and a count of glyphs.
+constexpr int MESSAGE_BYTES = 112;
 
 // The title and prompt in the header band, then the name edited in place
 // behind the prompt: 0 accepted, -1 cancelled (the name as it was).
@@ -114,11 +118,26 @@ bool read_existing(const char* name, std::vector<uint8_t>* data) {
     return whole != 0;
 }
 
+void copy_name(char* to, const char* from) {
+    const size_t length = strnlen(from, FF_NAME_MAX);
+    std::memmove(to, from, length);
+    to[length] = '\0';
+}
+
+// Undo and redo of a Load or an Initialize give back its name; the file
+// remembered stays for as long as it spells the name.
+void put_name(const char* name) {
+    copy_name(current_file_name, name);
+    copy_name(font_name, name);
+}
+
 }  // namespace
 
 void ff_init() {
     current_file_name[0] = '\0';
     file_path[0] = '\0';
+    font_name[0] = '\0';
+    ff_title_forget();
     std::memset(ff_buffer(), 0, FF_SIZE);
     ff_forget_loaded_font();
 }
@@ -126,10 +145,16 @@ void ff_init() {
 char* ff_file_name() { return current_file_name; }
 
 void ff_set_file_name(const char* name) {
-    if (!name) name = "";
-    std::strncpy(current_file_name, name, FF_NAME_MAX);
-    current_file_name[FF_NAME_MAX] = '\0';
+    copy_name(current_file_name, name ? name : "");
     file_path[0] = '\0';
+}
+
+void ff_name_goes_with_font() { copy_name(font_name, current_file_name); }
+
+void ff_history_start() {
+    ff_name_goes_with_font();
+    cv_history_reset(CvHistoryHooks{put_name, ff_title_update});
+    ff_title_update();
 }
 
 int16_t ff_load() {
@@ -148,12 +173,19 @@ int16_t ff_load() {
     int16_t whole = read_whole(handle, &data);
     host_file_close(handle);
     FfReadResult read = whole ? ff_read_font_bytes(data.data(), data.size(), current_file_name) : FF_READ_SHORT;
-    if (read != FF_READ_OK) {
-        show_message(read == FF_READ_UNUSABLE ? LOAD_NOT_8X8 : LOAD_READ_ERROR);
+    if (read == FF_READ_UNUSABLE) {
+        // The font on screen stays, and so does its name: a Save can not
+        // write it over the file refused.
+        show_message(LOAD_NOT_8X8);
+        copy_name(current_file_name, font_name);
+        file_path[0] = '\0';
         return 0;
     }
-    cv_clear();
-    ff_to_canvas();
+    if (read != FF_READ_OK) {
+        show_message(LOAD_READ_ERROR);
+        return 0;
+    }
+    ff_name_goes_with_font();
     return 1;
 }
 
@@ -179,16 +211,22 @@ int16_t ff_save() {
         format_with_name(question, SAVE_EXISTS);
         if (!ui_confirm(question)) return 0;
     }
-    ff_from_canvas();
     // A richer file keeps what it holds beyond the editor's glyphs.
     std::vector<uint8_t> existing, bytes;
     bool exists = read_existing(file_path, &existing);
-    if (!ff_save_bytes(current_file_name, exists ? existing.data() : nullptr, existing.size(), &bytes)) {
+    int not_saved = 0;
+    if (!ff_save_bytes(current_file_name, exists ? existing.data() : nullptr, existing.size(), &bytes, &not_saved)) {
         show_message(SAVE_WRITE_ERROR);
         return 0;
     }
     switch (host_file_save(file_path, bytes.data(), static_cast<int32_t>(bytes.size()))) {
         case HOST_SAVE_OK:
+            ff_name_goes_with_font();
+            if (not_saved > 0) {
+                char message[MESSAGE_BYTES];
+                std::snprintf(message, MESSAGE_BYTES, SAVE_NOT_SAVED, current_file_name, not_saved);
+                ui_message(message);
+            }
             return 1;
         case HOST_SAVE_OPEN_ERROR:
             show_message(SAVE_OPEN_ERROR);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <set>
 #include <string_view>
 
 #include "fontformats/formats_internal.h"
@@ -15,12 +16,12 @@ namespace {
 
 constexpr const char* NEW_FONT_HEADER =
     "STARTFONT 2.1\n"
-    "FONT -Kalmo-Fixed-Medium-R-Normal--8-80-75-75-C-80-ISO10646-1\n"
+    "FONT -Kalmo-%s-Medium-R-Normal--8-80-75-75-C-80-ISO10646-1\n"
     "SIZE 8 75 75\n"
     "FONTBOUNDINGBOX 8 8 0 -1\n"
     "STARTPROPERTIES 16\n"
     "FOUNDRY \"Kalmo\"\n"
-    "FAMILY_NAME \"Fixed\"\n"
+    "FAMILY_NAME \"%s\"\n"
     "WEIGHT_NAME \"Medium\"\n"
     "SLANT \"R\"\n"
     "SETWIDTH_NAME \"Normal\"\n"
@@ -39,6 +40,8 @@ constexpr const char* NEW_FONT_HEADER =
 // The scalable width of an 8-dot advance at 8 points and 75 dpi: 8 * 72000 / (80 * 75).
 constexpr int SWIDTH = 960;
 constexpr int NEW_BOX_BOTTOM = -1;  // the baseline above the cell's last row
+constexpr const char* DEFAULT_FAMILY = "Fixed";  // a new font's FONT and FAMILY_NAME without a name
+constexpr const char* BDF_MAGIC = "STARTFONT";
 constexpr const char* UNICODE_REGISTRY = "ISO10646";
 constexpr int HEX_DIGITS_A_BYTE = 2;
 constexpr size_t MIN_GLYPH_BYTES = 30;  // "STARTCHAR\nENCODING 0\nBITMAP\nENDCHAR\n": a bound on CHARS
@@ -47,17 +50,28 @@ struct Box {
     int w = 0, h = 0, x = 0, y = 0;
 };
 
-// Where a glyph's text is: from its BBX (or BITMAP) line to its ENDCHAR line.
+// A stretch of the file's bytes.
 struct Span {
     size_t begin = 0, end = 0;
 };
 
+// Where a glyph's lines are that a rewrite replaces: its BBX line (empty
+// when it has none), and from its BITMAP line (or its ENDCHAR line when it
+// has none) to its ENDCHAR line. Every other line of the glyph stays.
+struct GlyphSpan {
+    long number = -1;  // its ENCODING; -1 for none
+    Span bbx;
+    Span bitmap;
+};
+
 struct Layout {
     Box font_box;
+    bool have_box = false;
+    bool have_chars = false;
     Span font_box_line;
     Span chars_line;
     size_t endfont = 0;  // where the ENDFONT line starts
-    std::vector<Span> glyph_spans;
+    std::vector<GlyphSpan> glyphs;  // in file order
 };
 
 // One line: where it is and its first words (views into the file's bytes).
@@ -101,10 +115,10 @@ struct Reader {
     }
 };
 
-bool to_int(std::string_view word, long* value) {
+bool to_int(std::string_view word, long* value, long low = -1000000, long high = 1000000) {
     const char* end = word.data() + word.size();
     auto [ptr, ec] = std::from_chars(word.data(), end, *value);
-    return ec == std::errc() && ptr == end && *value > -1000000 && *value < 1000000;
+    return ec == std::errc() && ptr == end && *value > low && *value < high;
 }
 
 bool box_of(const Line& line, Box* box) {
@@ -132,18 +146,151 @@ std::string unquoted_upper(std::string_view word) {
 }
 
 std::string where(size_t line, size_t glyph, const std::string& name) {
-    return fm_at_line(line) + ": " + fm_glyph_number(glyph) + " (" + name + ")";
+    return fm_at_line(line) + ": " + fm_glyph_number(glyph) + " (" + fm_quoted(name) + ")";
 }
 
-bool parse(const Bytes& in, FmFont* font, Layout* layout, std::string* error) {
+bool is_glyph_end(std::string_view word) { return word == "ENDCHAR" || word == "STARTCHAR" || word == "ENDFONT"; }
+
+// The bitmap rows after a BITMAP line into the glyph's cell (the top-left
+// 8x8 dots of a larger box when any cell is read).
+bool bitmap_rows(Reader* reader, const Box& font_box, const Box& box, bool any_cell, const std::string& name,
+                 size_t g, FmGlyph* glyph, std::string* error) {
+    Line line;
+    int top = font_box.y + font_box.h - 1;
+    int row0 = top - box.y - box.h + 1;
+    int col0 = box.x - font_box.x;
+    if (!any_cell && box.w > 0 && box.h > 0 &&
+        (box.w > FM_CELL || box.h > FM_CELL || row0 < 0 || row0 + box.h > FM_CELL || col0 < 0 ||
+         col0 + box.w > FM_CELL)) {
+        *error = where(reader->number, g, name) +
+                 fm_format(": BBX %d %d %d %d beyond the 8x8 cell", box.w, box.h, box.x, box.y);
+        return false;
+    }
+    int digits = (box.w + 7) / 8 * HEX_DIGITS_A_BYTE;
+    for (int r = 0; r < box.h; ++r) {
+        bool more = reader->next(&line);
+        if (!more || line.words != 1 || is_glyph_end(line.word[0])) {
+            *error = where(reader->number, g, name) + fm_format(": %d bitmap rows where BBX says %d", r, box.h);
+            return false;
+        }
+        std::string_view hex = line.word[0];
+        if (static_cast<int>(hex.size()) < digits) {
+            *error = where(reader->number, g, name) +
+                     fm_format(": bitmap row of %zu hex digits, %d dots need %d", hex.size(), box.w, digits);
+            return false;
+        }
+        int value = 0;
+        for (size_t i = 0; i < hex.size(); ++i) {
+            int v = hex_value(hex[i]);
+            if (v < 0) {
+                *error = where(reader->number, g, name) + ": bad hex digit '" + fm_quoted(std::string(1, hex[i])) + "'";
+                return false;
+            }
+            if (i < static_cast<size_t>(HEX_DIGITS_A_BYTE)) value = value << 4 | v;
+        }
+        int row = row0 + r;
+        if (box.w > 0 && row >= 0 && row < FM_CELL && col0 >= 0 && col0 < FM_CELL) {
+            int kept = value & (0xFF << (FM_CELL - std::min(box.w, FM_CELL))) & 0xFF;
+            glyph->rows[row] = static_cast<uint8_t>(glyph->rows[row] | (kept >> col0));
+        }
+    }
+    return true;
+}
+
+// One glyph from its STARTCHAR line (read) to its ENDCHAR; its place in the
+// file goes to `span`, its code to *code (-1 for none).
+bool parse_glyph(Reader* reader, const Line& start, const Box& font_box, bool any_cell, size_t g, FmGlyph* glyph,
+                 long* code, GlyphSpan* span, std::string* error) {
+    std::string name(start.words > 1 ? start.word[1] : std::string_view());
+    size_t start_line = reader->number;
+    Box box = font_box;
+    bool have_encoding = false;
+    Line line;
+    while (true) {
+        if (!reader->next(&line)) {
+            *error = where(start_line, g, name) + ": no ENDCHAR";
+            return false;
+        }
+        if (line.words == 0) continue;
+        std::string_view k = line.word[0];
+        if (k == "STARTCHAR" || k == "ENDFONT") {
+            *error = where(start_line, g, name) + ": no ENDCHAR before " + fm_at_line(reader->number);
+            return false;
+        }
+        if (k == "ENCODING") {
+            if (line.words < 2 || !to_int(line.word[1], code, -2, static_cast<long>(FM_MAX_NUMBER) + 1)) {
+                *error = where(reader->number, g, name) + ": bad ENCODING";
+                return false;
+            }
+            have_encoding = true;
+            // A glyph without a code keeps the index it is given, else its place.
+            long index = static_cast<long>(g);
+            if (*code < 0 && line.words >= 3 && to_int(line.word[2], &index, -1, static_cast<long>(FM_MAX_NUMBER) + 1))
+                glyph->number = static_cast<uint32_t>(index);
+            else
+                glyph->number = static_cast<uint32_t>(g);
+        } else if (k == "BBX") {
+            if (!box_of(line, &box)) {
+                *error = where(reader->number, g, name) + ": bad BBX";
+                return false;
+            }
+            span->bbx = {line.begin, line.next};
+        } else if (k == "BITMAP") {
+            span->bitmap.begin = line.begin;
+            if (!bitmap_rows(reader, font_box, box, any_cell, name, g, glyph, error)) return false;
+        } else if (k == "ENDCHAR") {
+            span->bitmap.end = line.begin;
+            if (span->bitmap.begin == 0) span->bitmap.begin = line.begin;
+            break;
+        }
+    }
+    if (!have_encoding) {
+        *error = where(start_line, g, name) + ": no ENCODING";
+        return false;
+    }
+    return true;
+}
+
+// A font line outside the glyphs and properties: false with error set when it is bad.
+bool font_line(const Reader& reader, const Line& line, bool any_cell, FmFont* font, Layout* layout, long* chars,
+               std::string* error) {
+    std::string_view key = line.word[0];
+    if (key == "FONTBOUNDINGBOX") {
+        if (!box_of(line, &layout->font_box)) {
+            *error = fm_at_line(reader.number) + ": bad FONTBOUNDINGBOX";
+            return false;
+        }
+        if ((layout->font_box.w > FM_CELL || layout->font_box.h > FM_CELL) && !any_cell) {
+            *error = fm_at_line(reader.number) + fm_format(": font bounding box %dx%d is larger than 8x8",
+                                                          layout->font_box.w, layout->font_box.h);
+            return false;
+        }
+        layout->font_box_line = {line.begin, line.next};
+        layout->have_box = true;
+    } else if (key == "CHARS") {
+        if (line.words != 2 || !to_int(line.word[1], chars) || *chars < 0) {
+            *error = fm_at_line(reader.number) + ": bad CHARS";
+            return false;
+        }
+        layout->chars_line = {line.begin, line.next};
+        layout->have_chars = true;
+        size_t bound = std::min(static_cast<size_t>(*chars), reader.in.size() / MIN_GLYPH_BYTES);
+        font->glyphs.reserve(bound);
+        layout->glyphs.reserve(bound);
+    }
+    return true;
+}
+
+bool parse(const Bytes& in, bool any_cell, FmFont* font, Layout* layout, std::string* error) {
     Reader reader{in};
     Line line;
     if (!reader.next(&line) || line.words == 0 || line.word[0] != "STARTFONT") {
         *error = "line 1: no STARTFONT";
         return false;
     }
-    bool have_box = false, have_chars = false, in_properties = false;
+    bool in_properties = false;
     long chars = 0;
+    size_t glyphs = 0;
     while (reader.next(&line)) {
         if (line.words == 0) continue;
         std::string_view key = line.word[0];
@@ -156,132 +303,40 @@ bool parse(const Bytes& in, FmFont* font, Layout* layout, std::string* error) {
         if (key == "COMMENT") continue;
         if (key == "STARTPROPERTIES") {
             in_properties = true;
-        } else if (key == "FONTBOUNDINGBOX") {
-            if (!box_of(line, &layout->font_box)) {
-                *error = fm_at_line(reader.number) + ": bad FONTBOUNDINGBOX";
-                return false;
-            }
-            if (layout->font_box.w > FM_CELL || layout->font_box.h > FM_CELL) {
-                *error = fm_at_line(reader.number) + fm_format(": font bounding box %dx%d is larger than 8x8",
-                                                              layout->font_box.w, layout->font_box.h);
-                return false;
-            }
-            layout->font_box_line = {line.begin, line.next};
-            have_box = true;
-        } else if (key == "CHARS") {
-            if (line.words != 2 || !to_int(line.word[1], &chars) || chars < 0) {
-                *error = fm_at_line(reader.number) + ": bad CHARS";
-                return false;
-            }
-            layout->chars_line = {line.begin, line.next};
-            have_chars = true;
-            font->glyphs.reserve(static_cast<size_t>(std::min(chars, static_cast<long>(in.size() / MIN_GLYPH_BYTES))));
-            layout->glyph_spans.reserve(font->glyphs.capacity());
         } else if (key == "STARTCHAR") {
-            if (!have_box) {
+            if (!layout->have_box) {
                 *error = fm_at_line(reader.number) + ": STARTCHAR before FONTBOUNDINGBOX";
                 return false;
             }
-            size_t g = font->glyphs.size();
-            std::string name(line.words > 1 ? line.word[1] : std::string_view());
-            size_t start_line = reader.number;
             FmGlyph glyph;
-            Box box = layout->font_box;
-            bool have_encoding = false, done = false;
-            Span span;
-            while (!done) {
-                if (!reader.next(&line)) {
-                    *error = where(start_line, g, name) + ": no ENDCHAR";
-                    return false;
-                }
-                if (line.words == 0) continue;
-                std::string_view k = line.word[0];
-                if (k == "STARTCHAR" || k == "ENDFONT") {
-                    *error = where(start_line, g, name) + ": no ENDCHAR before " + fm_at_line(reader.number);
-                    return false;
-                }
-                if (k == "ENCODING") {
-                    long code;
-                    if (line.words < 2 || !to_int(line.word[1], &code) || code < -1 || code > 0x10FFFF) {
-                        *error = where(reader.number, g, name) + ": bad ENCODING";
-                        return false;
-                    }
-                    if (code >= 0) glyph.codes.push_back(static_cast<uint32_t>(code));
-                    have_encoding = true;
-                } else if (k == "BBX") {
-                    if (!box_of(line, &box)) {
-                        *error = where(reader.number, g, name) + ": bad BBX";
-                        return false;
-                    }
-                    span.begin = line.begin;
-                } else if (k == "BITMAP") {
-                    if (span.begin == 0) span.begin = line.begin;
-                    int top = layout->font_box.y + layout->font_box.h - 1;
-                    int row0 = top - box.y - box.h + 1;
-                    int col0 = box.x - layout->font_box.x;
-                    if (box.w > 0 && box.h > 0 &&
-                        (box.w > FM_CELL || box.h > FM_CELL || row0 < 0 || row0 + box.h > FM_CELL || col0 < 0 ||
-                         col0 + box.w > FM_CELL)) {
-                        *error = where(reader.number, g, name) +
-                                 fm_format(": BBX %d %d %d %d beyond the 8x8 cell", box.w, box.h, box.x, box.y);
-                        return false;
-                    }
-                    int digits = (box.w + 7) / 8 * HEX_DIGITS_A_BYTE;
-                    for (int r = 0; r < box.h; ++r) {
-                        bool more = reader.next(&line);
-                        if (!more || line.words != 1 || line.word[0] == "ENDCHAR" ||
-                            line.word[0] == "STARTCHAR" || line.word[0] == "ENDFONT") {
-                            *error = where(reader.number, g, name) +
-                                     fm_format(": %d bitmap rows where BBX says %d", r, box.h);
-                            return false;
-                        }
-                        std::string_view hex = line.word[0];
-                        if (static_cast<int>(hex.size()) < digits) {
-                            *error = where(reader.number, g, name) +
-                                     fm_format(": bitmap row of %zu hex digits, %d dots need %d", hex.size(), box.w,
-                                               digits);
-                            return false;
-                        }
-                        int value = 0;
-                        for (size_t i = 0; i < hex.size(); ++i) {
-                            int v = hex_value(hex[i]);
-                            if (v < 0) {
-                                *error = where(reader.number, g, name) + fm_format(": bad hex digit '%c'", hex[i]);
-                                return false;
-                            }
-                            if (i < static_cast<size_t>(HEX_DIGITS_A_BYTE)) value = value << 4 | v;
-                        }
-                        if (box.w > 0) {
-                            int kept = value & (0xFF << (FM_CELL - box.w)) & 0xFF;
-                            glyph.rows[row0 + r] = static_cast<uint8_t>(glyph.rows[row0 + r] | (kept >> col0));
-                        }
-                    }
-                } else if (k == "ENDCHAR") {
-                    span.end = line.begin;
-                    done = true;
-                }
-            }
-            if (!have_encoding) {
-                *error = where(start_line, g, name) + ": no ENCODING";
+            GlyphSpan span;
+            long code = -1;
+            if (!parse_glyph(&reader, line, layout->font_box, any_cell, glyphs++, &glyph, &code, &span, error))
                 return false;
+            span.number = code;
+            layout->glyphs.push_back(span);
+            if (code < 0) {
+                font->unnumbered.push_back(std::move(glyph));
+                continue;
             }
-            if (span.begin == 0) span.begin = span.end;
-            layout->glyph_spans.push_back(span);
+            glyph.number = static_cast<uint32_t>(code);
+            glyph.codes.push_back(glyph.number);
             font->glyphs.push_back(std::move(glyph));
         } else if (key == "ENDFONT") {
-            if (!have_chars) {
+            if (!layout->have_chars) {
                 *error = fm_at_line(reader.number) + ": no CHARS line";
                 return false;
             }
-            if (static_cast<size_t>(chars) != font->glyphs.size()) {
-                *error = fm_at_line(reader.number) +
-                         fm_format(": CHARS says %ld glyphs, the font has %zu", chars, font->glyphs.size());
+            if (static_cast<size_t>(chars) != glyphs) {
+                *error = fm_at_line(reader.number) + fm_format(": CHARS says %ld glyphs, the font has %zu", chars, glyphs);
                 return false;
             }
             layout->endfont = line.begin;
             font->width = layout->font_box.w;
             font->height = layout->font_box.h;
             return true;
+        } else if (!font_line(reader, line, any_cell, font, layout, &chars, error)) {
+            return false;
         }
     }
     *error = fm_at_line(reader.number + 1) + ": no ENDFONT";
@@ -295,43 +350,63 @@ std::string glyph_body(const FmGlyph& glyph, const Box& cell) {
     return text;
 }
 
-std::string glyph_block(const FmGlyph& glyph, long encoding, long index, bool unicode, const Box& cell) {
-    std::string name = encoding < 0 ? fm_format("glyph%ld", index)
-                       : unicode    ? fm_format("U+%04lX", encoding)
-                                    : fm_format("char%ld", encoding);
+// numbered false: a glyph without a code, written as ENCODING -1 with its index.
+std::string glyph_block(const FmGlyph& glyph, bool numbered, bool unicode, const Box& cell) {
+    std::string name = !numbered ? fm_format("glyph%u", glyph.number)
+                       : unicode ? fm_format("U+%04X", glyph.number)
+                                 : fm_format("char%u", glyph.number);
     std::string text = "STARTCHAR " + name + "\n";
-    text += encoding < 0 ? fm_format("ENCODING -1 %ld\n", index) : fm_format("ENCODING %ld\n", encoding);
+    text += numbered ? fm_format("ENCODING %u\n", glyph.number) : fm_format("ENCODING -1 %u\n", glyph.number);
     text += fm_format("SWIDTH %d 0\nDWIDTH %d 0\n", SWIDTH, FM_CELL);
     return text + glyph_body(glyph, cell) + "ENDCHAR\n";
 }
 
-bool rewrite_in_place(const FmFont& font, Bytes* out, std::string* error) {
+struct Edit {
+    Span span;
+    std::string text;
+};
+
+// The edits of the glyphs whose dots changed: their BBX line and bitmap.
+void glyph_edits(const FmFont& font, const FmFont& base, const Layout& layout, const Box& cell,
+                 std::vector<Edit>* edits) {
+    std::string box_line = fm_format("BBX %d %d %d %d\n", cell.w, cell.h, cell.x, cell.y);
+    std::set<uint32_t> seen;  // only the first glyph of a code is the font's
+    for (const GlyphSpan& span : layout.glyphs) {
+        if (span.number < 0) continue;
+        uint32_t number = static_cast<uint32_t>(span.number);
+        if (!seen.insert(number).second) continue;
+        const FmGlyph* now = fm_glyph_at(font, number);
+        const FmGlyph* was = fm_glyph_at(base, number);
+        if (!now || !was || std::memcmp(now->rows, was->rows, FM_CELL) == 0) continue;
+        std::string bitmap = "BITMAP\n";
+        for (uint8_t row : now->rows) bitmap += fm_format("%02X\n", row);
+        if (span.bbx.end > span.bbx.begin)
+            edits->push_back({span.bbx, box_line});
+        else
+            bitmap = box_line + bitmap;
+        edits->push_back({span.bitmap, bitmap});
+    }
+}
+
+}  // namespace
+
+bool fm_rewrite_bdf(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string* error) {
+    const Bytes& bytes = font.source.bytes;
     FmFont base;
     Layout layout;
-    if (!parse(font.bytes, &base, &layout, error)) return false;
-    if (font.glyphs.size() < base.glyphs.size()) {
-        *error = "the glyphs no longer match the file they were read from";
-        return false;
-    }
+    if (!parse(bytes, false, &base, &layout, error)) return false;
+    fm_sort_glyphs(&base);
     // Every rewritten glyph fills the whole cell below the box's top left.
     const Box& fb = layout.font_box;
     Box cell = {FM_CELL, FM_CELL, fb.x, fb.y + fb.h - FM_CELL};
-    struct Edit {
-        Span span;
-        std::string text;
-    };
     std::vector<Edit> edits;
-    bool changed = false;
-    for (size_t g = 0; g < base.glyphs.size(); ++g) {
-        if (std::memcmp(font.glyphs[g].rows, base.glyphs[g].rows, FM_CELL) == 0) continue;
-        edits.push_back({layout.glyph_spans[g], glyph_body(font.glyphs[g], cell)});
-        changed = true;
-    }
+    glyph_edits(font, base, layout, cell, &edits);
+    bool changed = !edits.empty();
     std::string added;
-    size_t count = base.glyphs.size();
-    for (size_t g = base.glyphs.size(); g < font.glyphs.size(); ++g)
-        for (uint32_t code : font.glyphs[g].codes) {
-            added += glyph_block(font.glyphs[g], code, 0, font.unicode, cell);
+    size_t count = layout.glyphs.size();
+    for (const FmGlyph& glyph : font.glyphs)
+        if (!fm_glyph_at(base, glyph.number)) {
+            added += glyph_block(glyph, true, font.unicode, cell);
             ++count;
         }
     if (!added.empty()) {
@@ -346,43 +421,41 @@ bool rewrite_in_place(const FmFont& font, Bytes* out, std::string* error) {
     out->clear();
     size_t at = 0;
     for (const Edit& edit : edits) {
-        out->insert(out->end(), font.bytes.begin() + static_cast<long>(at),
-                    font.bytes.begin() + static_cast<long>(edit.span.begin));
+        out->insert(out->end(), bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(edit.span.begin));
         fm_append(out, edit.text);
         at = edit.span.end;
     }
-    out->insert(out->end(), font.bytes.begin() + static_cast<long>(at), font.bytes.end());
+    out->insert(out->end(), bytes.begin() + static_cast<long>(at), bytes.end());
     return true;
 }
 
-}  // namespace
-
-bool fm_read_bdf(const Bytes& in, FmFont* font, std::string* error) {
-    Layout layout;
-    return parse(in, font, &layout, error);
+bool fm_detect_bdf(const uint8_t* data, size_t size) {
+    size_t i = 0;
+    while (i < size && (data[i] == '\n' || data[i] == '\r' || data[i] == ' ' || data[i] == '\t')) ++i;
+    size_t magic = std::strlen(BDF_MAGIC);
+    return size - i >= magic && std::memcmp(data + i, BDF_MAGIC, magic) == 0;
 }
 
-// A new font: each glyph once for each of its codes, in the order of the
-// codes, then the glyphs without a code by their index (blank ones, such as
-// the unused places of a console font, are left out).
-bool fm_write_bdf(const FmFont& font, Bytes* out, std::string* error) {
-    if (font.format == FM_BDF && !font.bytes.empty()) return rewrite_in_place(font, out, error);
+bool fm_read_bdf(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error) {
+    Layout layout;
+    return parse(in, options.any_cell, font, &layout, error);
+}
+
+// A new font: one glyph a code, in the order of the codes, then the glyphs
+// without a code that have dots; named by options.name (else "Fixed").
+bool fm_write_bdf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string*) {
     const Box cell = {FM_CELL, FM_CELL, 0, NEW_BOX_BOTTOM};
-    std::vector<FmCodeGlyph> codes = fm_codes_in_order(font);
     std::string body;
-    size_t count = 0;
-    for (const FmCodeGlyph& pair : codes) {
-        body += glyph_block(font.glyphs[pair.glyph], static_cast<long>(pair.code), 0, true, cell);
-        ++count;
-    }
-    static const uint8_t blank[FM_CELL] = {};
-    for (size_t g = 0; g < font.glyphs.size(); ++g)
-        if (font.glyphs[g].codes.empty() && std::memcmp(font.glyphs[g].rows, blank, FM_CELL) != 0) {
-            body += glyph_block(font.glyphs[g], -1, static_cast<long>(g), true, cell);
+    size_t count = font.glyphs.size();
+    for (const FmGlyph& glyph : font.glyphs) body += glyph_block(glyph, true, true, cell);
+    for (const FmGlyph& glyph : font.unnumbered)
+        if (fm_has_dots(glyph)) {
+            body += glyph_block(glyph, false, true, cell);
             ++count;
         }
+    std::string family = options.name.empty() ? std::string(DEFAULT_FAMILY) : options.name;
     out->clear();
-    fm_append(out, NEW_FONT_HEADER);
+    fm_append(out, fm_format(NEW_FONT_HEADER, family.c_str(), family.c_str()));
     fm_append(out, fm_format("CHARS %zu\n", count));
     fm_append(out, body);
     fm_append(out, "ENDFONT\n");

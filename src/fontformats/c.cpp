@@ -1,6 +1,7 @@
-// C source (written only): "static const unsigned char NAME[N][8]", 94
-// glyphs from 0x21, or 256 from 0x00 when the font has codes below 256 outside
-// 0x21 to 0x7E; each glyph's code and character in a comment.
+// C source (written only): "static const unsigned char NAME[N][8]", entry i
+// the glyph of number FIRST + i: 94 glyphs from 0x21, or 256 from 0x00 when
+// the font has glyphs with dots below 256 outside 0x21 to 0x7E; each glyph's
+// number and character in a comment.
 #include <cstring>
 
 #include "fontformats/formats_internal.h"
@@ -15,46 +16,62 @@ bool is_identifier_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 // The name as a C identifier: other characters become "_", a leading digit gets one.
 std::string identifier(const std::string& name) {
     std::string id;
     for (char c : name) id += is_identifier_char(c) ? c : '_';
     if (id.empty()) id = DEFAULT_NAME;
-    if (id[0] >= '0' && id[0] <= '9') id = "_" + id;
+    if (is_digit(id[0])) id = "_" + id;
     return id;
 }
 
 }  // namespace
 
+bool fm_is_identifier(const std::string& name) {
+    if (name.empty() || is_digit(name[0])) return false;
+    for (char c : name)
+        if (!is_identifier_char(c)) return false;
+    return true;
+}
+
 std::string fm_c_name(const char* path) {
     const char* base = std::strrchr(path, '/');
     std::string name = base ? base + 1 : path;
-    return name.substr(0, name.find('.'));
+    return identifier(name.substr(0, name.find('.')));
 }
 
-void fm_write_c(const FmFont& font, const std::string& name, Bytes* out) {
-    uint32_t first = EDITOR_FIRST, count = EDITOR_LAST - EDITOR_FIRST + 1;
+void fm_c_range(const FmFont& font, uint32_t* first, uint32_t* count) {
+    *first = EDITOR_FIRST;
+    *count = EDITOR_LAST - EDITOR_FIRST + 1;
     for (const FmGlyph& glyph : font.glyphs)
-        for (uint32_t code : glyph.codes)
-            if (code < FULL_GLYPHS && (code < EDITOR_FIRST || code > EDITOR_LAST)) {
-                first = 0;
-                count = FULL_GLYPHS;
-            }
-    std::string id = identifier(name);
+        if (glyph.number < FULL_GLYPHS && (glyph.number < EDITOR_FIRST || glyph.number > EDITOR_LAST) &&
+            fm_has_dots(glyph)) {
+            *first = 0;
+            *count = FULL_GLYPHS;
+        }
+}
+
+bool fm_write_c(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string*) {
+    uint32_t first, count;
+    fm_c_range(font, &first, &count);
+    std::string id = identifier(options.name);
     std::string text = fm_format("/* %s: %u glyphs of 8x8 dots from 0x%02X, a byte a row from the top, "
                                  "bit 7 the leftmost dot */\n",
                                  id.c_str(), count, first);
     text += fm_format("static const unsigned char %s[%u][8] = {\n", id.c_str(), count);
-    for (uint32_t code = first; code < first + count; ++code) {
-        const FmGlyph* glyph = fm_glyph_for(font, code);
+    for (uint32_t number = first; number < first + count; ++number) {
+        const FmGlyph* glyph = fm_glyph_at(font, number);
         text += "    {";
         for (int r = 0; r < FM_CELL; ++r) text += fm_format("%s0x%02X", r ? ", " : "", glyph ? glyph->rows[r] : 0);
         text += "},";
-        if (code >= 0x20 && code < 0x7F && code != '\\')
-            text += fm_format(" /* 0x%02X '%c' */\n", code, static_cast<char>(code));
+        if (number >= 0x20 && number < 0x7F && number != '\\')
+            text += fm_format(" /* 0x%02X '%c' */\n", number, static_cast<char>(number));
         else
-            text += fm_format(" /* 0x%02X */\n", code);
+            text += fm_format(" /* 0x%02X */\n", number);
     }
     text += "};\n";
     fm_append(out, text);
+    return true;
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 // ---- gzip ---------------------------------------------------------------------
-// The first gzip member of `data`, inflated. False with `error` set to
+// Every gzip member of `data` (one after another, as gzip -d reads them), inflated. False with `error` set to
 // "WHERE: WHAT" when the stream is damaged or inflates past `limit` bytes.
 bool fm_gunzip(const uint8_t* data, size_t size, size_t limit, std::vector<uint8_t>* out, std::string* error);
 // `in` as one gzip member, compressed as well as the codec can.

@@ -1,7 +1,8 @@
 // The text drawing of Unifont's hexdraw: "0041:", a tab and the first row of
 // 8 characters ("-" clear, "#" set), each further row after a tab on a line
 // of its own, and a blank line after each glyph. Hex lines may be mixed in,
-// as hexdraw leaves glyphs it does not draw as they are.
+// as hexdraw leaves glyphs it does not draw as they are. Glyphs are numbered
+// by their code.
 #include "fontformats/text_lines.h"
 
 namespace {
@@ -13,7 +14,7 @@ constexpr char SET = '#';
 bool draw_row(const std::string& row, const std::string& where, uint8_t* bits, std::string* error) {
     for (char c : row)
         if (c != CLEAR && c != SET) {
-            *error = where + fm_format(": '%c' in a row (rows are '-' and '#')", c);
+            *error = where + ": '" + fm_quoted(std::string(1, c)) + "' in a row (rows are '-' and '#')";
             return false;
         }
     if (row.size() != FM_CELL) {
@@ -26,57 +27,76 @@ bool draw_row(const std::string& row, const std::string& where, uint8_t* bits, s
     return true;
 }
 
+// One hex line among the drawings.
+bool hex_glyph(const FmTextLine& line, const FmReadOptions& options, FmGlyph* glyph, std::string* error) {
+    Bytes one(line.text.begin(), line.text.end());
+    FmFont hex;
+    std::string hex_error;
+    if (!fm_read_hex(one, options, &hex, &hex_error)) {
+        *error = fm_at_line(line.number) + hex_error.substr(hex_error.find(':'));
+        return false;
+    }
+    *glyph = hex.glyphs[0];
+    return true;
+}
+
+// The rows after the first: lines that start with a tab. `line` is left on
+// the first line that is not one (its `number` 0 at the end of the file).
+bool further_rows(FmLines* lines, FmTextLine* line, uint32_t code, FmGlyph* glyph, int* rows, std::string* error) {
+    while (true) {
+        if (!lines->next(line)) {
+            line->number = 0;
+            return true;
+        }
+        if (line->text.empty() || line->text[0] != '\t') return true;
+        std::string row = fm_strip_end(line->text.substr(1));
+        std::string where = fm_at_line(line->number) + fm_format(": glyph %04X", code);
+        if (*rows == FM_CELL) {
+            *error = where + ": more than 8 rows, not an 8x8 glyph";
+            return false;
+        }
+        if (!draw_row(row, where, &glyph->rows[(*rows)++], error)) return false;
+    }
+}
+
 }  // namespace
 
-bool fm_read_draw(const Bytes& in, FmFont* font, std::string* error) {
-    std::vector<FmTextLine> lines = fm_text_lines(in);
+bool fm_read_draw(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error) {
+    FmLines lines{in};
     std::map<uint32_t, size_t> first_lines;
-    size_t i = 0;
-    while (i < lines.size()) {
-        std::string text = fm_strip_end(lines[i].text);
+    FmTextLine line;
+    bool have = lines.next(&line);
+    while (have) {
+        std::string text = fm_strip_end(line.text);
         if (text.empty()) {
-            ++i;
+            have = lines.next(&line);
             continue;
         }
         uint32_t code;
         size_t at;
         if (!fm_code_prefix(text, &code, &at)) {
-            *error = fm_at_line(lines[i].number) + ": no \"CODE:\" in front of the glyph";
+            *error = fm_at_line(line.number) + ": no \"CODE:\" in front of the glyph";
             return false;
         }
-        std::string where = fm_at_line(lines[i].number) + fm_format(": glyph %04X", code);
-        *error = fm_repeated_code(&first_lines, code, lines[i].number);
+        std::string where = fm_at_line(line.number) + fm_format(": glyph %04X", code);
+        *error = fm_repeated_code(&first_lines, code, line.number);
         if (!error->empty()) return false;
         std::string first = text.substr(at);
         FmGlyph glyph;
-        glyph.codes.push_back(code);
         if (!first.empty() && first[0] != '\t' && first[0] != CLEAR && first[0] != SET) {
-            // A hex line among the drawings.
-            Bytes one(text.begin(), text.end());
-            FmFont hex;
-            std::string hex_error;
-            if (!fm_read_hex(one, &hex, &hex_error)) {
-                *error = fm_at_line(lines[i].number) + hex_error.substr(hex_error.find(':'));
-                return false;
-            }
-            font->glyphs.push_back(hex.glyphs[0]);
-            ++i;
+            FmTextLine hex_line{line.number, text};
+            if (!hex_glyph(hex_line, options, &glyph, error)) return false;
+            font->glyphs.push_back(glyph);
+            have = lines.next(&line);
             continue;
         }
+        glyph.number = code;
+        glyph.codes.push_back(code);
         if (!first.empty() && first[0] == '\t') first.erase(0, 1);
         int rows = 0;
         if (!draw_row(first, where, &glyph.rows[rows++], error)) return false;
-        ++i;
-        while (i < lines.size() && !lines[i].text.empty() && lines[i].text[0] == '\t') {
-            std::string row = fm_strip_end(lines[i].text.substr(1));
-            std::string row_where = fm_at_line(lines[i].number) + fm_format(": glyph %04X", code);
-            if (rows == FM_CELL) {
-                *error = row_where + ": more than 8 rows, not an 8x8 glyph";
-                return false;
-            }
-            if (!draw_row(row, row_where, &glyph.rows[rows++], error)) return false;
-            ++i;
-        }
+        if (!further_rows(&lines, &line, code, &glyph, &rows, error)) return false;
+        have = line.number != 0;
         if (rows != FM_CELL) {
             *error = where + fm_format(": %d rows, not 8", rows);
             return false;
@@ -91,15 +111,16 @@ bool fm_read_draw(const Bytes& in, FmFont* font, std::string* error) {
     return true;
 }
 
-void fm_write_draw(const FmFont& font, Bytes* out) {
+bool fm_write_draw(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
     out->clear();
-    for (const FmCodeGlyph& pair : fm_codes_in_order(font)) {
-        std::string text = fm_format("%04X:", pair.code);
-        for (uint8_t row : font.glyphs[pair.glyph].rows) {
+    for (const FmGlyph& glyph : font.glyphs) {
+        std::string text = fm_format("%04X:", glyph.number);
+        for (uint8_t row : glyph.rows) {
             text += '\t';
             for (int i = 0; i < FM_CELL; ++i) text += (row & (0x80 >> i)) ? SET : CLEAR;
             text += '\n';
         }
         fm_append(out, text + "\n");
     }
+    return true;
 }

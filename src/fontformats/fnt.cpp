@@ -1,5 +1,5 @@
 // The editor's own file: 752 bytes, the glyphs of 0x21 to 0x7E, 8 row bytes
-// each, bit 7 the leftmost dot, no header.
+// each, bit 7 the leftmost dot, no header. Glyph i is number 0x21 + i.
 #include <cstring>
 
 #include "fontformats/formats_internal.h"
@@ -13,24 +13,26 @@ constexpr size_t FNT_SIZE = FNT_GLYPHS * FM_CELL;
 
 }  // namespace
 
-bool fm_read_fnt(const Bytes& in, FmFont* font, std::string* error) {
+bool fm_read_fnt(const Bytes& in, const FmReadOptions&, FmFont* font, std::string* error) {
     if (in.size() != FNT_SIZE) {
         *error = fm_format("%zu bytes: a font file is exactly %zu bytes", in.size(), FNT_SIZE);
         return false;
     }
+    font->glyphs.resize(FNT_GLYPHS);
     for (size_t g = 0; g < FNT_GLYPHS; ++g) {
-        FmGlyph glyph;
+        FmGlyph& glyph = font->glyphs[g];
+        glyph.number = static_cast<uint32_t>(FNT_FIRST + g);
         std::memcpy(glyph.rows, in.data() + g * FM_CELL, FM_CELL);
-        glyph.codes.push_back(static_cast<uint32_t>(FNT_FIRST + g));
-        font->glyphs.push_back(glyph);
+        glyph.codes.push_back(glyph.number);
     }
     return true;
 }
 
-// A code the font lacks is a blank glyph.
-void fm_write_fnt(const FmFont& font, Bytes* out) {
+// A number the font lacks is a blank glyph.
+bool fm_write_fnt(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
     out->assign(FNT_SIZE, 0);
-    for (uint32_t code = FNT_FIRST; code <= FNT_LAST; ++code)
-        if (const FmGlyph* glyph = fm_glyph_for(font, code))
-            std::memcpy(out->data() + (code - FNT_FIRST) * FM_CELL, glyph->rows, FM_CELL);
+    for (uint32_t number = FNT_FIRST; number <= FNT_LAST; ++number)
+        if (const FmGlyph* glyph = fm_glyph_at(font, number))
+            std::memcpy(out->data() + (number - FNT_FIRST) * FM_CELL, glyph->rows, FM_CELL);
+    return true;
 }

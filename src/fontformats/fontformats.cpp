@@ -1,120 +1,89 @@
-// The formats by name and by content, the dispatch of reading and writing to
-// each format's module, glyphs by code and the merge of two fonts.
+// Reading and writing through the table of formats, glyphs by number and by
+// code, renumbering between the two numberings, the merge of two fonts and
+// the one way a font is saved over a file.
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
 
-#include "fontformats/text_lines.h"
+#include "fontformats/formats_internal.h"
+#include "platform/shown_text.h"
 
 namespace {
-
-struct FormatName {
-    FmFormat format;
-    const char* name;
-};
-constexpr FormatName FORMAT_NAMES[] = {
-    {FM_FNT, "fnt"}, {FM_PSF, "psf"}, {FM_BDF, "bdf"}, {FM_PNG, "png"}, {FM_HEX, "hex"},
-    {FM_DRAW, "draw"}, {FM_C, "c"}, {FM_RAW, "raw"}, {FM_PSF, "psf1"}, {FM_PSF, "psf2"},
-};
-
-struct Extension {
-    const char* suffix;
-    FmFormat format;
-};
-// Matched against the end of the name (without regard to case); no suffix
-// here ends another, so their order does not matter.
-constexpr Extension EXTENSIONS[] = {
-    {".psf.gz", FM_PSF}, {".psfu.gz", FM_PSF}, {".psf", FM_PSF}, {".psfu", FM_PSF},
-    {".bdf", FM_BDF},    {".png", FM_PNG},     {".hex", FM_HEX}, {".draw", FM_DRAW},
-    {".txt", FM_DRAW},   {".h", FM_C},         {".c", FM_C},     {".rom", FM_RAW},
-    {".bin", FM_RAW},    {".fnt", FM_FNT},
-};
-
-constexpr uint8_t PSF1_MAGIC[] = {0x36, 0x04};
-constexpr uint8_t PSF2_MAGIC[] = {0x72, 0xB5, 0x4A, 0x86};
-constexpr uint8_t PNG_MAGIC[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr const char* BDF_MAGIC = "STARTFONT";
-constexpr size_t FNT_SIZE = 752;
-constexpr size_t RAW_SIZES[] = {768, 1024, 2048, 4096};
-constexpr size_t HEX_CODE_MIN_DIGITS = 2;
-constexpr size_t HEX_CODE_MAX_DIGITS = 8;
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool ends_with_ignoring_case(const char* name, const char* suffix) {
-    size_t n = std::strlen(name), s = std::strlen(suffix);
-    if (s > n) return false;
-    for (size_t i = 0; i < s; ++i)
-        if (lower(name[n - s + i]) != lower(suffix[i])) return false;
-    return true;
-}
-
-bool starts_with(const uint8_t* data, size_t size, const uint8_t* magic, size_t magic_size) {
-    return size >= magic_size && std::memcmp(data, magic, magic_size) == 0;
-}
-
-// The first line that is not blank: [begin, end) without its line ending.
-void first_line(const uint8_t* data, size_t size, size_t* begin, size_t* end) {
-    size_t i = 0;
-    while (i < size && (data[i] == '\n' || data[i] == '\r' || data[i] == ' ' || data[i] == '\t')) ++i;
-    size_t j = i;
-    while (j < size && data[j] != '\n' && data[j] != '\r') ++j;
-    *begin = i;
-    *end = j;
-}
-
-// "CODE:" at the start of a line, then what `rest` accepts up to the line's end.
-bool code_line(const uint8_t* data, size_t size, bool drawing) {
-    size_t b, e;
-    first_line(data, size, &b, &e);
-    size_t i = b;
-    while (i < e && fm_hex_digit(static_cast<char>(data[i])) >= 0) ++i;
-    size_t digits = i - b;
-    if (digits < HEX_CODE_MIN_DIGITS || digits > HEX_CODE_MAX_DIGITS || i >= e || data[i] != ':') return false;
-    ++i;
-    if (drawing && i < e && data[i] == '\t') ++i;
-    size_t start = i;
-    while (i < e && (drawing ? (data[i] == '-' || data[i] == '#') : fm_hex_digit(static_cast<char>(data[i])) >= 0)) ++i;
-    while (i < e && (data[i] == ' ' || data[i] == '\t')) ++i;
-    return i == e && i > start;
-}
-
-FmFormat detect_plain(const uint8_t* data, size_t size) {
-    if (starts_with(data, size, PSF1_MAGIC, sizeof PSF1_MAGIC)) return FM_PSF;
-    if (starts_with(data, size, PSF2_MAGIC, sizeof PSF2_MAGIC)) return FM_PSF;
-    if (starts_with(data, size, PNG_MAGIC, sizeof PNG_MAGIC)) return FM_PNG;
-    size_t b, e;
-    first_line(data, size, &b, &e);
-    size_t magic = std::strlen(BDF_MAGIC);
-    if (e - b >= magic && std::memcmp(data + b, BDF_MAGIC, magic) == 0) return FM_BDF;
-    if (code_line(data, size, false)) return FM_HEX;
-    if (code_line(data, size, true)) return FM_DRAW;
-    return FM_NONE;
-}
-
-bool is_raw_size(size_t size) {
-    return std::find(std::begin(RAW_SIZES), std::end(RAW_SIZES), size) != std::end(RAW_SIZES);
-}
 
 bool has_code(const FmGlyph& glyph, uint32_t code) {
     return std::find(glyph.codes.begin(), glyph.codes.end(), code) != glyph.codes.end();
 }
 
+bool by_number(const FmGlyph& glyph, uint32_t number) { return glyph.number < number; }
+
 // A font rewritten in place from its bytes keeps its glyph table: PSF glyphs
 // can not be added that way (their count and table are the file's).
-bool can_add_glyphs(const FmFont& font) { return !(font.format == FM_PSF && !font.bytes.empty()); }
+bool can_add_glyphs(const FmFont& font) { return !(font.source.format == FM_PSF && !font.source.bytes.empty()); }
+
+bool same_rows(const FmGlyph* a, const FmGlyph& b) { return a && std::memcmp(a->rows, b.rows, FM_CELL) == 0; }
+
+// A glyph of `font` as the file written shows it: by number when both are
+// numbered alike; by a code of its Unicode table in a file numbered by code;
+// by its code in a console font (which lays codes out itself), else by its
+// code as the position.
+bool kept(const FmFont& written, FmFormat format, const FmFont& font, const FmGlyph& glyph) {
+    if (written.numbering == font.numbering) return same_rows(fm_glyph_at(written, glyph.number), glyph);
+    if (written.numbering == FM_BY_CODE) {
+        for (uint32_t code : glyph.codes)
+            if (same_rows(fm_glyph_at(written, code), glyph)) return true;
+        if (!glyph.codes.empty()) return false;
+        for (const FmGlyph& other : written.unnumbered)
+            if (same_rows(&other, glyph)) return true;
+        return false;
+    }
+    if (format == FM_PSF) return same_rows(fm_glyph_for(written, glyph.number), glyph);
+    return same_rows(fm_glyph_at(written, glyph.number), glyph);
+}
+
+// The glyphs of `font` holding dots that `out` does not show as they are.
+// `written_from` is the font fm_write was given. Formats without a reader
+// (C) hold the numbers of their array.
+size_t glyphs_lost(const FmFont& font, const FmFont& written_from, FmFormat format, const Bytes& out) {
+    FmFont written;
+    bool readable = fm_can_read(format);
+    if (readable) {
+        FmReadOptions options;
+        options.from = format;
+        // A dump rewritten in place keeps where its glyphs start.
+        if (format == FM_RAW && written_from.source.format == FM_RAW && !written_from.source.bytes.empty())
+            options.first = static_cast<int32_t>(written_from.source.first);
+        std::string error;
+        if (!fm_read(out.data(), out.size(), "", options, &written, &error)) return 0;
+    }
+    uint32_t c_first = 0, c_count = 0;
+    if (!readable) fm_c_range(fm_renumbered(font, FM_BY_POSITION), &c_first, &c_count);
+    size_t lost = 0;
+    for (const FmGlyph& glyph : font.glyphs) {
+        if (!fm_has_dots(glyph)) continue;
+        bool held = readable ? kept(written, format, font, glyph)
+                             : glyph.number >= c_first && glyph.number - c_first < c_count;
+        if (!held) ++lost;
+    }
+    return lost;
+}
 
 }  // namespace
 
 // ---- Places and messages ----------------------------------------------------
 std::string fm_format(const char* format, ...) {
-    char text[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
     return text;
 }
+
+std::string fm_quoted(const std::string& text) { return pf_shown(text); }
 
 std::string fm_at_byte(size_t offset) { return fm_format("byte %zu", offset); }
 std::string fm_at_line(size_t line) { return fm_format("line %zu", line); }
@@ -134,35 +103,40 @@ std::vector<FmCodeGlyph> fm_codes_in_order(const FmFont& font) {
     return pairs;
 }
 
-// ---- Formats by name --------------------------------------------------------
-const char* fm_format_name(FmFormat format) {
-    for (const FormatName& f : FORMAT_NAMES)
-        if (f.format == format) return f.name;
-    return "?";
+bool fm_glyph_count_ok(size_t count, std::string* error) {
+    if (count <= FM_MAX_GLYPHS) return true;
+    *error = fm_format("%zu glyphs: a font holds at most %zu", count, FM_MAX_GLYPHS);
+    return false;
 }
 
-FmFormat fm_format_by_name(const char* name) {
-    for (const FormatName& f : FORMAT_NAMES)
-        if (std::strcmp(f.name, name) == 0) return f.format;
-    return FM_NONE;
+void fm_sort_glyphs(FmFont* font) {
+    std::vector<FmGlyph>& glyphs = font->glyphs;
+    if (std::is_sorted(glyphs.begin(), glyphs.end(),
+                       [](const FmGlyph& a, const FmGlyph& b) { return a.number < b.number; }) &&
+        std::adjacent_find(glyphs.begin(), glyphs.end(), [](const FmGlyph& a, const FmGlyph& b) {
+            return a.number == b.number;
+        }) == glyphs.end())
+        return;
+    std::stable_sort(glyphs.begin(), glyphs.end(), [](const FmGlyph& a, const FmGlyph& b) { return a.number < b.number; });
+    glyphs.erase(std::unique(glyphs.begin(), glyphs.end(),
+                             [](const FmGlyph& a, const FmGlyph& b) { return a.number == b.number; }),
+                 glyphs.end());
 }
 
-FmFormat fm_format_of_name(const char* name) {
-    for (const Extension& e : EXTENSIONS)
-        if (ends_with_ignoring_case(name, e.suffix)) return e.format;
-    return FM_NONE;
+bool fm_has_dots(const FmGlyph& glyph) {
+    for (uint8_t row : glyph.rows)
+        if (row) return true;
+    return false;
 }
-
-bool fm_name_is_gzip(const char* name) { return ends_with_ignoring_case(name, ".gz"); }
 
 // ---- Reading ------------------------------------------------------------------
 FmFormat fm_detect(const uint8_t* data, size_t size) {
-    if (!fm_is_gzip(data, size)) return detect_plain(data, size);
+    if (!fm_is_gzip(data, size)) return fm_detect_plain(data, size);
     Bytes inner;
     std::string ignored;
     // A damaged stream is still a compressed console font to the user.
     if (!fm_gunzip(data, size, FM_GZIP_MAX_INFLATED_BYTES, &inner, &ignored)) return FM_PSF;
-    return detect_plain(inner.data(), inner.size());
+    return fm_detect_plain(inner.data(), inner.size());
 }
 
 bool fm_read(const uint8_t* data, size_t size, const char* name, const FmReadOptions& options,
@@ -180,39 +154,61 @@ bool fm_read(const uint8_t* data, size_t size, const char* name, const FmReadOpt
         in.assign(data, data + size);
     }
     FmFormat format = options.from;
-    if (format == FM_NONE) format = detect_plain(in.data(), in.size());
+    if (format == FM_NONE) format = fm_detect_plain(in.data(), in.size());
     if (format == FM_NONE) format = fm_format_of_name(name);
-    if (format == FM_NONE && in.size() == FNT_SIZE) format = FM_FNT;
-    if (format == FM_NONE && is_raw_size(in.size())) format = FM_RAW;
+    if (format == FM_NONE) format = fm_format_of_size(in.size());
 
+    const FmFormatRow* row = fm_row(format);
     bool ok = false;
-    switch (format) {
-        case FM_FNT: ok = fm_read_fnt(in, font, &where); break;
-        case FM_PSF: ok = fm_read_psf(in, font, &where); break;
-        case FM_BDF: ok = fm_read_bdf(in, font, &where); break;
-        case FM_PNG: ok = fm_read_png(in, font, &where); break;
-        case FM_HEX: ok = fm_read_hex(in, font, &where); break;
-        case FM_DRAW: ok = fm_read_draw(in, font, &where); break;
-        case FM_RAW: ok = fm_read_raw(in, options.first, font, &where); break;
-        case FM_C: where = "C source is written only, never read"; break;
-        case FM_NONE:
-            where = fm_format("%zu bytes: not a font of a known format", in.size());
-            break;
-    }
+    if (!row)
+        where = fm_format("%zu bytes: not a font of a known format", in.size());
+    else if (!row->read)
+        where = std::string(format == FM_C ? "C source" : row->name) + " is written only, never read";
+    else
+        ok = row->read(in, options, font, &where);
     if (!ok) {
         *error = std::string(name) + ": " + where;
         *font = FmFont{};
         return false;
     }
-    font->format = format;
-    font->gzip = gzip;
+    font->numbering = row->numbering;
+    fm_sort_glyphs(font);
+    font->source.format = format;
+    font->source.gzip = gzip;
     // What is rewritten in place: the file as read.
-    if (format == FM_PSF || format == FM_BDF || format == FM_RAW) font->bytes = std::move(in);
+    if (row->rewrite) font->source.bytes = std::move(in);
     return true;
 }
 
-// ---- Glyphs by code ---------------------------------------------------------
+bool fm_is_8x8(const FmFont& font, const char* name, std::string* error) {
+    if (font.width <= FM_CELL && font.height <= FM_CELL) return true;
+    *error = fm_format("%s: glyphs are %dx%d, not 8x8", name, font.width, font.height);
+    return false;
+}
+
+// ---- Glyphs by number and by code ---------------------------------------------
+const FmGlyph* fm_glyph_at(const FmFont& font, uint32_t number) {
+    auto at = std::lower_bound(font.glyphs.begin(), font.glyphs.end(), number, by_number);
+    return at != font.glyphs.end() && at->number == number ? &*at : nullptr;
+}
+
+FmGlyph* fm_glyph_make(FmFont* font, uint32_t number) {
+    auto at = std::lower_bound(font->glyphs.begin(), font->glyphs.end(), number, by_number);
+    if (at != font->glyphs.end() && at->number == number) return &*at;
+    FmGlyph glyph;
+    glyph.number = number;
+    // A glyph numbered by code is shown for that code; a new place of a
+    // font numbered by position is shown for its number where there is no
+    // Unicode table to say otherwise.
+    if (font->numbering == FM_BY_CODE || !font->unicode) glyph.codes.push_back(number);
+    return &*font->glyphs.insert(at, glyph);
+}
+
 const FmGlyph* fm_glyph_for(const FmFont& font, uint32_t code) {
+    if (font.numbering == FM_BY_CODE) {
+        const FmGlyph* glyph = fm_glyph_at(font, code);
+        if (glyph && has_code(*glyph, code)) return glyph;
+    }
     for (const FmGlyph& glyph : font.glyphs)
         if (has_code(glyph, code)) return &glyph;
     return nullptr;
@@ -226,63 +222,123 @@ bool fm_set_glyph(FmFont* font, uint32_t code, const uint8_t rows[FM_CELL], bool
             found = true;
         }
     if (found || !add || !can_add_glyphs(*font)) return found;
-    FmGlyph glyph;
-    std::memcpy(glyph.rows, rows, FM_CELL);
-    glyph.codes.push_back(code);
-    font->glyphs.push_back(glyph);
+    if (font->numbering == FM_BY_POSITION && fm_glyph_at(*font, code)) return false;  // the place is taken
+    FmGlyph* glyph = fm_glyph_make(font, code);
+    std::memcpy(glyph->rows, rows, FM_CELL);
+    if (!has_code(*glyph, code)) glyph->codes.push_back(code);
     return true;
 }
 
+FmFont fm_renumbered(const FmFont& from, FmNumbering numbering) {
+    if (from.numbering == numbering) return from;
+    FmFont font;
+    font.numbering = numbering;
+    font.unicode = from.unicode;
+    font.width = from.width;
+    font.height = from.height;
+    font.unnumbered = from.unnumbered;
+    if (numbering == FM_BY_POSITION) {
+        // The code is the position.
+        font.glyphs = from.glyphs;
+    } else {
+        // Each code once, with the first glyph that has it; a glyph without
+        // a code and with dots goes on without a number.
+        for (const FmCodeGlyph& pair : fm_codes_in_order(from)) {
+            FmGlyph glyph = from.glyphs[pair.glyph];
+            glyph.number = pair.code;
+            glyph.codes.assign(1, pair.code);
+            font.glyphs.push_back(std::move(glyph));
+        }
+        for (const FmGlyph& glyph : from.glyphs)
+            if (glyph.codes.empty() && fm_has_dots(glyph)) font.unnumbered.push_back(glyph);
+    }
+    return font;
+}
+
 void fm_merge(FmFont* base, const FmFont& from) {
-    for (const FmGlyph& glyph : from.glyphs)
-        for (uint32_t code : glyph.codes) fm_set_glyph(base, code, glyph.rows, true);
+    FmFont renumbered = fm_renumbered(from, base->numbering);
+    for (const FmGlyph& glyph : renumbered.glyphs) {
+        if (base->numbering == FM_BY_POSITION && base->unicode && from.numbering == FM_BY_CODE) {
+            // Into a font with a Unicode table, a code goes where the table shows it.
+            for (uint32_t code : glyph.codes) fm_set_glyph(base, code, glyph.rows, true);
+            continue;
+        }
+        FmGlyph* into = nullptr;
+        if (const FmGlyph* there = fm_glyph_at(*base, glyph.number)) into = const_cast<FmGlyph*>(there);
+        else if (can_add_glyphs(*base)) into = fm_glyph_make(base, glyph.number);
+        if (into) std::memcpy(into->rows, glyph.rows, FM_CELL);
+    }
 }
 
 // ---- Writing ------------------------------------------------------------------
 bool fm_write(const FmFont& font, FmFormat format, const FmWriteOptions& options, Bytes* out,
               std::string* error) {
     out->clear();
-    switch (format) {
-        case FM_FNT: fm_write_fnt(font, out); return true;
-        case FM_PSF: {
-            Bytes plain;
-            if (!fm_write_psf(font, options.psf_version, &plain, error)) return false;
-            if (!options.gzip) {
-                *out = std::move(plain);
-                return true;
-            }
-            if (fm_gzip(plain, out)) return true;
-            *error = "the compression failed";
-            return false;
-        }
-        case FM_BDF: return fm_write_bdf(font, out, error);
-        case FM_PNG: return fm_write_png(font, options.scale, out, error);
-        case FM_HEX: fm_write_hex(font, out); return true;
-        case FM_DRAW: fm_write_draw(font, out); return true;
-        case FM_C: fm_write_c(font, options.name, out); return true;
-        case FM_RAW: fm_write_raw(font, out); return true;
-        case FM_NONE: break;
+    const FmFormatRow* row = fm_row(format);
+    if (!row || !row->write) {
+        *error = row ? std::string(row->name) + " is read only" : "no format to write";
+        return false;
     }
-    *error = "no format to write";
+    bool same_psf_version = format != FM_PSF || options.psf_version == 0 ||
+                            options.psf_version == font.source.psf_version;
+    bool ok;
+    if (row->rewrite && font.source.format == format && !font.source.bytes.empty() && same_psf_version)
+        ok = row->rewrite(font, options, out, error);
+    else if (font.numbering == row->numbering || format == FM_PSF)
+        ok = row->write(font, options, out, error);
+    else
+        ok = row->write(fm_renumbered(font, row->numbering), options, out, error);
+    if (!ok || format != FM_PSF || !options.gzip) return ok;
+    Bytes plain = std::move(*out);
+    if (fm_gzip(plain, out)) return true;
+    *error = "the compression failed";
     return false;
+}
+
+bool fm_save_over(const FmFont& font, const char* name, FmFormat format, const FmWriteOptions& options,
+                  const uint8_t* existing, size_t existing_size, Bytes* out, FmLoss* loss, std::string* error) {
+    *loss = FmLoss{};
+    FmFont base;
+    std::string ignored;
+    const FmFormatRow* row = fm_row(format);
+    bool in_place = existing && fm_read(existing, existing_size, name, FmReadOptions{}, &base, &ignored) &&
+                    fm_is_8x8(base, name, &ignored);
+    if (in_place) {
+        fm_merge(&base, font);
+        if (!fm_write(base, format, options, out, error)) return false;
+    } else if (!fm_write(font, format, options, out, error)) {
+        return false;
+    }
+    Bytes plain;
+    const Bytes* written = out;
+    if (format == FM_PSF && options.gzip) {
+        if (!fm_gunzip(out->data(), out->size(), FM_GZIP_MAX_INFLATED_BYTES, &plain, &ignored)) return true;
+        written = &plain;
+    }
+    loss->glyphs = glyphs_lost(font, in_place ? base : font, format, *written);
+    if (loss->glyphs) loss->why = in_place && base.source.format == format ? "the file keeps its own glyphs and cell" : row->holds;
+    return true;
 }
 
 // ---- Description ----------------------------------------------------------------
 std::string fm_describe(const FmFont& font) {
-    std::string format = fm_format_name(font.format);
-    if (font.format == FM_PSF) format += fm_format(" (PSF%d)", font.psf_version);
-    if (font.gzip) format += ", gzip";
+    std::string format = fm_format_name(font.source.format);
+    if (font.source.format == FM_PSF) format += fm_format(" (PSF%d)", font.source.psf_version);
+    if (font.source.gzip) format += ", gzip";
     size_t codes = 0;
     for (const FmGlyph& glyph : font.glyphs) codes += glyph.codes.size();
     std::string text = "format: " + format + "\n";
     text += fm_format("glyphs: %zu\n", font.glyphs.size());
     text += fm_format("cell: %dx%d\n", font.width, font.height);
+    text += std::string("numbered: by ") + (font.numbering == FM_BY_CODE ? "code" : "position") + "\n";
+    if (!font.glyphs.empty())
+        text += fm_format("numbers: 0x%04X to 0x%04X\n", font.glyphs.front().number, font.glyphs.back().number);
     if (!font.unicode) return text + "unicode table: no\n";
     text += fm_format("unicode table: yes, %zu code points\n", codes);
-    // Then the table: each glyph's index and its code points.
-    for (size_t g = 0; g < font.glyphs.size(); ++g) {
-        text += fm_format("0x%03zx", g);
-        for (uint32_t code : font.glyphs[g].codes) text += fm_format(" U+%04X", code);
+    // Then the table: each glyph's number and its code points.
+    for (const FmGlyph& glyph : font.glyphs) {
+        text += fm_format("0x%03x", glyph.number);
+        for (uint32_t code : glyph.codes) text += fm_format(" U+%04X", code);
         text += "\n";
     }
     return text;

@@ -4,6 +4,8 @@
 // bytes, rewriting the file the font was read from in place when it is of the
 // same format, so that everything the model does not hold is kept.
 //
+// Every format is one row of the table in format_table.cpp: its name, its
+// extensions, how its glyphs are numbered, and its reader and writers.
 // Formats: fnt (the editor's 752 bytes), psf (PSF1 and PSF2, Unicode table,
 // gzip), bdf (BDF 2.1), png (sheets of 16 columns of 8x8 cells), hex (Unifont
 // hex lines), draw (Unifont's text drawing), c (a C array, written only) and
@@ -15,26 +17,47 @@
 #include <vector>
 
 // ---- The font model -------------------------------------------------------
-constexpr int FM_CELL = 8;  // every glyph is at most 8x8 dots: 8 row bytes
+constexpr int FM_CELL = 8;  // a glyph the model holds is at most 8x8 dots: 8 row bytes
+// The largest glyph number and code point, and the most glyphs a font may hold.
+constexpr uint32_t FM_MAX_NUMBER = 0x10FFFF;
+constexpr size_t FM_MAX_GLYPHS = FM_MAX_NUMBER + 1;
 
-enum FmFormat : int16_t { FM_NONE, FM_FNT, FM_PSF, FM_BDF, FM_PNG, FM_HEX, FM_DRAW, FM_C, FM_RAW };
+enum FmFormat : int16_t { FM_NONE, FM_FNT, FM_PSF, FM_BDF, FM_PNG, FM_HEX, FM_DRAW, FM_C, FM_RAW, FM_PCF };
+
+// How a format numbers its glyphs: by their place in the file (PSF, PNG
+// sheets, raw dumps, C arrays, the editor's file) or by their code (BDF's
+// ENCODING, hex, draw).
+enum FmNumbering : int16_t { FM_BY_POSITION, FM_BY_CODE };
 
 struct FmGlyph {
+    uint32_t number = 0;          // its position or its code, as the font is numbered
     uint8_t rows[FM_CELL] = {};   // top row first; bit 7 the leftmost dot
     std::vector<uint32_t> codes;  // the codes (code points) it is shown for; may be empty
 };
 
+// Where a font came from: what a rewrite in place and a save in the same
+// format need beyond the glyphs.
+struct FmSource {
+    FmFormat format = FM_NONE;   // FM_NONE: no file
+    bool gzip = false;           // the file was gzip-compressed
+    int psf_version = 0;         // 1 or 2 for a PSF
+    int png_scale = 1;           // pixels a dot of a PNG sheet
+    int png_rows = 0;            // rows of cells of a PNG sheet
+    uint32_t first = 0;          // the number of a raw dump's first glyph
+    std::vector<uint8_t> bytes;  // the file as read (uncompressed), for the formats rewritten in place
+};
+
 struct FmFont {
-    FmFormat format = FM_NONE;     // what it was read from
-    std::vector<FmGlyph> glyphs;   // in file order
-    bool unicode = false;          // codes are Unicode code points
-    int width = FM_CELL;           // the source's cell in dots
+    FmNumbering numbering = FM_BY_POSITION;
+    std::vector<FmGlyph> glyphs;  // by ascending number, each number once
+    // Glyphs without a number in a font numbered by code (BDF's ENCODING -1,
+    // a console font's glyphs without a code point), their `number` the
+    // index they had: carried along and written where a format can.
+    std::vector<FmGlyph> unnumbered;
+    bool unicode = false;         // codes are Unicode code points
+    int width = FM_CELL;          // the source's cell in dots (may be larger than the model's 8x8)
     int height = FM_CELL;
-    bool gzip = false;             // the file was gzip-compressed
-    int psf_version = 0;           // 1 or 2 for a PSF
-    int png_scale = 1;             // pixels a dot of a PNG sheet
-    int png_rows = 0;              // rows of cells of a PNG sheet
-    std::vector<uint8_t> bytes;    // the file as read (uncompressed): rewritten in place
+    FmSource source;
 };
 
 // ---- Formats by name --------------------------------------------------------
@@ -48,6 +71,12 @@ FmFormat fm_format_by_name(const char* name);
 FmFormat fm_format_of_name(const char* name);
 // 1 when the name ends ".gz" (without regard to case).
 bool fm_name_is_gzip(const char* name);
+FmNumbering fm_numbering(FmFormat format);
+bool fm_can_read(FmFormat format);
+bool fm_can_write(FmFormat format);
+// The table of formats as lines for a listing, and their names "fnt, psf, ...".
+std::string fm_formats_listing();
+std::string fm_format_names();
 
 // ---- Reading ------------------------------------------------------------------
 // The format recognised by content (gzip looked into); FM_NONE when none.
@@ -56,39 +85,70 @@ FmFormat fm_detect(const uint8_t* data, size_t size);
 
 struct FmReadOptions {
     FmFormat from = FM_NONE;  // FM_NONE: by content, then by name, then by size
-    int32_t first = -1;       // the code of a raw dump's first glyph; -1: by its size
+    int32_t first = -1;       // the number of a raw dump's first glyph; -1: by its size
+    bool any_cell = false;    // glyphs larger than 8x8 too (their top-left 8x8 dots kept), to describe them
 };
-// Reads a font; false with `error` set to one line ("NAME: WHERE: WHAT") when
-// the bytes are no usable 8x8 font of the format.
+// Reads a font; false with `error` set to one line
+// ("NAME: WHERE: WHAT") when the bytes are no usable font of the format.
 bool fm_read(const uint8_t* data, size_t size, const char* name, const FmReadOptions& options,
              FmFont* font, std::string* error);
+// A font of at most 8x8 dots (what the editor and the writers take); false
+// with `error` set to "NAME: glyphs are WxH, not 8x8" otherwise.
+bool fm_is_8x8(const FmFont& font, const char* name, std::string* error);
 
-// ---- Glyphs by code ---------------------------------------------------------
+// ---- Glyphs by number and by code ----------------------------------------------
+// The glyph of a number, or nullptr.
+const FmGlyph* fm_glyph_at(const FmFont& font, uint32_t number);
+// The glyph of a number, added blank (in its place) when the font lacks it.
+FmGlyph* fm_glyph_make(FmFont* font, uint32_t number);
 // The glyph shown for code, or nullptr.
 const FmGlyph* fm_glyph_for(const FmFont& font, uint32_t code);
 // Sets the rows of the glyph of code; a new glyph for a code the font lacks
 // when `add` is set (false when it lacks it and may not add).
 bool fm_set_glyph(FmFont* font, uint32_t code, const uint8_t rows[FM_CELL], bool add);
-// The glyphs of `from` replace those of the same code in `base`, which keeps
-// everything else; codes base lacks are added where its format can hold them.
+// `from` numbered as `numbering` numbers: kept by number when the two agree;
+// from positions to codes through the Unicode table (without one, the
+// position is the code); from codes to positions the code is the position.
+FmFont fm_renumbered(const FmFont& from, FmNumbering numbering);
+// The glyphs of `from` replace those of the same number in `base` (after
+// renumbering as base's format numbers), which keeps everything else;
+// numbers base lacks are added where its format can hold them.
 void fm_merge(FmFont* base, const FmFont& from);
 
 // ---- Writing ------------------------------------------------------------------
 struct FmWriteOptions {
     int psf_version = 0;  // 1 or 2; 0: the source's when it is a PSF, else 2
-    bool gzip = false;  // compress (psf)
-    int scale = 0;      // pixels a dot (png); 0: the source's, else 1
-    std::string name;   // the array's name (c)
+    bool gzip = false;    // compress (psf)
+    int scale = 0;        // pixels a dot (png); 0: the source's, else 1
+    std::string name;     // the array's name (c), the font's name (bdf); "" for the default
 };
-// The array name of a C file written to `path`: its name without folders or extensions.
+// The array name of a C file written to `path`: its base name without
+// extensions, made a C identifier ("1-font.h" -> "_1_font").
 std::string fm_c_name(const char* path);
+// A C identifier: a letter or "_", then letters, digits and "_".
+bool fm_is_identifier(const std::string& name);
 // The file's bytes of `font` in `format`. A font read from that same format
 // (and PSF version) is written by rewriting its bytes: only its glyphs are
 // replaced. False with `error` set when the font can not be written so.
 bool fm_write(const FmFont& font, FmFormat format, const FmWriteOptions& options,
               std::vector<uint8_t>* out, std::string* error);
 
+// What a save could not keep: glyphs holding dots that the file written does
+// not hold as they are (numbers past its end, dots past its cell).
+struct FmLoss {
+    size_t glyphs = 0;
+    std::string why;  // "" when none is lost
+};
+// Saving `font` over the file `name` in `format`: the one way the editor's
+// Save and kalmo-convert write a file. `existing` is the file's bytes
+// (nullptr when there is none or it can not be read). A file of the format
+// is rewritten in place (only its glyphs replaced), else it is written anew
+// from the font (and its own source). `loss` tells what the file can not hold.
+bool fm_save_over(const FmFont& font, const char* name, FmFormat format, const FmWriteOptions& options,
+                  const uint8_t* existing, size_t existing_size, std::vector<uint8_t>* out, FmLoss* loss,
+                  std::string* error);
+
 // ---- Description ----------------------------------------------------------------
-// Lines describing the font: format, glyph count, cell size, and whether it
-// has a Unicode table; then the table, a line a glyph ("0x041 U+0041 U+0391").
+// Lines describing the font: format, cell, glyph count, numbering, first and
+// last number, Unicode entries; then the table, a line a glyph ("0x041 U+0041 U+0391").
 std::string fm_describe(const FmFont& font);

@@ -32,7 +32,13 @@ bool fm_gunzip(const uint8_t* data, size_t size, size_t limit, Bytes* out, std::
     z.avail_in = static_cast<uInt>(size);
     int status = Z_OK;
     uint8_t chunk[CHUNK_BYTES];
-    while (status != Z_STREAM_END) {
+    while (true) {
+        if (status == Z_STREAM_END) {
+            // A file of several members is read whole, as gzip -d reads it;
+            // anything else after a member is no part of it.
+            if (!fm_is_gzip(z.next_in, z.avail_in) || inflateReset(&z) != Z_OK) break;
+            status = Z_OK;
+        }
         z.next_out = chunk;
         z.avail_out = sizeof chunk;
         status = inflate(&z, Z_NO_FLUSH);

@@ -1,19 +1,80 @@
 // GNU Unifont's hex lines for 8x8 glyphs: "0041:183C66667E666600", the code
-// in hex, a colon and 16 hex digits, two a row from the top.
+// in hex, a colon and 16 hex digits, two a row from the top. (Unifont's own
+// tools read 32 digits as 8x16; 16 digits for 8x8 is this program's use of
+// the line format.) Glyphs are numbered by their code.
+#include <algorithm>
+
 #include "fontformats/text_lines.h"
 
 namespace {
 
 constexpr size_t DIGITS_8X8 = FM_CELL * 2;
 constexpr size_t MAX_CODE_DIGITS = 8;
-constexpr uint32_t MAX_CODE = 0x10FFFF;
+constexpr size_t HEX_CODE_MIN_DIGITS = 2;
 
 // Sizes of the other glyphs of Unifont, named when refused.
 struct OtherSize {
     size_t digits;
     const char* cell;
+    int width, height;
 };
-constexpr OtherSize OTHER_SIZES[] = {{32, "8x16"}, {64, "16x16"}, {96, "24x16"}, {128, "32x16"}};
+constexpr OtherSize OTHER_SIZES[] = {
+    {32, "8x16", 8, 16}, {64, "16x16", 16, 16}, {96, "24x16", 24, 16}, {128, "32x16", 32, 16}};
+
+// The first line that is not blank: [begin, end) without its line ending.
+void first_line(const uint8_t* data, size_t size, size_t* begin, size_t* end) {
+    size_t i = 0;
+    while (i < size && (data[i] == '\n' || data[i] == '\r' || data[i] == ' ' || data[i] == '\t')) ++i;
+    size_t j = i;
+    while (j < size && data[j] != '\n' && data[j] != '\r') ++j;
+    *begin = i;
+    *end = j;
+}
+
+// "CODE:" at the start of the first line, then hex digits (or a drawing's
+// row) to the line's end.
+bool code_line(const uint8_t* data, size_t size, bool drawing) {
+    size_t b, e;
+    first_line(data, size, &b, &e);
+    size_t i = b;
+    while (i < e && fm_hex_digit(static_cast<char>(data[i])) >= 0) ++i;
+    size_t digits = i - b;
+    if (digits < HEX_CODE_MIN_DIGITS || digits > MAX_CODE_DIGITS || i >= e || data[i] != ':') return false;
+    ++i;
+    if (drawing && i < e && data[i] == '\t') ++i;
+    size_t start = i;
+    while (i < e && (drawing ? (data[i] == '-' || data[i] == '#') : fm_hex_digit(static_cast<char>(data[i])) >= 0)) ++i;
+    while (i < e && (data[i] == ' ' || data[i] == '\t')) ++i;
+    return i == e && i > start;
+}
+
+// The size of a glyph of `digits` hex digits; false when it is none Unifont has.
+bool glyph_size(size_t digits, const std::string& where, const FmReadOptions& options, FmFont* font,
+                std::string* error) {
+    if (digits == DIGITS_8X8) return true;
+    for (const OtherSize& other : OTHER_SIZES)
+        if (other.digits == digits) {
+            if (!options.any_cell) {
+                *error = where + ": a " + other.cell + " glyph, not 8x8";
+                return false;
+            }
+            font->width = std::max(font->width, other.width);
+            font->height = std::max(font->height, other.height);
+            return true;
+        }
+    *error = where + fm_format(": %zu hex digits, an 8x8 glyph has %zu", digits, DIGITS_8X8);
+    return false;
+}
+
+// The top-left 8x8 dots of a glyph of `digits` hex digits.
+void glyph_rows(const std::string& text, size_t at, size_t digits, uint8_t* rows) {
+    size_t height = digits == DIGITS_8X8 ? FM_CELL : 16;
+    size_t row_digits = digits / height;
+    for (size_t r = 0; r < FM_CELL && r < height; ++r) {
+        size_t i = at + r * row_digits;
+        rows[r] = static_cast<uint8_t>(fm_hex_digit(text[i]) << 4 | fm_hex_digit(text[i + 1]));
+    }
+}
 
 }  // namespace
 
@@ -24,18 +85,19 @@ int fm_hex_digit(char c) {
     return -1;
 }
 
-std::vector<FmTextLine> fm_text_lines(const Bytes& in) {
-    std::vector<FmTextLine> lines;
-    size_t at = 0, number = 0;
-    while (at < in.size()) {
-        size_t end = at;
-        while (end < in.size() && in[end] != '\n') ++end;
-        size_t stop = end;
-        if (stop > at && in[stop - 1] == '\r') --stop;
-        lines.push_back({++number, std::string(reinterpret_cast<const char*>(in.data()) + at, stop - at)});
-        at = end + 1;
-    }
-    return lines;
+bool fm_detect_hex(const uint8_t* data, size_t size) { return code_line(data, size, false); }
+bool fm_detect_draw(const uint8_t* data, size_t size) { return code_line(data, size, true); }
+
+bool FmLines::next(FmTextLine* line) {
+    if (at >= in.size()) return false;
+    size_t end = at;
+    while (end < in.size() && in[end] != '\n') ++end;
+    size_t stop = end;
+    if (stop > at && in[stop - 1] == '\r') --stop;
+    line->number = ++number;
+    line->text.assign(reinterpret_cast<const char*>(in.data()) + at, stop - at);
+    at = end + 1;
+    return true;
 }
 
 std::string fm_strip_end(const std::string& text) {
@@ -49,7 +111,7 @@ bool fm_code_prefix(const std::string& text, uint32_t* code, size_t* after) {
     uint64_t value = 0;
     while (i < text.size() && i <= MAX_CODE_DIGITS && fm_hex_digit(text[i]) >= 0)
         value = value << 4 | static_cast<uint64_t>(fm_hex_digit(text[i++]));
-    if (i == 0 || i > MAX_CODE_DIGITS || i >= text.size() || text[i] != ':' || value > MAX_CODE) return false;
+    if (i == 0 || i > MAX_CODE_DIGITS || i >= text.size() || text[i] != ':' || value > FM_MAX_NUMBER) return false;
     *code = static_cast<uint32_t>(value);
     *after = i + 1;
     return true;
@@ -61,9 +123,11 @@ std::string fm_repeated_code(std::map<uint32_t, size_t>* first_lines, uint32_t c
     return fm_at_line(line) + fm_format(": glyph %04X: given before, at line %zu", code, at->second);
 }
 
-bool fm_read_hex(const Bytes& in, FmFont* font, std::string* error) {
+bool fm_read_hex(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error) {
     std::map<uint32_t, size_t> first_lines;
-    for (const FmTextLine& line : fm_text_lines(in)) {
+    FmLines lines{in};
+    FmTextLine line;
+    while (lines.next(&line)) {
         std::string text = fm_strip_end(line.text);
         if (text.empty()) continue;
         uint32_t code;
@@ -75,23 +139,14 @@ bool fm_read_hex(const Bytes& in, FmFont* font, std::string* error) {
         std::string where = fm_at_line(line.number) + fm_format(": glyph %04X", code);
         for (size_t i = at; i < text.size(); ++i)
             if (fm_hex_digit(text[i]) < 0) {
-                *error = where + fm_format(": bad hex digit '%c'", text[i]);
+                *error = where + ": bad hex digit '" + fm_quoted(std::string(1, text[i])) + "'";
                 return false;
             }
         size_t digits = text.size() - at;
-        if (digits != DIGITS_8X8) {
-            for (const OtherSize& other : OTHER_SIZES)
-                if (other.digits == digits) {
-                    *error = where + ": a " + other.cell + " glyph, not 8x8";
-                    return false;
-                }
-            *error = where + fm_format(": %zu hex digits, an 8x8 glyph has %zu", digits, DIGITS_8X8);
-            return false;
-        }
+        if (!glyph_size(digits, where, options, font, error)) return false;
         FmGlyph glyph;
-        for (int r = 0; r < FM_CELL; ++r)
-            glyph.rows[r] = static_cast<uint8_t>(fm_hex_digit(text[at + 2 * static_cast<size_t>(r)]) << 4 |
-                                                 fm_hex_digit(text[at + 2 * static_cast<size_t>(r) + 1]));
+        glyph.number = code;
+        glyph_rows(text, at, digits, glyph.rows);
         *error = fm_repeated_code(&first_lines, code, line.number);
         if (!error->empty()) return false;
         glyph.codes.push_back(code);
@@ -105,12 +160,13 @@ bool fm_read_hex(const Bytes& in, FmFont* font, std::string* error) {
     return true;
 }
 
-// One line a code, in the order of the codes; glyphs without a code are left out.
-void fm_write_hex(const FmFont& font, Bytes* out) {
+// One line a glyph, in the order of the codes.
+bool fm_write_hex(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
     out->clear();
-    for (const FmCodeGlyph& pair : fm_codes_in_order(font)) {
-        std::string line = fm_format("%04X:", pair.code);
-        for (uint8_t row : font.glyphs[pair.glyph].rows) line += fm_format("%02X", row);
+    for (const FmGlyph& glyph : font.glyphs) {
+        std::string line = fm_format("%04X:", glyph.number);
+        for (uint8_t row : glyph.rows) line += fm_format("%02X", row);
         fm_append(out, line + "\n");
     }
+    return true;
 }

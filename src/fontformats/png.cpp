@@ -1,13 +1,17 @@
 // Sprite sheets as PNG: 16 columns of 8x8 cells, 6 rows from 0x20, 8 rows
-// from 0x00 or 16 rows from 0x00, each dot a square of whole pixels. A dot is
-// set where its pixel is dark and opaque. Written black on white, 8-bit grey.
+// from 0x00 or 16 rows from 0x00, each dot a square of whole pixels; cell i
+// is glyph number FIRST + i. A dot is set where its pixel differs from the
+// sheet's background, its most common colour (so white on black and
+// transparent sheets read as they look). Written black on white, 8-bit grey.
 // The PNG files themselves are decoded and encoded by the codec (codec.h).
 #include "fontformats/formats_internal.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
+constexpr uint8_t SIGNATURE_BYTES[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr int COLUMNS = 16;
 constexpr int CELL_PIXELS = COLUMNS * FM_CELL;  // pixels of one row of cells at scale 1
 constexpr int MAX_SCALE = 64;
@@ -18,10 +22,9 @@ struct SheetShape {
 constexpr SheetShape SHAPES[] = {{6, 0x20}, {8, 0x00}, {16, 0x00}};
 constexpr SheetShape ASCII_SHEET = {6, 0x20};
 constexpr SheetShape FULL_SHEET = {16, 0x00};
-constexpr int OPAQUE_MIN = 128;  // alpha from which a pixel counts as opaque
-constexpr int DARK_BELOW = 128;  // luminance below which a pixel counts as dark
 constexpr int CHANNELS = 4;      // RGBA as read
 constexpr uint8_t INK = 0x00, PAPER = 0xFF;
+constexpr size_t MAX_COLOURS_COUNTED = 256;
 
 bool sheet_shape(int rows, SheetShape* shape) {
     for (const SheetShape& s : SHAPES)
@@ -32,10 +35,35 @@ bool sheet_shape(int rows, SheetShape* shape) {
     return false;
 }
 
-// pixel: 8-bit RGBA.
-bool dark(const uint8_t* pixel) {
-    int luminance = (pixel[0] * 299 + pixel[1] * 587 + pixel[2] * 114) / 1000;
-    return pixel[3] >= OPAQUE_MIN && luminance < DARK_BELOW;
+using Rgba = uint32_t;  // a pixel's 8-bit RGBA as one word
+constexpr uint8_t TRANSPARENT = 0;
+
+// Every fully transparent pixel is one colour, whatever its RGB.
+Rgba rgba_of(const uint8_t* pixel) {
+    if (pixel[3] == TRANSPARENT) return 0;
+    return static_cast<Rgba>(pixel[0]) << 24 | static_cast<Rgba>(pixel[1]) << 16 | static_cast<Rgba>(pixel[2]) << 8 |
+           pixel[3];
+}
+
+// The most common colour of the dots' pixels (the first seen of a tie).
+template <typename RgbaAt>
+Rgba background(const SheetShape& shape, int scale, const RgbaAt& rgba_at) {
+    std::vector<std::pair<Rgba, size_t>> counts;
+    int half = scale / 2;
+    for (int y = 0; y < shape.rows * FM_CELL; ++y)
+        for (int x = 0; x < COLUMNS * FM_CELL; ++x) {
+            uint8_t pixel[CHANNELS];
+            rgba_at(static_cast<size_t>(x * scale + half), static_cast<size_t>(y * scale + half), pixel);
+            Rgba colour = rgba_of(pixel);
+            auto at = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == colour; });
+            if (at != counts.end())
+                ++at->second;
+            else if (counts.size() < MAX_COLOURS_COUNTED)  // a sheet of dots has few colours
+                counts.push_back({colour, 1});
+        }
+    auto most = std::max_element(counts.begin(), counts.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most->first;
 }
 
 // The shape and scale of a sheet of width x height pixels.
@@ -55,35 +83,39 @@ bool sheet_layout(int64_t width, int64_t height, SheetShape* shape, int* scale, 
 template <typename RgbaAt>
 void sheet_glyphs(const SheetShape& shape, int scale, const RgbaAt& rgba_at, FmFont* font) {
     int half = scale / 2;  // each dot's pixel is read at the middle of its square
+    Rgba paper = background(shape, scale, rgba_at);
+    font->glyphs.reserve(static_cast<size_t>(shape.rows * COLUMNS));
     for (int cell = 0; cell < shape.rows * COLUMNS; ++cell) {
         FmGlyph glyph;
-        glyph.codes.push_back(shape.first + static_cast<uint32_t>(cell));
+        glyph.number = shape.first + static_cast<uint32_t>(cell);
+        glyph.codes.push_back(glyph.number);
         int x0 = (cell % COLUMNS) * FM_CELL * scale, y0 = (cell / COLUMNS) * FM_CELL * scale;
         for (int r = 0; r < FM_CELL; ++r)
             for (int c = 0; c < FM_CELL; ++c) {
                 uint8_t pixel[CHANNELS];
                 rgba_at(static_cast<size_t>(x0 + c * scale + half), static_cast<size_t>(y0 + r * scale + half), pixel);
-                if (dark(pixel)) glyph.rows[r] = static_cast<uint8_t>(glyph.rows[r] | (0x80 >> c));
+                if (rgba_of(pixel) != paper) glyph.rows[r] = static_cast<uint8_t>(glyph.rows[r] | (0x80 >> c));
             }
         font->glyphs.push_back(glyph);
     }
-    font->png_scale = scale;
-    font->png_rows = shape.rows;
+    font->source.png_scale = scale;
+    font->source.png_rows = shape.rows;
 }
 
 // The sheet of a font as 8-bit grey pixels, row by row. The ASCII sheet
-// unless the font has codes outside 0x20 to 0x7F below 256 (then all 256
-// cells); a sheet read before keeps its shape and its scale.
+// unless the font has glyphs with dots outside 0x20 to 0x7F below 256 (then
+// all 256 cells); a sheet read before keeps its shape and its scale.
 bool sheet_pixels(const FmFont& font, int scale, int* width, int* height, Bytes* pixels, std::string* error) {
     SheetShape shape = ASCII_SHEET;
-    if (!(font.format == FM_PNG && sheet_shape(font.png_rows, &shape))) {
-        for (const FmGlyph& glyph : font.glyphs)
-            for (uint32_t code : glyph.codes)
-                if (code < ASCII_SHEET.first || (code >= ASCII_SHEET.first + ASCII_SHEET.rows * COLUMNS &&
-                                                 code < static_cast<uint32_t>(FULL_SHEET.rows * COLUMNS)))
-                    shape = FULL_SHEET;
+    if (!(font.source.format == FM_PNG && sheet_shape(font.source.png_rows, &shape))) {
+        for (const FmGlyph& glyph : font.glyphs) {
+            uint32_t n = glyph.number;
+            if (fm_has_dots(glyph) && (n < ASCII_SHEET.first || (n >= ASCII_SHEET.first + ASCII_SHEET.rows * COLUMNS &&
+                                                                 n < static_cast<uint32_t>(FULL_SHEET.rows * COLUMNS))))
+                shape = FULL_SHEET;
+        }
     }
-    if (scale <= 0) scale = font.format == FM_PNG ? font.png_scale : 1;
+    if (scale <= 0) scale = font.source.format == FM_PNG ? font.source.png_scale : 1;
     if (scale > MAX_SCALE) {
         *error = fm_format("scale %d: at most %d", scale, MAX_SCALE);
         return false;
@@ -92,7 +124,7 @@ bool sheet_pixels(const FmFont& font, int scale, int* width, int* height, Bytes*
     *height = shape.rows * FM_CELL * scale;
     pixels->assign(static_cast<size_t>(*width) * static_cast<size_t>(*height), PAPER);
     for (int cell = 0; cell < shape.rows * COLUMNS; ++cell) {
-        const FmGlyph* glyph = fm_glyph_for(font, shape.first + static_cast<uint32_t>(cell));
+        const FmGlyph* glyph = fm_glyph_at(font, shape.first + static_cast<uint32_t>(cell));
         if (!glyph) continue;
         int x0 = (cell % COLUMNS) * FM_CELL * scale, y0 = (cell / COLUMNS) * FM_CELL * scale;
         for (int r = 0; r < FM_CELL * scale; ++r)
@@ -106,7 +138,11 @@ bool sheet_pixels(const FmFont& font, int scale, int* width, int* height, Bytes*
 
 }  // namespace
 
-bool fm_read_png(const Bytes& in, FmFont* font, std::string* error) {
+bool fm_detect_png(const uint8_t* data, size_t size) {
+    return size >= sizeof SIGNATURE_BYTES && std::memcmp(data, SIGNATURE_BYTES, sizeof SIGNATURE_BYTES) == 0;
+}
+
+bool fm_read_png(const Bytes& in, const FmReadOptions&, FmFont* font, std::string* error) {
     SheetShape shape{};
     int scale = 0;
     FmImage image;
@@ -122,10 +158,10 @@ bool fm_read_png(const Bytes& in, FmFont* font, std::string* error) {
     return true;
 }
 
-bool fm_write_png(const FmFont& font, int scale, Bytes* out, std::string* error) {
+bool fm_write_png(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error) {
     FmImage image;
     int width = 0, height = 0;
-    if (!sheet_pixels(font, scale, &width, &height, &image.pixels, error)) return false;
+    if (!sheet_pixels(font, options.scale, &width, &height, &image.pixels, error)) return false;
     image.width = static_cast<uint32_t>(width);
     image.height = static_cast<uint32_t>(height);
     image.channels = 1;

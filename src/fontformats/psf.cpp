@@ -52,12 +52,13 @@ struct Layout {
     size_t glyph_offset = 0;
     size_t count = 0;
     size_t charsize = 0;  // bytes a glyph
+    size_t row_bytes = 1;
     int width = 0, height = 0;
     bool has_table = false;
     bool sequences = false;  // PSF1 mode bit: the table may hold sequences
 };
 
-bool psf1_layout(const Bytes& in, Layout* layout, std::string* error) {
+bool psf1_layout(const Bytes& in, bool any_cell, Layout* layout, std::string* error) {
     if (in.size() < PSF1_HEADER) {
         *error = fm_format("byte 0: PSF1 header cut short: %zu of %zu bytes", in.size(), PSF1_HEADER);
         return false;
@@ -75,14 +76,14 @@ bool psf1_layout(const Bytes& in, Layout* layout, std::string* error) {
         *error = "byte 3: glyphs of height 0";
         return false;
     }
-    if (layout->height > FM_CELL) {
+    if (layout->height > FM_CELL && !any_cell) {
         *error = fm_format("byte 3: glyphs are 8x%d, not 8x8", layout->height);
         return false;
     }
     return true;
 }
 
-bool psf2_layout(const Bytes& in, Layout* layout, std::string* error) {
+bool psf2_layout(const Bytes& in, bool any_cell, Layout* layout, std::string* error) {
     if (in.size() < PSF2_HEADER) {
         *error = fm_format("byte 0: PSF2 header cut short: %zu of %zu bytes", in.size(), PSF2_HEADER);
         return false;
@@ -101,34 +102,40 @@ bool psf2_layout(const Bytes& in, Layout* layout, std::string* error) {
         *error = fm_format("byte %zu: glyphs of %ux%u dots", PSF2_AT_HEIGHT, width, height);
         return false;
     }
-    if (width > FM_CELL || height > FM_CELL) {
+    if ((width > FM_CELL || height > FM_CELL) && !any_cell) {
         *error = fm_format("byte %zu: glyphs are %ux%u, not 8x8", width > FM_CELL ? PSF2_AT_WIDTH : PSF2_AT_HEIGHT,
                            width, height);
         return false;
     }
-    if (charsize != height) {  // one byte a row for a width of at most 8
-        *error = fm_format("byte %zu: %u bytes a glyph for %ux%u glyphs (%u expected)", PSF2_AT_CHARSIZE,
-                           charsize, width, height, height);
+    uint64_t row_bytes = (static_cast<uint64_t>(width) + 7) / 8;
+    if (charsize != row_bytes * height) {
+        *error = fm_format("byte %zu: %u bytes a glyph for %ux%u glyphs (%llu expected)", PSF2_AT_CHARSIZE,
+                           charsize, width, height, static_cast<unsigned long long>(row_bytes * height));
         return false;
     }
     if (length == 0) {
         *error = fm_format("byte %zu: no glyphs", PSF2_AT_LENGTH);
         return false;
     }
+    if (!fm_glyph_count_ok(length, error)) {
+        *error = fm_at_byte(PSF2_AT_LENGTH) + ": " + *error;
+        return false;
+    }
     layout->version = 2;
     layout->glyph_offset = header;
     layout->count = length;
     layout->charsize = charsize;
+    layout->row_bytes = static_cast<size_t>(row_bytes);
     layout->width = static_cast<int>(width);
     layout->height = static_cast<int>(height);
     layout->has_table = (word_at(in, PSF2_AT_FLAGS) & PSF2_HAS_UNICODE_TABLE) != 0;
     return true;
 }
 
-bool layout_of(const Bytes& in, Layout* layout, std::string* error) {
-    if (in.size() >= 2 && in[0] == PSF1_MAGIC0 && in[1] == PSF1_MAGIC1) return psf1_layout(in, layout, error);
+bool layout_of(const Bytes& in, bool any_cell, Layout* layout, std::string* error) {
+    if (in.size() >= 2 && in[0] == PSF1_MAGIC0 && in[1] == PSF1_MAGIC1) return psf1_layout(in, any_cell, layout, error);
     if (in.size() >= sizeof PSF2_MAGIC && std::memcmp(in.data(), PSF2_MAGIC, sizeof PSF2_MAGIC) == 0)
-        return psf2_layout(in, layout, error);
+        return psf2_layout(in, any_cell, layout, error);
     *error = "byte 0: no PSF1 or PSF2 magic number";
     return false;
 }
@@ -212,20 +219,6 @@ void put_utf8(Bytes* out, uint32_t code) {
     }
 }
 
-bool rewrite_in_place(const FmFont& font, Bytes* out, std::string* error) {
-    Layout layout;
-    if (!layout_of(font.bytes, &layout, error)) return false;
-    if (layout.count != font.glyphs.size() ||
-        layout.glyph_offset + layout.count * layout.charsize > font.bytes.size()) {
-        *error = "the glyphs no longer match the file they were read from";
-        return false;
-    }
-    *out = font.bytes;
-    for (size_t g = 0; g < layout.count; ++g)
-        std::memcpy(out->data() + layout.glyph_offset + g * layout.charsize, font.glyphs[g].rows,
-                    static_cast<size_t>(layout.height));
-    return true;
-}
 
 using Rows = std::array<uint8_t, FM_CELL>;
 Rows rows_of(const FmGlyph& glyph) {
@@ -252,7 +245,9 @@ std::vector<FmGlyph> unicode_glyphs(const FmFont& font) {
     std::vector<FmGlyph> glyphs;
     std::map<Rows, size_t> by_rows;
     std::set<uint32_t> seen;
-    for (const FmGlyph& source : font.glyphs) {
+    std::vector<FmGlyph> all = font.glyphs;
+    all.insert(all.end(), font.unnumbered.begin(), font.unnumbered.end());
+    for (const FmGlyph& source : all) {
         std::vector<uint32_t> codes;
         for (uint32_t code : source.codes)
             if (seen.insert(code).second) codes.push_back(code);
@@ -314,9 +309,10 @@ bool positional_glyphs(const FmFont& font, std::vector<FmGlyph>* glyphs, std::st
         size_t at = found != by_rows.end() ? found->second : place(source);
         (*glyphs)[at].codes.push_back(pair.code);
     }
-    for (const FmGlyph& source : font.glyphs)
-        if (source.codes.empty() && !is_blank(source) && by_rows.find(rows_of(source)) == by_rows.end())
-            place(source);
+    for (const std::vector<FmGlyph>* glyphs_of : {&font.glyphs, &font.unnumbered})
+        for (const FmGlyph& source : *glyphs_of)
+            if (source.codes.empty() && !is_blank(source) && by_rows.find(rows_of(source)) == by_rows.end())
+                place(source);
     size_t taken = static_cast<size_t>(std::count(used.begin(), used.end(), true));
     if (glyphs->size() > CONSOLE_LARGE) {
         *error = too_many(taken, "glyphs");
@@ -324,6 +320,19 @@ bool positional_glyphs(const FmFont& font, std::vector<FmGlyph>* glyphs, std::st
     }
     glyphs->resize(count);
     return true;
+}
+
+// The glyphs of a font numbered by position at their places: 256, or 512
+// when a place past 0xFF holds dots or a code (the places past 511 are lost).
+std::vector<FmGlyph> positions(const FmFont& font) {
+    size_t count = CONSOLE_SMALL;
+    for (const FmGlyph& glyph : font.glyphs)
+        if (glyph.number >= CONSOLE_SMALL && glyph.number < CONSOLE_LARGE && (fm_has_dots(glyph) || !glyph.codes.empty()))
+            count = CONSOLE_LARGE;
+    std::vector<FmGlyph> glyphs(count);
+    for (const FmGlyph& glyph : font.glyphs)
+        if (glyph.number < count) glyphs[glyph.number] = glyph;
+    return glyphs;
 }
 
 // A new PSF of the glyphs given, padded with blank glyphs to the 256 or 512
@@ -373,9 +382,14 @@ bool write_new(const std::vector<FmGlyph>& source, int version, Bytes* out, std:
 
 }  // namespace
 
-bool fm_read_psf(const Bytes& in, FmFont* font, std::string* error) {
+bool fm_detect_psf(const uint8_t* data, size_t size) {
+    return (size >= 2 && data[0] == PSF1_MAGIC0 && data[1] == PSF1_MAGIC1) ||
+           (size >= sizeof PSF2_MAGIC && std::memcmp(data, PSF2_MAGIC, sizeof PSF2_MAGIC) == 0);
+}
+
+bool fm_read_psf(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error) {
     Layout layout;
-    if (!layout_of(in, &layout, error)) return false;
+    if (!layout_of(in, options.any_cell, &layout, error)) return false;
     size_t available = in.size() - layout.glyph_offset;
     if (available / layout.charsize < layout.count) {
         size_t cut = available / layout.charsize;
@@ -385,9 +399,12 @@ bool fm_read_psf(const Bytes& in, FmFont* font, std::string* error) {
         return false;
     }
     font->glyphs.resize(layout.count);
-    for (size_t g = 0; g < layout.count; ++g)
-        std::memcpy(font->glyphs[g].rows, in.data() + layout.glyph_offset + g * layout.charsize,
-                    static_cast<size_t>(layout.height));
+    size_t rows = std::min(static_cast<size_t>(layout.height), static_cast<size_t>(FM_CELL));
+    for (size_t g = 0; g < layout.count; ++g) {
+        font->glyphs[g].number = static_cast<uint32_t>(g);
+        const uint8_t* glyph = in.data() + layout.glyph_offset + g * layout.charsize;
+        for (size_t r = 0; r < rows; ++r) font->glyphs[g].rows[r] = glyph[r * layout.row_bytes];
+    }
     size_t table = layout.glyph_offset + layout.count * layout.charsize;
     if (layout.has_table) {
         if (!read_table(in, layout, table, font, error)) return false;
@@ -397,17 +414,32 @@ bool fm_read_psf(const Bytes& in, FmFont* font, std::string* error) {
     font->unicode = layout.has_table;
     font->width = layout.width;
     font->height = layout.height;
-    font->psf_version = layout.version;
+    font->source.psf_version = layout.version;
     return true;
 }
 
-bool fm_write_psf(const FmFont& font, int version, Bytes* out, std::string* error) {
-    bool from_psf = font.format == FM_PSF;
-    if (version == 0) version = from_psf ? font.psf_version : 2;
-    if (from_psf && !font.bytes.empty() && version == font.psf_version) return rewrite_in_place(font, out, error);
-    // A PSF keeps its glyphs in their places; any other font is laid out
-    // for the console.
-    if (from_psf) return write_new(font.glyphs, version, out, error);
+bool fm_rewrite_psf(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string* error) {
+    const Bytes& bytes = font.source.bytes;
+    Layout layout;
+    if (!layout_of(bytes, false, &layout, error)) return false;
+    if (layout.glyph_offset + layout.count * layout.charsize > bytes.size()) {
+        *error = "the glyphs no longer match the file they were read from";
+        return false;
+    }
+    *out = bytes;
+    for (const FmGlyph& glyph : font.glyphs)
+        if (glyph.number < layout.count)
+            std::memcpy(out->data() + layout.glyph_offset + glyph.number * layout.charsize, glyph.rows,
+                        static_cast<size_t>(layout.height));
+    return true;
+}
+
+bool fm_write_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error) {
+    int version = options.psf_version;
+    if (version == 0) version = font.source.format == FM_PSF ? font.source.psf_version : 2;
+    // A font numbered by position keeps its glyphs in their places (as many
+    // as a console loads); one numbered by code is laid out for the console.
+    if (font.numbering == FM_BY_POSITION) return write_new(positions(font), version, out, error);
     std::vector<FmGlyph> glyphs;
     if (!font.unicode) {
         if (!positional_glyphs(font, &glyphs, error)) return false;

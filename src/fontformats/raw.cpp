@@ -1,5 +1,6 @@
-// Raw ROM dumps: 8 row bytes a glyph, no header; the size tells where the
-// glyphs start (96 glyphs from 0x20, else 128, 256 or 512 from 0x00).
+// Raw ROM dumps: 8 row bytes a glyph, no header, glyph i at byte i * 8; the
+// size tells the number of the first glyph (96 glyphs from 0x20, else 128,
+// 256 or 512 from 0x00).
 #include <cstring>
 
 #include "fontformats/formats_internal.h"
@@ -12,13 +13,13 @@ struct RawSize {
 };
 constexpr RawSize RAW_SIZES[] = {{768, 0x20}, {1024, 0x00}, {2048, 0x00}, {4096, 0x00}};
 constexpr size_t RAW_WRITE_GLYPHS = 256;
-constexpr uint32_t MAX_CODE = 0x10FFFF;
+constexpr size_t RAW_WRITE_MORE_GLYPHS = 512;
 
 }  // namespace
 
-bool fm_read_raw(const Bytes& in, int32_t first, FmFont* font, std::string* error) {
-    int64_t start = first;
-    if (first < 0) {
+bool fm_read_raw(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error) {
+    int64_t start = options.first;
+    if (start < 0) {
         for (const RawSize& s : RAW_SIZES)
             if (s.bytes == in.size()) start = s.first;
         if (start < 0) {
@@ -32,31 +33,41 @@ bool fm_read_raw(const Bytes& in, int32_t first, FmFont* font, std::string* erro
         return false;
     }
     size_t count = in.size() / FM_CELL;
-    if (static_cast<uint64_t>(start) + count - 1 > MAX_CODE) {
+    if (static_cast<uint64_t>(start) + count - 1 > FM_MAX_NUMBER) {
         *error = fm_format("%zu glyphs from code %lld pass the last code point", count,
                            static_cast<long long>(start));
         return false;
     }
+    font->source.first = static_cast<uint32_t>(start);
+    font->glyphs.resize(count);
     for (size_t g = 0; g < count; ++g) {
-        FmGlyph glyph;
+        FmGlyph& glyph = font->glyphs[g];
+        glyph.number = static_cast<uint32_t>(start + static_cast<int64_t>(g));
         std::memcpy(glyph.rows, in.data() + g * FM_CELL, FM_CELL);
-        glyph.codes.push_back(static_cast<uint32_t>(start + static_cast<int64_t>(g)));
-        font->glyphs.push_back(glyph);
+        glyph.codes.push_back(glyph.number);
     }
     return true;
 }
 
-// 256 glyphs from 0x00: glyph c at byte c * 8. A dump read before keeps
-// its size and first code: its glyphs are written back where they were.
-void fm_write_raw(const FmFont& font, Bytes* out) {
-    if (font.format == FM_RAW && font.bytes.size() == font.glyphs.size() * FM_CELL) {
-        *out = font.bytes;
-        for (size_t g = 0; g < font.glyphs.size(); ++g)
-            std::memcpy(out->data() + g * FM_CELL, font.glyphs[g].rows, FM_CELL);
-        return;
-    }
-    out->assign(RAW_WRITE_GLYPHS * FM_CELL, 0);
-    for (uint32_t code = 0; code < RAW_WRITE_GLYPHS; ++code)
-        if (const FmGlyph* glyph = fm_glyph_for(font, code))
-            std::memcpy(out->data() + code * FM_CELL, glyph->rows, FM_CELL);
+// 256 glyphs from 0x00 (512 when a number past 0xFF holds dots).
+bool fm_write_raw(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
+    size_t glyphs = RAW_WRITE_GLYPHS;
+    for (const FmGlyph& glyph : font.glyphs)
+        if (glyph.number >= RAW_WRITE_GLYPHS && glyph.number < RAW_WRITE_MORE_GLYPHS && fm_has_dots(glyph))
+            glyphs = RAW_WRITE_MORE_GLYPHS;
+    out->assign(glyphs * FM_CELL, 0);
+    for (const FmGlyph& glyph : font.glyphs)
+        if (glyph.number < glyphs) std::memcpy(out->data() + glyph.number * FM_CELL, glyph.rows, FM_CELL);
+    return true;
+}
+
+// The dump read keeps its size and first number: its glyphs go back where they were.
+bool fm_rewrite_raw(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
+    *out = font.source.bytes;
+    size_t count = out->size() / FM_CELL;
+    uint32_t first = font.source.first;
+    for (const FmGlyph& glyph : font.glyphs)
+        if (glyph.number >= first && glyph.number - first < count)
+            std::memcpy(out->data() + (glyph.number - first) * FM_CELL, glyph.rows, FM_CELL);
+    return true;
 }

@@ -12,7 +12,13 @@ struct FmTextLine {
     size_t number;
     std::string text;
 };
-std::vector<FmTextLine> fm_text_lines(const Bytes& in);
+// The lines of a file one at a time (a file of many lines costs no more than its longest).
+struct FmLines {
+    const Bytes& in;
+    size_t at = 0;
+    size_t number = 0;
+    bool next(FmTextLine* line);
+};
 // text without the blanks and tabs at its end.
 std::string fm_strip_end(const std::string& text);
 // "CODE:" at the start of text: the code and the offset after the colon;

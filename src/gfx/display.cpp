@@ -37,7 +37,7 @@ void gr_clear_rows(int first_row) {
     if (first_row > GR_MAX_Y) return;
     int offset = first_row * GR_ROW_BYTES;
     uint8_t* const* planes = gr_planes();
-    for (int k : CLEAR_ORDER) std::memset(planes[k] + offset, 0, GR_PLANE_BYTES - offset);
+    for (int k : CLEAR_ORDER) std::memset(planes[k] + offset, 0, static_cast<size_t>(GR_PLANE_BYTES - offset));
 }
 
 void gr_clear() { gr_clear_rows(0); }

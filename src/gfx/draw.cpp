@@ -200,7 +200,7 @@ void gr_fill_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour,
         uint8_t* p = planes[k] + GR_ROW_BYTES * y1 + b1;
         for (int r = 0; r < rows; ++r, p += GR_ROW_BYTES) {
             if (xor_flag == 0)
-                std::memset(p, c ? ALL_BITS : 0, n);
+                std::memset(p, c ? ALL_BITS : 0, static_cast<size_t>(n));
             else
                 invert_bytes(p, n);
         }

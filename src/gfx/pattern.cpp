@@ -49,10 +49,10 @@ int bytes_for(int width) { return (width + GR_BYTE_PIXELS - 1) / GR_BYTE_PIXELS;
 // block when both sides hold them end to end (full-width rows of a plane).
 void copy_rows(uint8_t* to, int to_step, const uint8_t* from, int from_step, int n, int h) {
     if (to_step == n && from_step == n) {
-        std::memcpy(to, from, static_cast<size_t>(n) * h);
+        std::memcpy(to, from, static_cast<size_t>(n * h));
         return;
     }
-    for (int r = 0; r < h; ++r, to += to_step, from += from_step) std::memcpy(to, from, n);
+    for (int r = 0; r < h; ++r, to += to_step, from += from_step) std::memcpy(to, from, static_cast<size_t>(n));
 }
 
 }  // namespace

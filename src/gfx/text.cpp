@@ -25,7 +25,7 @@ void gr_char(int16_t x, int16_t y, int16_t code, int16_t xor_flag) {
     uint8_t left[CELL_ROWS];
     uint8_t right[CELL_ROWS];
     for (int r = 0; r < CELL_ROWS; ++r) {
-        uint16_t row = (r == 0) ? ((code & BAR_BIT) ? BAR_ROW : 0) : glyph[r - 1] << GR_HIGH_BYTE_SHIFT;
+        uint16_t row = (r == 0) ? ((code & BAR_BIT) ? BAR_ROW : 0) : static_cast<uint16_t>(glyph[r - 1] << GR_HIGH_BYTE_SHIFT);
         row >>= shift;
         left[r] = static_cast<uint8_t>(row >> GR_HIGH_BYTE_SHIFT);
         right[r] = static_cast<uint8_t>(row);

@@ -28,15 +28,20 @@ void ptr_forget();
 void ptr_init();
 
 // ---- Input codes ---------------------------------------------------------
-// 0 nothing, 8 BS, 13 Enter, 25 Ctrl+Y, 26 Ctrl+Z, 27 Esc, 32..126
-// characters, a function key, or a motion code: bits 0x8080 set, dx in bits
-// 8..14 and dy in bits 0..6 (7-bit two's complement).
+// 0 nothing, 7 Ctrl+G, 8 BS, 13 Enter, 25 Ctrl+Y, 26 Ctrl+Z, 27 Esc, 28 Home,
+// 30 PgUp, 31 PgDn, 32..126 characters, a function key, or a motion code:
+// bits 0x8080 set, dx in bits 8..14 and dy in bits 0..6 (7-bit two's complement).
 constexpr uint16_t IN_NONE = 0;
+constexpr uint16_t IN_CTRL_G = 0x07;  // go to a glyph
 constexpr uint16_t IN_BS = 8;
 constexpr uint16_t IN_ENTER = 13;
 constexpr uint16_t IN_CTRL_Y = 0x19;  // redo
 constexpr uint16_t IN_CTRL_Z = 0x1A;  // undo; redo with SHIFT held
 constexpr uint16_t IN_ESC = 27;
+// The view's keys; SHIFT (in_shift_held) makes PgUp and PgDn move one row.
+constexpr uint16_t IN_HOME = 0x1C;
+constexpr uint16_t IN_PGUP = 0x1E;
+constexpr uint16_t IN_PGDN = 0x1F;
 constexpr uint16_t IN_MOTION = 0x8080;
 constexpr uint16_t IN_UP = 0x80FF;
 constexpr uint16_t IN_LEFT = 0xFF80;

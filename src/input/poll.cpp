@@ -33,12 +33,12 @@ struct CursorKey {
     uint8_t scan;
     uint16_t code;
 };
-// Keys without a character code that mean something: the four cursor keys.
+// Keys without a character code that mean something: the four cursor keys
+// and the view's keys.
 constexpr CursorKey CURSOR_KEYS[] = {
-    {scan_of(HOST_KEY_UP), IN_UP},
-    {scan_of(HOST_KEY_LEFT), IN_LEFT},
-    {scan_of(HOST_KEY_RIGHT), IN_RIGHT},
-    {scan_of(HOST_KEY_DOWN), IN_DOWN},
+    {scan_of(HOST_KEY_UP), IN_UP},     {scan_of(HOST_KEY_LEFT), IN_LEFT}, {scan_of(HOST_KEY_RIGHT), IN_RIGHT},
+    {scan_of(HOST_KEY_DOWN), IN_DOWN}, {scan_of(HOST_KEY_HOME), IN_HOME}, {scan_of(HOST_KEY_PGUP), IN_PGUP},
+    {scan_of(HOST_KEY_PGDN), IN_PGDN},
 };
 static_assert(IN_FUNCTION_KEYS == HOST_FUNCTION_KEYS);
 
@@ -94,6 +94,7 @@ uint16_t translate_key(uint16_t event) {
     if (c >= KEY_PRINTABLE_FIRST && c <= KEY_PRINTABLE_LAST) return c;
     if (c == KEY_BS || c == KEY_RETURN) return input.ctrl_held ? IN_NONE : c;
     if (c == IN_CTRL_Y || c == IN_CTRL_Z) return c;  // undo and redo; in_shift_held tells them apart
+    if (c == IN_CTRL_G) return c;
     if (c == KEY_ESC) {
         if (!input.shift_held) return IN_ESC;
         escape_to_top();

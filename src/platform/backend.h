@@ -48,6 +48,8 @@ struct HostBackend {
     void (*print)(const char* text) = nullptr;
     // Its files (null: no file can be read or saved).
     const HostFileServices* files = nullptr;
+    // Shows a message of the system's message box outside the screen too (null: not).
+    void (*show_message)(const char* text) = nullptr;
 };
 
 // Installs the backend that serves every host_* call from now on.

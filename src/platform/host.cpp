@@ -242,6 +242,10 @@ void host_print(const char* text) {
     if (host.backend && host.backend->print) host.backend->print(text);
 }
 
+void host_show_message(const char* text) {
+    if (host.backend && host.backend->show_message) host.backend->show_message(text);
+}
+
 // ---- Files ----------------------------------------------------------------------
 
 namespace {

@@ -53,6 +53,9 @@ constexpr uint16_t HOST_KEY_UP = host_key_event(0x3A, 0x00);
 constexpr uint16_t HOST_KEY_LEFT = host_key_event(0x3B, 0x00);
 constexpr uint16_t HOST_KEY_RIGHT = host_key_event(0x3C, 0x00);
 constexpr uint16_t HOST_KEY_DOWN = host_key_event(0x3D, 0x00);
+constexpr uint16_t HOST_KEY_HOME = host_key_event(0x47, 0x00);
+constexpr uint16_t HOST_KEY_PGUP = host_key_event(0x49, 0x00);
+constexpr uint16_t HOST_KEY_PGDN = host_key_event(0x51, 0x00);
 constexpr int HOST_FUNCTION_KEYS = 10;
 constexpr uint16_t host_function_key(int n) { return host_key_event(0x62 + n - 1, 0x00); }  // F1 .. F10
 constexpr uint8_t HOST_CTRL_A = 0x01;
@@ -106,6 +109,12 @@ void host_run_program(const char* name, const char* const argv[]);
 // Writes `text` where the program's start-up failures are read (the text
 // screen: standard output on a desktop host), at once.
 void host_print(const char* text);
+
+// ---- Messages -----------------------------------------------------------
+// A message the system shows the user in its message box (a failed Load or
+// Save): a host that can also show it outside the screen does (the page
+// writes it beside the screen); the others do nothing.
+void host_show_message(const char* text);
 
 // ---- Window title -------------------------------------------------------
 // The title of the program's window: the program's name, the current file

@@ -14,8 +14,8 @@ constexpr size_t REFUSAL_BYTES = 128;
 constexpr const char* USAGE =
     "usage: kalmo [OPTIONS] [--] [FONTFILE]\n"
     "\n"
-    "Edits an 8x8-dot character font: a 752-byte font file, or the glyphs ! to ~ of\n"
-    "a console, BDF, PNG or hex font (see kalmo(1) and kalmo-convert(1)). A single\n"
+    "Edits an 8x8-dot character font: a 752-byte font file, or every glyph of a\n"
+    "console, BDF, PNG or hex font (see kalmo(1) and kalmo-convert(1)). A single\n"
     "FONTFILE is loaded at start; any other number of arguments is ignored.\n"
     "\n"
     "Options:\n";
@@ -25,7 +25,10 @@ constexpr const char* KEYS_HELP =
     "  Return, left button   open the mode's menu, or confirm\n"
     "  Esc, right button     leave the mode, dialog or menu (Shift: up to the main menu)\n"
     "  Ctrl+Z                undo (main menu, Dot mode, the Edit menu's bar)\n"
-    "  Ctrl+Y, Ctrl+Shift+Z  redo\n";
+    "  Ctrl+Y, Ctrl+Shift+Z  redo\n"
+    "  PgDn, PgUp            the next or previous six rows of the font (Shift: one row)\n"
+    "  Home                  back to the rows 0x20 to 0x7F\n"
+    "  Ctrl+G                go to a number (B3, U+2500) or a character\n";
 
 char refusal[REFUSAL_BYTES] = {};
 

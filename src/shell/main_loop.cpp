@@ -53,8 +53,8 @@ void main_menu_loop() {
             cv_move_cursor_by_motion(c);
         } else if (ui_help_key(c, UI_HELP_MAIN)) {
             // the page has put the screen back
-        } else if (cv_history_key(c)) {
-            // undone or redone on the canvas; the band stays
+        } else if (const CvKeyResult key = cv_key(c)) {
+            redraw = key == CV_KEY_BAND;  // undo, redo and the view keep the band; Go to used it
         } else if (run_command(c, &quit)) {
             // Drop any Esc codes left over from an escape to the top.
             in_flush();

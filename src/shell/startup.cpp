@@ -58,9 +58,7 @@ int kalmo_main(int argc, const char* const argv[]) {
         ff_load();
     }
     // The font at start is no step, and it is what the file holds.
-    static_assert(FF_NAME_MAX + 1 <= CV_HISTORY_TEXT_BYTES);
-    cv_history_reset(ff_file_name(), FF_NAME_MAX + 1);
-    cv_title_update();
+    ff_history_start();
     ptr_hide();
     cv_redraw();
     ptr_show();

@@ -52,6 +52,7 @@ void ui_beep() {
 // ---- Message and question -------------------------------------------------------
 
 uint16_t ui_message(const char* text) {
+    host_show_message(text);
     int16_t x = static_cast<int16_t>(UI_CHAR_WIDTH * static_cast<int>(std::strlen(text)) + HIT_GAP);
     ui_prompt(text);
     gr_full_view();

@@ -164,7 +164,7 @@ Screen read_snap(const std::string& path) {
         for (int x = 0; x < 640; ++x) {
             int offset = y * 80 + x / 8, bit = 0x80 >> (x % 8), colour = 0;
             for (int k = 0; k < 3; ++k)
-                if (static_cast<uint8_t>(bytes[k * 32000 + offset]) & bit) colour |= 1 << k;
+                if (static_cast<uint8_t>(bytes[static_cast<size_t>(k * 32000 + offset)]) & bit) colour |= 1 << k;
             s.set(x, y, colour);
         }
     return s;
@@ -181,7 +181,7 @@ Screen read_png(const std::string& path) {
         !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
         throw std::runtime_error("PNG " + path + " is not a 640x400 image");
     Screen s;
-    for (int i = 0; i < 640 * 400; ++i) {
+    for (size_t i = 0; i < s.pixels.size(); ++i) {
         // Colour bits: blue 1, green 2, red 4.
         int b = rgb[i * 3 + 2] > 127, g = rgb[i * 3 + 1] > 127, r = rgb[i * 3] > 127;
         s.pixels[i] = static_cast<uint8_t>(b | g << 1 | r << 2);
@@ -209,7 +209,7 @@ Screen run_and_snap(const std::string& script, const std::vector<std::string>& a
 
 int count_differences(const Screen& got, const Screen& want, std::string* first) {
     int n = 0;
-    for (int i = 0; i < 640 * 400; ++i)
+    for (size_t i = 0; i < got.pixels.size(); ++i)
         if (got.pixels[i] != want.pixels[i]) {
             if (n == 0 && first)
                 *first = std::to_string(i % 640) + "," + std::to_string(i / 640) + ": got " +

@@ -53,8 +53,8 @@ std::string test_data(const std::string& name);
 // The three planes as the program left them: 640 x 400 colour numbers 0..7.
 struct Screen {
     std::vector<uint8_t> pixels = std::vector<uint8_t>(640 * 400, 0);
-    int at(int x, int y) const { return pixels[y * 640 + x]; }
-    void set(int x, int y, int colour) { pixels[y * 640 + x] = static_cast<uint8_t>(colour & 7); }
+    int at(int x, int y) const { return pixels[static_cast<size_t>(y * 640 + x)]; }
+    void set(int x, int y, int colour) { pixels[static_cast<size_t>(y * 640 + x)] = static_cast<uint8_t>(colour & 7); }
     // Fills the inclusive rectangle with a colour.
     void fill(int x1, int y1, int x2, int y2, int colour);
 };

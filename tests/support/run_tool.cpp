@@ -17,8 +17,7 @@ bool have_program(const std::string& name) {
     while (start <= dirs.size()) {
         size_t end = dirs.find(':', start);
         if (end == std::string::npos) end = dirs.size();
-        std::string dir = dirs.substr(start, end - start);
-        if (dir.empty()) dir = ".";
+        const std::string dir = end > start ? dirs.substr(start, end - start) : std::string(".");
         if (access((dir + "/" + name).c_str(), X_OK) == 0) return true;
         start = end + 1;
     }

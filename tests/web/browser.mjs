@@ -2,6 +2,7 @@
 // PATH (or KALMO_CHROMIUM), the page served on 127.0.0.1, Chromium started
 // headless with a fresh profile and nothing of its own on the network, the
 // script language's key names and the screen of a snap.
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -62,7 +63,8 @@ export async function loadPuppeteer() {
 
 // Serves the static files of `root` on 127.0.0.1 at a free port.
 export function serve(root) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+                  '.webmanifest': 'application/manifest+json', '.txt': 'text/plain; charset=utf-8' };
   const server = http.createServer((request, response) => {
     let file = path.join(root, path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)));
     if (file.endsWith('/')) file += 'index.html';
@@ -103,4 +105,40 @@ export async function capture(page, box) {
   await page.mouse.move(Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2));
   await page.mouse.down();
   await page.mouse.up();
+}
+
+// Differences between two screens: their count and the first, as text.
+export function compareScreens(want, got) {
+  let count = 0;
+  let first = '';
+  for (let i = 0; i < want.length; i++)
+    if (want[i] !== got[i]) {
+      if (!count) first = `first at x ${i % WIDTH}, y ${Math.floor(i / WIDTH)}: want ${want[i]}, got ${got[i]}`;
+      count += 1;
+    }
+  return { count, first };
+}
+
+// The file in `dir` that `name` names without regard to case (as the editor
+// finds it), or null.
+export function findIgnoringCase(dir, name) {
+  const found = fs.readdirSync(dir).filter((entry) => entry.toLowerCase() === name.toLowerCase()).sort()[0];
+  return found ? path.join(dir, found) : null;
+}
+
+// ---- The native headless host ----------------------------------------------------
+// The script of what the page's Open of `name` types: up to the main menu,
+// File, Load, the name, and back to the main menu.
+export function openScript(name) {
+  return `shift+esc\n"f" "l" "${name}" return\nshift+esc\n`;
+}
+
+// Runs a script in `dir`, which then holds its snaps and its log (log.txt).
+// The command interpreter that Ms-dos runs ends at once.
+export function runNative(kalmo, dir, scriptText, args = []) {
+  const script = path.join(dir, 'script.kms');
+  fs.writeFileSync(script, scriptText);
+  const run = spawnSync(kalmo, ['--headless', '--script', script, '--log', path.join(dir, 'log.txt'), ...args],
+                        { cwd: dir, encoding: 'utf8', env: { ...process.env, SHELL: '/bin/true' } });
+  if (run.status !== 0) throw new Error(`native kalmo ended with ${run.status}: ${run.stderr}`);
 }

@@ -20,8 +20,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
-import { HEIGHT, SCRIPT_KEYS, WIDTH, capture, coloursOfSnap, findChromium, launch, loadPuppeteer, openPage,
-         serve } from './browser.mjs';
+import { HEIGHT, SCRIPT_KEYS, WIDTH, capture, coloursOfSnap, compareScreens, findChromium, findIgnoringCase, launch,
+         loadPuppeteer, openPage, openScript, runNative, serve } from './browser.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const SKIP = 77;
@@ -55,18 +55,6 @@ function check(ok, message) {
 }
 
 // ---- Screens --------------------------------------------------------------------
-// Differences between two screens: their count and the first, as text.
-function compareScreens(want, got) {
-  let count = 0;
-  let first = '';
-  for (let i = 0; i < want.length; i++)
-    if (want[i] !== got[i]) {
-      if (!count) first = `first at x ${i % WIDTH}, y ${Math.floor(i / WIDTH)}: want ${want[i]}, got ${got[i]}`;
-      count += 1;
-    }
-  return { count, first };
-}
-
 // A screen as an RGB PNG (for a look at a failure).
 function writePng(file, colours) {
   const raw = Buffer.alloc((WIDTH * 3 + 1) * HEIGHT);
@@ -105,24 +93,6 @@ function writePng(file, colours) {
   header[9] = 2;  // RGB
   fs.writeFileSync(file, Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header),
                                         chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]));
-}
-
-// The file in `dir` that `name` names without regard to case (as the editor
-// finds it), or null.
-function findIgnoringCase(dir, name) {
-  const found = fs.readdirSync(dir).filter((entry) => entry.toLowerCase() === name.toLowerCase()).sort()[0];
-  return found ? path.join(dir, found) : null;
-}
-
-// ---- The native headless host ----------------------------------------------------
-// Runs a script in `dir`, which then holds its snaps and its log (log.txt).
-// The command interpreter that Ms-dos runs ends at once.
-function runNative(kalmo, dir, scriptText, args = []) {
-  const script = path.join(dir, 'script.kms');
-  fs.writeFileSync(script, scriptText);
-  const run = spawnSync(kalmo, ['--headless', '--script', script, '--log', path.join(dir, 'log.txt'), ...args],
-                        { cwd: dir, encoding: 'utf8', env: { ...process.env, SHELL: '/bin/true' } });
-  if (run.status !== 0) throw new Error(`native kalmo ended with ${run.status}: ${run.stderr}`);
 }
 
 // ---- Script lines to page input --------------------------------------------------
@@ -398,10 +368,10 @@ async function main() {
     // Download gives a file the real tools read as the native Save's, with
     // its data compressed (the browser's codecs), not stored.
     const saveOpened = async (name, upload) => {
-      const script = '"s" return\n"y"\nsnap saved\n';
+      const script = '"f" "s" return\n"y"\nsnap saved\n';
       const r = new Replayer(page, box);
       await r.script(script);
-      const dir = nativeIn(`shift+esc\n"f" "l" "${name}" return\n${script}`, null, upload);
+      const dir = nativeIn(openScript(name) + script, null, upload);
       const { count, first } = compareScreens(coloursOfSnap(fs.readFileSync(path.join(dir, 'saved'))),
                                               r.snaps.get('saved'));
       check(!count, `${name} saved on the page: ${count} pixels differ, ${first}`);
@@ -477,16 +447,16 @@ async function main() {
                                  { polling: 5, timeout: STEP_TIMEOUT_MS }, name);
       const r = new Replayer(page, box);
       await r.script('snap opened');
-      const want = nativeStart('opened', `shift+esc\n"f" "l" "${name}" return\nsnap opened\n`, null, upload);
+      const want = nativeStart('opened', `${openScript(name)}snap opened\n`, null, upload);
       const { count, first } = compareScreens(want, r.snaps.get('opened'));
       check(!count, `${name} opened on the page: ${count} pixels differ, ${first}`);
       if (name.endsWith('.gz') || name.endsWith('.png')) await saveOpened(name, upload);
     }
     await new Replayer(page, box).script('esc');
 
-    // The README's picture: the page with the opened font.
+    // The README's picture: the page with the opened font and the Help panel beside it.
     const shot = path.join(args.out, 'browser.png');
-    await page.setViewport({ width: 1320, height: 860 });
+    await page.setViewport({ width: 1920, height: 1080 });
     await page.evaluate(() => window.dispatchEvent(new Event('resize')));
     await page.screenshot({ path: shot });
     if (args.docs) fs.copyFileSync(shot, args.docs);

@@ -44,7 +44,7 @@ bool headless_write_png(const std::string& path) {
             int colour = 0;
             for (int k = 0; k < HOST_PLANES; ++k)
                 if (host_plane(k)[offset] & bit) colour |= 1 << k;
-            uint8_t* p = &image.pixels[(static_cast<size_t>(y) * SCREEN_WIDTH + x) * RGB_BYTES];
+            uint8_t* p = &image.pixels[static_cast<size_t>(y * SCREEN_WIDTH + x) * RGB_BYTES];
             const uint32_t rgb = host_colour_rgb(colour);
             p[0] = static_cast<uint8_t>(rgb >> RED_SHIFT & CHANNEL);
             p[1] = static_cast<uint8_t>(rgb >> GREEN_SHIFT & CHANNEL);

@@ -16,7 +16,8 @@ constexpr Alias ALIASES[] = {
     {"space", "\" \""},     {"spc", "\" \""},     {"backspace", "bs"},   {"back", "bs"},
     {"delete", "del"},      {"tabulator", "tab"}, {"shift", "hold shift"}, {"ctrl", "hold ctrl"},
     {"control", "hold ctrl"}, {"click", "hold left"}, {"mouse", "move"},  {"wait", "idle"},
-    {"sleep", "idle"},      {"screenshot", "png"},
+    {"sleep", "idle"},      {"screenshot", "png"},  {"pageup", "pgup"},    {"pagedown", "pgdn"},
+    {"pgdown", "pgdn"},     {"prior", "pgup"},    {"next", "pgdn"},
 };
 
 constexpr size_t SHORT_WORD = 6;      // up to this length one slip is likely, beyond it two

@@ -23,11 +23,7 @@
 #include <cstdint>
 
 #include "platform/backend.h"
-
-// What every POSIX host (and kalmo-convert) does first: a write past the
-// file size limit fails and is reported as such (Save's write error, a png
-// or snap step's error) instead of ending the program.
-void posix_start();
+#include "platform/posix/file_writer.h"
 
 // The file services of host.h over the POSIX file system.
 extern const HostFileServices posix_files;
@@ -37,14 +33,7 @@ void posix_file_close(int16_t handle);
 int16_t posix_file_exists(const char* name);
 int16_t posix_file_save(const char* name, const uint8_t* data, int32_t size);
 int16_t posix_file_locate(const char* name, char* found, int16_t size);
-// Writes a file of the host's own (a screen file) at `path`, taken as it
-// stands, the way a save writes: a regular or new file all or nothing, a
-// device or FIFO directly, a name of an open descriptor (/dev/stdout,
-// /dev/fd/N) through that descriptor. False with errno set when it could not
-// be written. `wait_for_new` false: a file that does not exist yet is still
-// written whole under a temporary name and renamed, but without waiting for
-// the disk (a file replaced always waits for it).
-bool posix_write_file(const char* path, const uint8_t* data, size_t size, bool wait_for_new = true);
+// posix_write_file: a file of the host's own, written the way a save writes.
 // Blocks (or unblocks) SIGTERM, SIGHUP and SIGINT in the calling thread. A
 // thread other than the main one starts with them blocked, so that they
 // reach only the main thread, which holds them off while it writes a file.

@@ -35,7 +35,7 @@ constexpr std::array<uint64_t, 256> make_spread() {
     std::array<uint64_t, 256> t{};
     for (int b = 0; b < 256; ++b)
         for (int j = 0; j < PIXELS_PER_BYTE; ++j)
-            if (b & (0x80 >> j)) t[b] |= uint64_t{1} << (8 * j);
+            if (b & (0x80 >> j)) t[static_cast<size_t>(b)] |= uint64_t{1} << (8 * j);
     return t;
 }
 constexpr std::array<uint64_t, 256> SPREAD = make_spread();
@@ -116,7 +116,7 @@ void convert_rows(SDL_Surface* target, int ox, int oy, int y0, int y1) {
             }
         }
         for (int r = 1; r < f; ++r)
-            std::memcpy(base + (oy + y * f + r) * target->pitch + ox * 4, row, PICTURE_W * f * 4);
+            std::memcpy(base + (oy + y * f + r) * target->pitch + ox * 4, row, static_cast<size_t>(PICTURE_W * f * 4));
     }
 }
 

@@ -10,12 +10,12 @@
   const BUZZER_GAIN = 0.05;
   const BUTTON_LEFT = 1;   // MouseEvent.buttons: primary
   const BUTTON_RIGHT = 2;  // MouseEvent.buttons: secondary
-  const NAME_MAX = 63;     // the longest name the editor's name prompt takes
   const FIRST_NAME_CHAR = 0x21;  // a name has no blanks
   const LAST_NAME_CHAR = 0x7e;
   const LETTER_A = 0x41;
   const LETTER_Z = 0x5a;
 
+  const HINT = 'Click the screen to give it the mouse.';
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
   const status = document.getElementById('status');
@@ -26,9 +26,14 @@
     events: [],            // [kind, a, b], oldest first; the backend shifts them
     frames: [],            // [time in ms since navigation, first row, rows] of each picture drawn
     lastFile: '',          // the file last loaded or saved, as the editor named it
+    storedAs: '',          // the name the file last opened on the page is stored under
+    nameMax: 0,            // the longest file name the editor holds (from the backend)
+    font: null,            // the font ?font=NAME names (null: none)
     ended: null,           // the exit status once the editor has ended
     ready: false,          // the editor has started (the files are there)
     wakeups: 0,            // times the backend has waited for an event or a turn
+    message: '',           // the message the editor showed since the last Open
+    storageKept: null,     // whether the browser agreed to keep the site's storage
   };
   let waiter = null;       // resolves the backend's wait for the next event
   let fs = null;           // emscripten's file system, once the working folder is mounted
@@ -50,7 +55,15 @@
     if (done) done();
   };
 
+  // The user's input; held back while an Open types its own keys.
+  let opening = false;
+  let held = [];
   function queue(kind, a, b) {
+    if (opening) held.push([kind, a, b]);
+    else send(kind, a, b);
+  }
+
+  function send(kind, a, b) {
     page.events.push([kind, a, b || 0]);
     if (waiter) {
       const w = waiter;
@@ -83,14 +96,23 @@
   // The screen's size comes from the backend, with the other numbers.
   page.numbers = (n) => {
     numbers = n;
+    page.nameMax = n.nameMax;
     canvas.width = n.width;
     canvas.height = n.height;
     fit();
   };
   page.defineKey = (name, event, used) => keys.set(name, { event, used });
   page.characters = (ctrlA, first, last) => { characters = { ctrlA, first, last }; };
+  // Resolves when the editor has taken every event and waits for the next.
+  let idleWaiters = [];
+  const editorIdle = () => new Promise((resolve) => idleWaiters.push(resolve));
   page.nextEvent = () => {
     page.wakeups += 1;
+    if (!page.events.length && idleWaiters.length) {
+      const waiting = idleWaiters;
+      idleWaiters = [];
+      for (const done of waiting) done();
+    }
     return page.events.length ? Promise.resolve() : new Promise((resolve) => { waiter = resolve; });
   };
   page.turn = () => new Promise((resolve) => {
@@ -130,10 +152,19 @@
     }
   };
   page.setTitle = (text) => { document.title = text; };
+  // A message of the editor's message box (a failed Open, say), beside the
+  // note of the file last opened.
+  let openNote = '';
+  let messageShown = false;
+  page.showMessage = (text) => {
+    messageShown = true;
+    page.message = text;
+    status.textContent = (openNote ? openNote + ' ' : '') + text;
+  };
   let printed = '';  // what the editor wrote (its start-up failures)
   page.print = (text) => {
     printed += text;
-    status.textContent = printed;
+    status.textContent = printed.trim();
   };
   page.fileUsed = (name) => {
     page.lastFile = name;
@@ -193,7 +224,7 @@
     if (!numbers) return;
     if (!captured) {
       captured = true;
-      status.textContent = '';
+      if (status.textContent === HINT) status.textContent = '';
       if (canvas.requestPointerLock) {
         const asked = canvas.requestPointerLock();
         if (asked && asked.catch) asked.catch(() => {});
@@ -221,15 +252,71 @@
   });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
-  // ---- Screen size: the largest whole factor that fits the window -----------------
+  // ---- Screen size -------------------------------------------------------------------
+  // The largest whole factor that fits the window below the bar (the Help
+  // panel goes beside or below and the page scrolls to it); where even the
+  // screen's own size does not fit, shrunk to fit, keeping its 16:10, in
+  // whole steps of 8 CSS pixels across (5 down).
+  const SHRINK_STEP = 8;
   function fit() {
+    if (!canvas.width) return;
     const bar = document.getElementById('bar').offsetHeight;
-    const factor = Math.max(1, Math.floor(Math.min(window.innerWidth / canvas.width,
-                                                   (window.innerHeight - bar) / canvas.height)));
-    canvas.style.width = canvas.width * factor + 'px';
-    canvas.style.height = canvas.height * factor + 'px';
+    const room = Math.min(document.documentElement.clientWidth / canvas.width,
+                          (window.innerHeight - bar) / canvas.height);
+    let width = canvas.width * Math.floor(room);
+    if (room < 1) width = Math.max(SHRINK_STEP, Math.floor(canvas.width * room / SHRINK_STEP) * SHRINK_STEP);
+    canvas.style.width = width + 'px';
+    canvas.style.height = width * canvas.height / canvas.width + 'px';
   }
   window.addEventListener('resize', fit);
+  // A scroll bar that comes or goes changes the room too.
+  new ResizeObserver(fit).observe(document.documentElement);
+
+  // ---- Help panel: open on the first visit, closed once the user closes it ---------
+  const HELP_CLOSED = 'kalmo.helpClosed';  // localStorage: the user closed the panel
+  const help = document.getElementById('help');
+  function showHelp(open) {
+    help.hidden = !open;
+    try {
+      if (open) localStorage.removeItem(HELP_CLOSED);
+      else localStorage.setItem(HELP_CLOSED, '1');
+    } catch { /* no storage: the panel is open on each visit */ }
+    fit();
+  }
+  help.hidden = (() => {
+    try { return localStorage.getItem(HELP_CLOSED) === '1'; } catch { return false; }
+  })();
+  document.getElementById('helpclose').addEventListener('click', () => { showHelp(false); canvas.focus(); });
+  document.getElementById('helpbutton').addEventListener('click', () => showHelp(help.hidden));
+  // The keys (the editor's F1 pages, every place) and the formats, from the program.
+  function fillHelp() {
+    document.getElementById('helpkeys').textContent = Module.UTF8ToString(Module._kalmo_help_text());
+    document.getElementById('helpformats').textContent = Module.UTF8ToString(Module._kalmo_formats_text());
+  }
+
+  // ---- Keeping work --------------------------------------------------------------------
+  // The browser is asked to keep the site's storage; the Help panel says
+  // whether it agreed.
+  const storageNote = document.getElementById('helpstorage');
+  async function askToKeepFiles() {
+    let kept = false;
+    try {
+      kept = await navigator.storage.persisted() || await navigator.storage.persist();
+    } catch { /* no storage manager */ }
+    page.storageKept = kept;
+    storageNote.textContent = kept ? 'This browser has agreed to keep them.'
+                                   : 'This browser has not promised to keep them: Download what you want to keep.';
+  }
+  askToKeepFiles();
+  // Closing or reloading the page with unsaved changes (the title's "*") asks first.
+  window.addEventListener('beforeunload', (e) => {
+    if (!document.title.includes('*')) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
+  // The site works offline once visited (kalmo-sw.js keeps its files).
+  if ('serviceWorker' in navigator)
+    navigator.serviceWorker.register('kalmo-sw.js').catch((e) => console.warn('kalmo: no offline copy:', e));
 
   // ---- Files ----------------------------------------------------------------------
   // Where a name leads in the working folder, one component at a time, an
@@ -252,6 +339,15 @@
     return path;
   }
 
+  // The bytes of a file of the working folder, base64 (for tests); null when there is none.
+  page.storedBytes = (name) => {
+    const path = fs ? findFile(name) : null;
+    if (!path) return null;
+    let text = '';
+    for (const byte of fs.readFile(path)) text += String.fromCharCode(byte);
+    return btoa(text);
+  };
+
   download.addEventListener('click', () => {
     const path = fs && page.lastFile ? findFile(page.lastFile) : null;
     if (!path) {
@@ -269,32 +365,64 @@
     canvas.focus();
   });
 
-  // A name the editor's name prompt can take: no blanks or other characters
-  // it can not type, and not too long.
-  function typeableName(name) {
-    let out = '';
-    for (const c of name) {
-      const code = c.codePointAt(0);
-      out += code >= FIRST_NAME_CHAR && code <= LAST_NAME_CHAR ? c : '_';
-    }
-    return out.slice(0, NAME_MAX);
+  // The name a file is stored under: its own when the editor's name prompt
+  // can take it (typeable characters, at most the editor's longest name).
+  // Else each character it can not type becomes "_", the stem is shortened
+  // so that the extension (".psf.gz", ".png") stays, and a mark of the whole
+  // name goes before the extension ("~" and 8 hex digits), so that names
+  // that differ only where they were changed stay apart.
+  const EXTENSION = /(\.[A-Za-z0-9]{1,8}){1,2}$/;
+  const FNV_OFFSET = 0x811c9dc5;
+  const FNV_PRIME = 0x01000193;
+  const HEX_DIGITS = 8;
+  const typeable = (c) => c.codePointAt(0) >= FIRST_NAME_CHAR && c.codePointAt(0) <= LAST_NAME_CHAR;
+  function storedName(name) {
+    const chars = [...name];
+    if (chars.every(typeable) && chars.length <= numbers.nameMax) return name;
+    let hash = FNV_OFFSET;
+    for (const byte of new TextEncoder().encode(name)) hash = Math.imul(hash ^ byte, FNV_PRIME) >>> 0;
+    const mark = '~' + hash.toString(16).padStart(HEX_DIGITS, '0');
+    const cleaned = chars.map((c) => (typeable(c) ? c : '_')).join('');
+    const found = cleaned.match(EXTENSION);
+    const extension = found ? found[0] : '';
+    const stem = cleaned.slice(0, cleaned.length - extension.length);
+    return stem.slice(0, numbers.nameMax - extension.length - mark.length) + mark + extension;
   }
 
-  function typeKey(event) { queue(numbers.key, event); }
-
-  // Stores the file in the working folder under its own name and loads it as
-  // the File menu's Load does: escape to the top, File, Load, the name.
-  async function openFile(file) {
-    if (!fs || !numbers) return;
-    const name = typeableName(file.name);
-    fs.writeFile(name, new Uint8Array(await file.arrayBuffer()));
-    await new Promise((done) => fs.syncfs(false, () => done()));
-    status.textContent = name === file.name ? '' : 'Stored as ' + name + '.';
-    queue(numbers.shift, shiftSent | numbers.shiftBit);
+  function typeKey(event) { send(numbers.key, event); }
+  function closeAll() {
+    send(numbers.shift, shiftSent | numbers.shiftBit);
     typeKey(keys.get('Escape').event);
-    queue(numbers.shift, shiftSent);
-    for (const c of 'fl' + name) typeKey(c.charCodeAt(0));
-    typeKey(keys.get('Enter').event);
+    send(numbers.shift, shiftSent);
+  }
+
+  // Stores the file in the working folder and loads it as the File menu's
+  // Load does: up to the main menu, File, Load, the name; then, unless Load
+  // shows a message, back to the main menu with the font loaded, so that the
+  // next keys edit it. The user's input meanwhile waits until then.
+  async function openFile(file) {
+    if (!fs || !numbers || opening) return;
+    opening = true;
+    try {
+      const name = storedName(file.name);
+      fs.writeFile(name, new Uint8Array(await file.arrayBuffer()));
+      await new Promise((done) => fs.syncfs(false, () => done()));
+      openNote = 'Stored in this browser as ' + name + '.';
+      status.textContent = openNote;
+      messageShown = false;
+      page.message = '';
+      closeAll();
+      for (const c of 'fl' + name) typeKey(c.charCodeAt(0));
+      typeKey(keys.get('Enter').event);
+      await editorIdle();
+      if (!messageShown) closeAll();
+      page.storedAs = name;
+    } finally {
+      opening = false;
+      const waiting = held;
+      held = [];
+      for (const e of waiting) send(...e);
+    }
     canvas.focus();
   }
 
@@ -309,12 +437,30 @@
   });
 
   // ---- Start: ?font=NAME is loaded at start, as a name on the command line ---------
-  const font = new URLSearchParams(window.location.search).get('font');
+  // A name the program refuses before the editor starts (one too long): its
+  // words go on the page and the editor starts again without it.
+  page.font = new URLSearchParams(window.location.search).get('font');
+  let errors = '';  // what the program wrote to standard error
   window.Module = {
     page,
-    arguments: font ? ['--', font] : [],
+    arguments: page.font !== null ? ['--', page.font] : [],
     print: (text) => console.log(text),
-    printErr: (text) => console.error(text),
+    printErr: (text) => {
+      console.error(text);
+      errors += text + '\n';
+    },
+    onRuntimeInitialized: fillHelp,
+    postRun: () => {
+      if (numbers || !page.font) return;  // the editor started, or nothing was refused
+      status.textContent = errors.trim();
+      window.Module.callMain([]);
+    },
+    // The program can not go on (it ran out of memory, say): the page says so.
+    onAbort: (what) => {
+      page.ended = 'aborted';
+      status.textContent = 'Kalmo has stopped (' + what + '). Reload the page to start it again; ' +
+                           'your saved files are kept.';
+    },
   };
   window.kalmo = page;  // for tests and the curious
   canvas.focus();

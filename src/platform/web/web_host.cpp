@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/posix/posix.h"
 #include "platform/web/web_screen.h"
+#include "fontformats/fontformats.h"
 #include "ui/ui.h"
 
 // ---- The page's side (kalmo-page.js keeps Module.page) ---------------------------
@@ -38,15 +39,16 @@ EM_ASYNC_JS(void, web_give_turn, (), { await Module.page.turn(); });
 EM_JS(void, web_buzzer, (int on), { Module.page.buzzer(on); });
 EM_JS(void, web_set_title, (const char* text), { Module.page.setTitle(UTF8ToString(text)); });
 EM_JS(void, web_print, (const char* text), { Module.page.print(UTF8ToString(text)); });
+EM_JS(void, web_show_message, (const char* text), { Module.page.showMessage(UTF8ToString(text)); });
 EM_JS(void, web_file_used, (const char* name), { Module.page.fileUsed(UTF8ToString(name)); });
 EM_JS(void, web_finished, (int status), { Module.page.finished(status); });
 
 // The screen's size, the numbers the page queues its events with, the
-// shift bits and the button bits.
+// shift bits, the button bits and the longest file name the editor holds.
 EM_JS(void, web_page_numbers, (int width, int height, int key, int shift, int buttons, int motion, int shift_bit,
-                               int ctrl_bit, int left, int right), {
+                               int ctrl_bit, int left, int right, int name_max), {
     Module.page.numbers({width, height, key, shift, buttons, motion, shiftBit: shift_bit, ctrlBit: ctrl_bit,
-                         left, right});
+                         left, right, nameMax: name_max});
 });
 // The key event of a key the page names `name` (KeyboardEvent.key), and
 // whether the editor uses it (then the browser does nothing else with it).
@@ -96,7 +98,8 @@ constexpr PageKey PAGE_KEYS[] = {
     {"Backspace", HOST_KEY_BS, true},   {"Tab", HOST_KEY_TAB, false},
     {"Delete", HOST_KEY_DEL, false},    {"ArrowUp", HOST_KEY_UP, true},
     {"ArrowLeft", HOST_KEY_LEFT, true}, {"ArrowRight", HOST_KEY_RIGHT, true},
-    {"ArrowDown", HOST_KEY_DOWN, true}, {"F1", host_function_key(1), true},
+    {"ArrowDown", HOST_KEY_DOWN, true}, {"Home", HOST_KEY_HOME, true},
+    {"PageUp", HOST_KEY_PGUP, true},    {"PageDown", HOST_KEY_PGDN, true}, {"F1", host_function_key(1), true},
     {"F2", host_function_key(2), false}, {"F3", host_function_key(3), false},
     {"F4", host_function_key(4), false}, {"F5", host_function_key(5), false},
     {"F6", host_function_key(6), false}, {"F7", host_function_key(7), false},
@@ -217,11 +220,12 @@ const HostBackend web_backend = {
     .shell_name = nullptr,  // no command interpreter
     .print = web_print,
     .files = &web_files,
+    .show_message = web_show_message,
 };
 
 void tell_page() {
     web_page_numbers(HOST_SCREEN_WIDTH, HOST_SCREEN_HEIGHT, EVENT_KEY, EVENT_SHIFT, EVENT_BUTTONS, EVENT_MOTION,
-                     HOST_SHIFT_BIT, HOST_CTRL_BIT, BUTTON_LEFT, BUTTON_RIGHT);
+                     HOST_SHIFT_BIT, HOST_CTRL_BIT, BUTTON_LEFT, BUTTON_RIGHT, HOST_FILE_NAME_MAX);
     for (const PageKey& key : PAGE_KEYS) web_page_key(key.name, key.event, key.used ? 1 : 0);
     web_page_characters(HOST_CTRL_A, HOST_FIRST_PRINTABLE, HOST_LAST_PRINTABLE);
 }
@@ -240,3 +244,8 @@ extern const HostEntry web_host_entry = {.name = "web", .start = start, .backend
 // The help of every place as plain text, for the page's Help panel:
 // UTF8ToString(Module._kalmo_help_text()). It may be called before main runs.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kalmo_help_text() { return ui_help_text(); }
+// The formats Open reads and Save writes, a line each, for the Help panel.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kalmo_formats_text() {
+    static const std::string text = fm_formats_listing();
+    return text.c_str();
+}

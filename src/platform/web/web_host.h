@@ -1,11 +1,12 @@
 // The browser host: the system runs in a web page, built with emscripten.
-// The page (index.html, kalmo-page.js) owns the HTML side; this backend
+// The page (index.html, kalmo-page.js, its service worker kalmo-sw.js and
+// manifest kalmo.webmanifest) owns the HTML side; this backend
 // draws into its canvas and takes the events it queues.
 //
 // Implemented features:
 // - the planes drawn into the page's <canvas id="screen"> (640 x 400, the
 //   eight colours, fully opaque), converting only the band of rows that
-//   changed; the page scales it by whole factors;
+//   changed; the page scales it to fit (by whole factors where it can);
 // - keys with SHIFT and CTRL, the two buttons and relative mouse motion
 //   (Pointer Lock after the first click, which only captures), taken from
 //   the page's queue one key, shift or button change a sense, as the window
@@ -17,8 +18,11 @@
 // - files: the POSIX file services over the working folder, an IndexedDB
 //   mount that a save writes back at once (its fsync), so saved fonts
 //   survive a reload; the page can download the file last loaded or saved;
-// - the window title becomes the page's title; start-up failures are shown
-//   on the page.
+// - the window title becomes the page's title; start-up failures and the
+//   system's messages (a failed Load) are shown on the page too;
+// - gzip and PNG through the browser's own codecs (web_codec.cpp);
+// - for the page's Help panel: the editor's help and the formats
+//   (kalmo_help_text, kalmo_formats_text), and the longest file name.
 // Not done: no program runs (Ms-dos returns at once, as on the desktop with
 // no terminal); no close request (the page is simply closed); no command
 // line but the font the page names (?font=NAME).

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "canvas/canvas.h"
-#include "canvas/canvas_private.h"
+#include "fontfile/fontfile.h"
 #include "platform/host.h"
 
 namespace {
@@ -14,7 +14,7 @@ constexpr char NAME_SEPARATOR[] = " - ";
 constexpr char MODIFIED_MARK[] = "*";
 // The program's name, the separator, the longest name, the mark and the NUL.
 constexpr int TITLE_BYTES = static_cast<int>(sizeof PROGRAM_NAME + sizeof NAME_SEPARATOR + sizeof MODIFIED_MARK) - 3 +
-                            CV_HISTORY_TEXT_BYTES;
+                            FF_NAME_MAX + 1;
 
 struct TitleState {
     char sent[TITLE_BYTES] = {};  // the text the host has; empty: none yet
@@ -36,10 +36,10 @@ void append_upper(char* text, const char* name) {
 
 }  // namespace
 
-void cv_title_update() {
+void ff_title_update() {
     char text[TITLE_BYTES] = {};
     append(text, PROGRAM_NAME);
-    const char* name = cv_history_text();
+    const char* name = ff_file_name();
     if (name[0] != '\0') {
         append(text, NAME_SEPARATOR);
         append_upper(text, name);
@@ -50,4 +50,4 @@ void cv_title_update() {
     host_set_title(text);
 }
 
-void cv_title_forget() { title.sent[0] = '\0'; }
+void ff_title_forget() { title.sent[0] = '\0'; }

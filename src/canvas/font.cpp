@@ -1,0 +1,130 @@
+// The editor's font: every glyph by number, kept in ascending order, and its
+// exchange with the canvas, which holds the dots of the six rows in view.
+#include <algorithm>
+#include <cstring>
+
+#include "canvas/canvas.h"
+#include "canvas/canvas_private.h"
+
+namespace {
+
+constexpr uint8_t LEFT_DOT_BIT = 0x80;
+
+struct FontState {
+    std::vector<CvGlyph> glyphs;  // ascending number
+    bool by_code = false;
+};
+FontState font;
+
+std::vector<CvGlyph>::iterator find_at_or_after(uint32_t number) {
+    return std::lower_bound(font.glyphs.begin(), font.glyphs.end(), number,
+                            [](const CvGlyph& g, uint32_t n) { return g.number < n; });
+}
+
+// Canvas offset of the top-left dot of cell k of the view (k = number - first).
+int cell_offset(uint32_t k) {
+    return static_cast<int>((k / CV_CELLS_X) * CV_CELL_DOTS * CV_STRIDE + (k % CV_CELLS_X) * CV_CELL_DOTS);
+}
+
+void pack_cell(const uint8_t* canvas, uint32_t k, uint8_t rows[CV_GLYPH_ROWS]) {
+    const uint8_t* row = canvas + cell_offset(k);
+    for (int r = 0; r < CV_GLYPH_ROWS; ++r, row += CV_STRIDE) {
+        rows[r] = 0;
+        for (int i = 0; i < CV_CELL_DOTS; ++i)
+            if (row[i] != 0) rows[r] = static_cast<uint8_t>(rows[r] | (LEFT_DOT_BIT >> i));
+    }
+}
+
+bool blank(const uint8_t rows[CV_GLYPH_ROWS]) {
+    for (int r = 0; r < CV_GLYPH_ROWS; ++r)
+        if (rows[r]) return false;
+    return true;
+}
+
+}  // namespace
+
+void cv_font_init() { font = FontState{}; }
+
+void cv_font_start(bool by_code) {
+    font.glyphs.clear();
+    font.by_code = by_code;
+}
+
+void cv_font_put(uint32_t number, const uint8_t rows[CV_GLYPH_ROWS]) {
+    if (number > CV_LAST_NUMBER) return;
+    auto at = font.glyphs.end();
+    if (font.glyphs.empty() || font.glyphs.back().number < number) {
+        at = font.glyphs.insert(at, CvGlyph{number, {}});  // a file's glyphs come mostly in order
+    } else {
+        at = find_at_or_after(number);
+        if (at == font.glyphs.end() || at->number != number) at = font.glyphs.insert(at, CvGlyph{number, {}});
+    }
+    std::memcpy(at->rows, rows, CV_GLYPH_ROWS);
+}
+
+void cv_font_remove(uint32_t number) {
+    auto at = find_at_or_after(number);
+    if (at != font.glyphs.end() && at->number == number) font.glyphs.erase(at);
+}
+
+bool cv_font_get(uint32_t number, uint8_t rows[CV_GLYPH_ROWS]) {
+    auto at = find_at_or_after(number);
+    if (at == font.glyphs.end() || at->number != number) {
+        std::memset(rows, 0, CV_GLYPH_ROWS);
+        return false;
+    }
+    std::memcpy(rows, at->rows, CV_GLYPH_ROWS);
+    return true;
+}
+
+const std::vector<CvGlyph>& cv_font_glyphs() {
+    cv_view_store();
+    return font.glyphs;
+}
+
+bool cv_font_by_code() { return font.by_code; }
+
+uint32_t cv_font_last_number() { return font.glyphs.empty() ? 0 : font.glyphs.back().number; }
+
+bool cv_font_next_number(uint32_t from, uint32_t* number) {
+    auto at = find_at_or_after(from);
+    if (at == font.glyphs.end()) return false;
+    *number = at->number;
+    return true;
+}
+
+bool cv_font_previous_number(uint32_t before, uint32_t* number) {
+    auto at = find_at_or_after(before);
+    if (at == font.glyphs.begin()) return false;
+    *number = (at - 1)->number;
+    return true;
+}
+
+// A shown glyph the font lacks joins it only once it has a dot.
+void cv_view_store() {
+    const uint8_t* canvas = cv_canvas();
+    if (!canvas) return;
+    const uint32_t first = cv_view_first();
+    for (uint32_t k = 0; k < CV_ROW_NUMBERS * CV_CELLS_Y; ++k) {
+        uint8_t rows[CV_GLYPH_ROWS];
+        pack_cell(canvas, k, rows);
+        auto at = find_at_or_after(first + k);
+        if (at != font.glyphs.end() && at->number == first + k)
+            std::memcpy(at->rows, rows, CV_GLYPH_ROWS);
+        else if (!blank(rows))
+            cv_font_put(first + k, rows);
+    }
+}
+
+void cv_view_fetch() {
+    uint8_t* canvas = cv_canvas();
+    if (!canvas) return;
+    const uint32_t first = cv_view_first();
+    for (uint32_t k = 0; k < CV_ROW_NUMBERS * CV_CELLS_Y; ++k) {
+        uint8_t rows[CV_GLYPH_ROWS];
+        cv_font_get(first + k, rows);
+        uint8_t* row = canvas + cell_offset(k);
+        for (int r = 0; r < CV_GLYPH_ROWS; ++r, row += CV_STRIDE)
+            for (int i = 0; i < CV_CELL_DOTS; ++i) row[i] = (rows[r] & (LEFT_DOT_BIT >> i)) ? 1 : 0;
+    }
+}

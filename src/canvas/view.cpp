@@ -1,0 +1,195 @@
+// The view: which six rows of sixteen numbers of the font the canvas shows,
+// the keys that move it (PgUp, PgDn, with SHIFT one row, Home) and Go to,
+// which asks for a number in the header band.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "canvas/canvas.h"
+#include "canvas/canvas_private.h"
+#include "gfx/gfx.h"
+#include "input/input.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr uint32_t PAGE_ROWS = CV_CELLS_Y;
+constexpr uint32_t DESIGN_TOP_ROW = CV_DESIGN_FIRST / CV_ROW_NUMBERS;  // 2
+constexpr uint32_t LAST_ROW = CV_LAST_NUMBER / CV_ROW_NUMBERS;         // 0x10FFF
+constexpr uint32_t LOWEST_LAST_ROW = 0x0F;  // every font has the rows 0x00 to 0xFF at least
+
+constexpr const char* GO_TO_TITLE = "Go to";
+constexpr const char* GO_TO_PROMPT = "number? ";
+constexpr int16_t GO_TO_FIELD_X = 64;  // just after the prompt
+constexpr int16_t GO_TO_FIELD_MAX = 10;
+constexpr const char* GO_TO_ERROR = "\"%s\":not a hex number up to 10FFFF.";
+constexpr int GO_TO_MESSAGE_BYTES = 64;
+
+struct ViewState {
+    uint32_t top = DESIGN_TOP_ROW;  // the row of cells at the top of the view
+};
+ViewState view;
+
+// The highest top row paging reaches: the font's last row at the bottom.
+uint32_t paging_limit() {
+    const uint32_t last_row = std::max(LOWEST_LAST_ROW, cv_font_last_number() / CV_ROW_NUMBERS);
+    return last_row - (PAGE_ROWS - 1);
+}
+
+// Go to reaches any number of a font numbered by code, where a glyph drawn is added.
+uint32_t go_to_limit() { return cv_font_by_code() ? LAST_ROW - (PAGE_ROWS - 1) : paging_limit(); }
+
+// True when a glyph of the font has its number in the rows from `first` up
+// to `end` (exclusive).
+bool rows_hold_glyph(uint32_t first, uint32_t end) {
+    uint32_t number = 0;
+    return cv_font_next_number(first * CV_ROW_NUMBERS, &number) && number < end * CV_ROW_NUMBERS;
+}
+
+// The font keeps what the canvas shows; the canvas then shows the rows from
+// `top`, drawn afresh.
+void show_rows(uint32_t top) {
+    if (top == view.top) return;
+    cv_view_store();
+    view.top = top;
+    cv_view_fetch();
+    ptr_hide();
+    cv_redraw();
+    ptr_show();
+}
+
+// In a font numbered by code, rows that hold no glyph are passed over to the
+// next row that holds one; with none, the view stays.
+void page_down() {
+    cv_view_store();
+    uint32_t target = view.top + PAGE_ROWS;
+    if (cv_font_by_code() && !rows_hold_glyph(target, target + PAGE_ROWS)) {
+        uint32_t number = 0;
+        if (!cv_font_next_number((target + PAGE_ROWS) * CV_ROW_NUMBERS, &number)) return;
+        target = number / CV_ROW_NUMBERS;
+    }
+    target = std::min(target, paging_limit());
+    if (target > view.top) show_rows(target);
+}
+
+// The previous row that holds a glyph comes in at the bottom of the view.
+void page_up() {
+    if (view.top == 0) return;
+    cv_view_store();
+    uint32_t target = view.top > PAGE_ROWS ? view.top - PAGE_ROWS : 0;
+    if (cv_font_by_code() && !rows_hold_glyph(target, view.top)) {
+        uint32_t number = 0;
+        if (!cv_font_previous_number(target * CV_ROW_NUMBERS, &number)) return;
+        const uint32_t row = number / CV_ROW_NUMBERS;
+        target = row > PAGE_ROWS - 1 ? row - (PAGE_ROWS - 1) : 0;
+    }
+    show_rows(target);
+}
+
+void row_down() {
+    cv_view_store();
+    if (view.top + 1 <= paging_limit()) show_rows(view.top + 1);
+}
+
+void row_up() {
+    if (view.top > 0) show_rows(view.top - 1);
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// One character is that character; a number has two hex digits or more, or
+// a 0x or U+ before its digits.
+bool parse_number(const char* text, uint32_t* number) {
+    const size_t length = std::strlen(text);
+    if (length == 1) {
+        *number = static_cast<uint8_t>(text[0]);
+        return true;
+    }
+    const bool hex_prefix = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const bool unicode_prefix = (text[0] == 'U' || text[0] == 'u') && text[1] == '+';
+    const char* digits = length > 2 && (hex_prefix || unicode_prefix) ? text + 2 : text;
+    uint32_t value = 0;
+    for (const char* p = digits; *p; ++p) {
+        const int digit = hex_digit(*p);
+        if (digit < 0) return false;
+        value = value * 16 + static_cast<uint32_t>(digit);
+        if (value > CV_LAST_NUMBER) return false;
+    }
+    *number = value;
+    return *digits != '\0';
+}
+
+void go_to() {
+    ui_header(GO_TO_TITLE, GO_TO_PROMPT, GR_WHITE);
+    char text[GO_TO_FIELD_MAX + 1] = {};
+    gr_full_view();
+    const int16_t answer = ui_input_line(GO_TO_FIELD_X, UI_PROMPT_Y, GO_TO_FIELD_MAX, text);
+    gr_restore_view();
+    if (answer < 0 || text[0] == '\0') return;
+    uint32_t number = 0;
+    if (!parse_number(text, &number)) {
+        char message[GO_TO_MESSAGE_BYTES];
+        std::snprintf(message, sizeof message, GO_TO_ERROR, text);
+        ui_message(message);
+        return;
+    }
+    cv_view_show_number(number);
+    if (!cv_view_shows(number)) return;
+    const uint32_t k = number - cv_view_first();
+    cv_move_cursor_to(static_cast<int16_t>((k % CV_ROW_NUMBERS) * CV_CELL_DOTS),
+                      static_cast<int16_t>((k / CV_ROW_NUMBERS) * CV_CELL_DOTS));
+}
+
+}  // namespace
+
+void cv_view_init() { view = ViewState{}; }
+
+uint32_t cv_view_first() { return view.top * CV_ROW_NUMBERS; }
+
+uint32_t cv_view_number(int16_t x, int16_t y) {
+    return cv_view_first() + static_cast<uint32_t>(y / CV_CELL_DOTS) * CV_ROW_NUMBERS +
+           static_cast<uint32_t>(x / CV_CELL_DOTS);
+}
+
+void cv_view_home() {
+    view.top = DESIGN_TOP_ROW;
+    cv_view_fetch();
+}
+
+bool cv_view_shows(uint32_t number) {
+    return number >= cv_view_first() && number < cv_view_first() + CV_ROW_NUMBERS * PAGE_ROWS;
+}
+
+void cv_view_show_number(uint32_t number) {
+    if (cv_view_shows(number)) return;
+    cv_view_store();
+    show_rows(std::min(number / CV_ROW_NUMBERS, go_to_limit()));
+}
+
+bool cv_is_key(uint16_t code) {
+    return code == IN_CTRL_Z || code == IN_CTRL_Y || code == IN_PGDN || code == IN_PGUP || code == IN_HOME ||
+           code == IN_CTRL_G;
+}
+
+CvKeyResult cv_key(uint16_t code) {
+    const bool shift = in_shift_held() != 0;
+    switch (code) {
+        case IN_CTRL_Z:
+            if (shift)
+                cv_redo();
+            else
+                cv_undo();
+            return CV_KEY_DONE;
+        case IN_CTRL_Y: cv_redo(); return CV_KEY_DONE;
+        case IN_PGDN: shift ? row_down() : page_down(); return CV_KEY_DONE;
+        case IN_PGUP: shift ? row_up() : page_up(); return CV_KEY_DONE;
+        case IN_HOME: show_rows(DESIGN_TOP_ROW); return CV_KEY_DONE;
+        case IN_CTRL_G: go_to(); return CV_KEY_BAND;
+        default: return CV_KEY_NONE;
+    }
+}

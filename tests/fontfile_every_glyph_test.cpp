@@ -1,0 +1,102 @@
+// Save writes every glyph of the font at its number: an edit of a console
+// font's box-drawing glyph changes that glyph's bytes and nothing else, and
+// a glyph drawn where a sparse font had none is added. The file name follows
+// Load and Initialize only.
+#include <gtest/gtest.h>
+
+#include "fontfile_support.h"
+#include "fontformats_support.h"
+#include "support/run_tool.h"
+
+namespace {
+
+using namespace fontfile_test;
+using fontformats_test::bdf;
+using fontformats_test::bdf_glyph;
+using fontformats_test::data_console_font;
+using fontformats_test::gunzip;
+
+std::string backspaces(int n) {
+    std::string keys;
+    for (int i = 0; i < n; ++i) keys += "; bs";
+    return keys;
+}
+
+// Glyph 0xB3 of Lat2 (a vertical line) gets its top-left dot; the font saved
+// as a new .psf.gz differs from the original in exactly that byte, and its
+// Unicode table, as psfgettable lists it, is the same.
+TEST(FontFileEveryGlyph, AnEditOfB3SavedAsPsfGz) {
+    Session s;
+    write_file(s.path("lat2.psf.gz"), data_console_font("Lat2-VGA8.psf.gz"));
+    s.run("ctrl+g; \"B3\"; return; \"d\"; \"z\"; esc; \"f\"; \"s\"" + backspaces(11) + "; \"new.psf.gz\"; return",
+          {"lat2.psf.gz"});
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    const std::string original = gunzip(data_console_font("Lat2-VGA8.psf.gz"));
+    const std::string saved = gunzip(read_file(s.path("new.psf.gz")));
+    ASSERT_EQ(saved.size(), original.size());
+    const size_t b3 = 4 + 0xB3 * 8;
+    for (size_t i = 0; i < saved.size(); ++i)
+        if (i != b3) {
+            ASSERT_EQ(saved[i], original[i]) << "byte " << i;
+        }
+    EXPECT_EQ(static_cast<uint8_t>(saved[b3]), static_cast<uint8_t>(original[b3]) | 0x80);
+    if (!have_program("psfgettable")) GTEST_SKIP() << "psfgettable is not installed";
+    write_file(s.path("original.psf"), original);
+    write_file(s.path("saved.psf"), saved);
+    RunOptions options;
+    options.cwd = s.dir;
+    RunResult a = run_command({"psfgettable", "original.psf"}, options);
+    RunResult b = run_command({"psfgettable", "saved.psf"}, options);
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(b.out, a.out);
+}
+
+// A glyph drawn at U+2501, which the font lacks, is added to the BDF saved
+// over it; the glyphs it had stay.
+TEST(FontFileEveryGlyph, AGlyphDrawnInASparseFontIsAdded) {
+    const std::vector<std::string> full(8, "FF");
+    Session s;
+    write_file(s.path("box.bdf"), bdf({bdf_glyph("A", 0x41, "8 8 0 -1", full), bdf_glyph("h", 0x2500, "8 8 0 -1", full),
+                                       bdf_glyph("v", 0x2502, "8 8 0 -1", full)}));
+    s.run("ctrl+g; \"U+2501\"; return; \"d\"; \"z\"; esc; \"f\"; \"s\"; return; \"y\"", {"box.bdf"});
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    const std::string saved = read_file(s.path("box.bdf"));
+    for (const char* kept : {"ENCODING 65\n", "ENCODING 9472\n", "ENCODING 9474\n", "ENCODING 9473\n", "CHARS 4\n"})
+        EXPECT_NE(saved.find(kept), std::string::npos) << kept << saved;
+}
+
+// The name offered by Save after the steps before it.
+TEST(FontFileEveryGlyph, TheNameFollowsLoadAndInitializeOnly) {
+    // An 8x16 console font: a known format, but no 8x8 font.
+    std::string tall("\x36\x04\x00\x10", 4);
+    tall += std::string(256 * 16, '\x18');
+    struct Case {
+        const char* what;
+        std::string keys;
+        const char* offered;
+    };
+    const Case cases[] = {
+        {"a Save undone keeps its name",
+         "\"d\"; \"z\"; esc; \"f\"; \"s\"" + backspaces(5) + "; \"new.fnt\"; return; esc; ctrl+z", "NEW.FNT"},
+        {"a refused Load keeps the name of the font on screen",
+         "\"f\"; \"l\"; \"tall.psf\"; return; return; esc", "A.FNT"},
+        {"a Load that could not open the file keeps its name", "\"f\"; \"l\"; \"none.fnt\"; return; return; esc",
+         "NONE.FNT"},
+        {"a Load undone puts back the name before it", "\"f\"; \"l\"; \"b.fnt\"; return; esc; ctrl+z", "A.FNT"},
+        {"and redone the name after it", "\"f\"; \"l\"; \"b.fnt\"; return; esc; ctrl+z; ctrl+y", "B.FNT"},
+        {"an Initialize undone", "\"f\"; \"i\"; \"y\"; esc; ctrl+z", "A.FNT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        write_file(s.path("a.fnt"), real_font("Lat7-VGA8.fnt"));
+        write_file(s.path("b.fnt"), real_font("Uni1-VGA8.fnt"));
+        write_file(s.path("tall.psf"), tall);
+        s.run(c.keys + "; \"f\"; \"s\"; " + s.shot("offered"), {"a.fnt"});
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_TRUE(band_is(s.snap("offered"), name_band("Save", c.offered)));
+    }
+}
+
+}  // namespace

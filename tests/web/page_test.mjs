@@ -1,0 +1,344 @@
+// The page around the editor in a real headless Chromium: what Open stores a
+// file as (the extension kept, long and non-ASCII names apart), a ?font=
+// name the command line would refuse, a file Open can not load (its message
+// on the page too), keys right after Open, the screen's size, the Help
+// panel, the leave-page question, the web app manifest and the service
+// worker, a reload with the network gone, and no request that gets a 404.
+// Each is checked against the native headless host where it shows something.
+//
+//   node page_test.mjs --kalmo BIN --convert BIN --site DIR [--fonts DIR]
+// (KALMO_WEB_SITE in the environment overrides --site.)
+//
+// Exit status 0 passed, 1 failed, 77 skipped (no Chromium, no page built).
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { capture, coloursOfSnap, compareScreens, findChromium, launch, loadPuppeteer, openPage, openScript,
+         runNative, serve } from './browser.mjs';
+
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+const SKIP = 77;
+const STEP_TIMEOUT_MS = 20000;
+const VIEWPORT = { width: 1400, height: 900 };
+
+function parseArgs(argv) {
+  const args = { fonts: path.join(HERE, '..', 'data') };
+  for (let i = 0; i < argv.length; i += 2) args[argv[i].replace(/^--/, '')] = argv[i + 1];
+  if (process.env.KALMO_WEB_SITE) args.site = process.env.KALMO_WEB_SITE;
+  for (const need of ['kalmo', 'convert', 'site'])
+    if (!args[need]) throw new Error(`page_test: --${need} is needed`);
+  return args;
+}
+
+let failures = 0;
+function check(ok, message) {
+  if (ok) return;
+  failures += 1;
+  console.log(`FAIL ${message}`);
+}
+
+// ---- The native host -----------------------------------------------------------
+// The screen of a native run of `script` in a fresh folder holding `files`
+// ({ name: bytes }), and the run's standard error (a refused start shows it).
+function nativeScreen(kalmo, work, script, files = {}, args = []) {
+  const dir = fs.mkdtempSync(path.join(work, 'native-'));
+  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
+  runNative(kalmo, dir, script + 'snap screen\n', args);
+  return coloursOfSnap(fs.readFileSync(path.join(dir, 'screen')));
+}
+
+// What the native program says of a font name given at start that is too long.
+function nativeRefusal(kalmo, name) {
+  const run = spawnSync(kalmo, ['--headless', '--keys', 'esc', '--', name], { encoding: 'utf8' });
+  return { status: run.status, message: run.stderr.trim() };
+}
+
+// ---- The page -----------------------------------------------------------------
+async function screenOf(page) {
+  return Uint8Array.from(Buffer.from(await page.evaluate(() => window.kalmo.screenColours()), 'base64'));
+}
+
+async function idle(page) {
+  await page.waitForFunction(() => window.kalmo.idle(), { polling: 5, timeout: STEP_TIMEOUT_MS });
+}
+
+// Opens the file `name` (holding `bytes`) through the page's Open: the name it is stored as.
+async function openFile(page, work, name, bytes) {
+  const dir = fs.mkdtempSync(path.join(work, 'upload-'));
+  fs.writeFileSync(path.join(dir, name), bytes);
+  const before = await page.evaluate(() => window.kalmo.frames.length);
+  await (await page.$('#open')).uploadFile(path.join(dir, name));
+  await page.waitForFunction((n) => window.kalmo.storedAs && window.kalmo.frames.length > n && window.kalmo.idle(),
+                             { polling: 5, timeout: STEP_TIMEOUT_MS }, before);
+  const stored = await page.evaluate(() => window.kalmo.storedAs);
+  await page.evaluate(() => { window.kalmo.storedAs = ''; });
+  return stored;
+}
+
+async function storedBytes(page, name) {
+  const text = await page.evaluate((n) => window.kalmo.storedBytes(n), name);
+  return text === null ? null : Buffer.from(text, 'base64');
+}
+
+async function statusText(page) {
+  return page.evaluate(() => document.getElementById('status').textContent);
+}
+
+// ---- The checks ----------------------------------------------------------------
+// Open stores a file under its own name when the editor can take it; a long
+// name keeps its extension (so Save writes its format again), and names
+// that differ only in characters the editor can not type stay apart.
+async function storedNames(t) {
+  const { page, work, fonts, nameMax } = t;
+  const gz = fs.readFileSync(path.join(fonts, 'consolefonts', 'Lat2-VGA8.psf.gz'));
+  const fnt = fs.readFileSync(path.join(fonts, 'fonts', 'Lat7-VGA8.fnt'));
+  const other = fs.readFileSync(path.join(fonts, 'fonts', 'Uni1-VGA8.fnt'));
+  const longName = 'L'.repeat(nameMax) + '.psf.gz';
+  const cases = [
+    { name: 'Lat7-VGA8.fnt', bytes: fnt, same: true },
+    { name: longName, bytes: gz, ending: '.psf.gz' },
+    { name: 'caf\u00e9.fnt', bytes: fnt, ending: '.fnt' },
+    { name: 'caf\u00e8.fnt', bytes: other, ending: '.fnt' },
+  ];
+  const stored = [];
+  for (const c of cases) {
+    const name = await openFile(t.page, work, c.name, c.bytes);
+    stored.push(name);
+    check(c.same ? name === c.name : name !== c.name && name.endsWith(c.ending) && name.length <= nameMax,
+          `${c.name} is stored as "${name}"`);
+    check((await statusText(page)) === `Stored in this browser as ${name}.`,
+          `the page says what ${c.name} is stored as: "${await statusText(page)}"`);
+    const want = nativeScreen(t.kalmo, work, openScript(name), { [name]: c.bytes });
+    const { count, first } = compareScreens(want, await screenOf(page));
+    check(!count, `${c.name} opened as ${name}: ${count} pixels differ from the native Load, ${first}`);
+  }
+  check(new Set(stored).size === stored.length, `every file has a name of its own: ${stored.join(', ')}`);
+  for (let i = 0; i < cases.length; i++) {
+    const bytes = await storedBytes(page, stored[i]);
+    check(bytes && bytes.equals(cases[i].bytes), `${stored[i]} holds the bytes of ${cases[i].name}`);
+  }
+  // Save of the long-named console font writes it as a console font again.
+  await page.evaluate(() => document.getElementById('screen').focus());
+  await openFile(page, work, longName, gz);
+  for (const key of ['f', 's', 'Enter', 'y']) await page.keyboard.press(key);
+  await idle(page);
+  const saved = await storedBytes(page, stored[1]);
+  check(saved && saved[0] === 0x1f && saved[1] === 0x8b && saved.length > 752,
+        `Save of ${stored[1]} writes a gzip file again (${saved ? saved.length : 0} bytes)`);
+}
+
+// A ?font= name longer than the editor holds: the native program's words on
+// the page, and the editor with its built-in font.
+async function longFontName(t) {
+  const { page, url } = t;
+  const name = 'F'.repeat(t.nameMax + 1) + '.fnt';
+  const refusal = nativeRefusal(t.kalmo, name);
+  await openPage(page, `${url}?font=${name}`, STEP_TIMEOUT_MS);
+  check(refusal.status === 2 && (await statusText(page)) === refusal.message,
+        `?font= of ${name.length} characters: the page says "${await statusText(page)}", ` +
+        `the program "${refusal.message}"`);
+  const { count, first } = compareScreens(nativeScreen(t.kalmo, t.work, ''), await screenOf(page));
+  check(!count, `after a refused ?font= the editor starts with its own font: ${count} pixels differ, ${first}`);
+}
+
+// A file Open can not load: the editor's message box, as the native Load
+// shows it, and its words on the page beside the stored name.
+async function failedOpen(t) {
+  const { page, work } = t;
+  const name = 'short.fnt';
+  const bytes = Buffer.from('not a font\n');
+  const stored = await openFile(page, work, name, bytes);
+  const message = await page.evaluate(() => window.kalmo.message);
+  check(message.includes(`"${name.toUpperCase()}"`), `the message of a failed Open: "${message}"`);
+  check((await statusText(page)) === `Stored in this browser as ${stored}. ${message}`,
+        `a failed Open on the page: "${await statusText(page)}"`);
+  const want = nativeScreen(t.kalmo, work, `shift+esc\n"f" "l" "${name}" return\n`, { [name]: bytes });
+  const { count, first } = compareScreens(want, await screenOf(page));
+  check(!count, `a failed Open shows what the native Load shows: ${count} pixels differ, ${first}`);
+  await page.keyboard.press('Enter');
+  await idle(page);
+}
+
+// The keys typed right after Open edit the font just loaded: Dot, set a dot.
+async function keysAfterOpen(t) {
+  const { page, work } = t;
+  const name = 'Uni1-VGA8.fnt';
+  const bytes = fs.readFileSync(path.join(t.fonts, 'fonts', name));
+  const dir = fs.mkdtempSync(path.join(work, 'upload-'));
+  fs.writeFileSync(path.join(dir, name), bytes);
+  await (await page.$('#open')).uploadFile(path.join(dir, name));
+  // Into the cell of "!" (the first cell, 0x20, is not stored) and set two dots.
+  const keys = ['d', ...Array(9).fill('ArrowRight'), 'z', 'ArrowDown', 'z', 'Escape'];
+  for (const key of keys) await page.keyboard.press(key);
+  await page.waitForFunction(() => window.kalmo.storedAs && window.kalmo.idle(), { polling: 5, timeout: STEP_TIMEOUT_MS });
+  await page.evaluate(() => { window.kalmo.storedAs = ''; });
+  const want = nativeScreen(t.kalmo, work, `${openScript(name)}"d" ${'right '.repeat(9)}"z" down "z" esc\n`, { [name]: bytes });
+  const { count, first } = compareScreens(want, await screenOf(page));
+  check(!count, `keys right after Open edit the font: ${count} pixels differ from the native run, ${first}`);
+  check((await page.title()).endsWith('*'), `after the edit the title has its "*": "${await page.title()}"`);
+}
+
+// Closing or reloading the page while the title has "*" asks first; without it, not.
+async function leavePage(t) {
+  const { page } = t;
+  const asked = async (reload) => {
+    let dialog = null;
+    const seen = new Promise((resolve) => page.once('dialog', (d) => { dialog = d; resolve(); }));
+    const done = reload();
+    await Promise.race([seen, done, new Promise((resolve) => setTimeout(resolve, 3000))]);
+    if (!dialog) return false;
+    const type = dialog.type();
+    await dialog.dismiss();
+    return type === 'beforeunload';
+  };
+  check((await page.title()).includes('*'), 'the font is modified before the leave-page question');
+  check(await asked(() => page.evaluate(() => { location.reload(); })),
+        'reloading with "*" in the title asks first');
+  // Saved, the title loses its "*": the page reloads without a question.
+  for (const key of ['Escape', 'f', 's', 'Enter', 'y']) await page.keyboard.press(key);
+  await idle(page);
+  check(!(await page.title()).includes('*'), `saved: the title "${await page.title()}"`);
+  check(!(await asked(() => page.reload())), 'reloading without "*" asks nothing');
+  page.removeAllListeners('dialog');
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+}
+
+// The screen's CSS size: the largest whole scale below the bar, else shrunk
+// keeping 16:10, never cut off; refitted when the window changes.
+async function screenSize(t) {
+  const { page } = t;
+  const cases = [
+    { width: 1920, height: 1080, want: [1280, 800] },
+    { width: 480, height: 800 },
+    { width: 1400, height: 900, want: [1280, 800] },
+  ];
+  for (const c of cases) {
+    await page.setViewport({ width: c.width, height: c.height });
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const got = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { x: r.x, width: r.width, height: r.height, room: document.documentElement.clientWidth };
+    });
+    const label = `at ${c.width}x${c.height} the screen is ${got.width}x${got.height} at x ${got.x}`;
+    if (c.want) check(got.width === c.want[0] && got.height === c.want[1], `${label}, want ${c.want.join('x')}`);
+    else check(got.width * 10 === got.height * 16 && got.x >= 0 && got.x + got.width <= got.room &&
+               got.width > got.room - 16, `${label} (room ${got.room}): 16:10, whole, filling the width`);
+  }
+}
+
+// The Help panel: open on the first visit, the program's keys and formats,
+// where the files live and whether the browser keeps them, the manual.
+async function helpPanel(t) {
+  const { page } = t;
+  const shown = () => page.evaluate(() => !document.getElementById('help').hidden);
+  const panel = await page.evaluate(() => ({
+    keys: document.getElementById('helpkeys').textContent,
+    formats: document.getElementById('helpformats').textContent,
+    text: document.getElementById('help').innerText,
+    helpText: Module.UTF8ToString(Module._kalmo_help_text()),
+    kept: window.kalmo.storageKept,
+    manual: document.querySelector('#help a').href,
+  }));
+  check(await shown(), 'the Help panel is open on the first visit');
+  check(panel.keys === panel.helpText && ['F1', 'Ctrl+Z'].every((k) => panel.keys.includes(k)),
+        `the panel's keys are the editor's help: "${panel.keys.slice(0, 80)}..."`);
+  const formats = spawnSync(t.convert, ['--formats'], { encoding: 'utf8' }).stdout;
+  check(formats && panel.formats === formats, `the panel's formats are kalmo-convert --formats: "${panel.formats}"`);
+  const storage = panel.kept ? 'This browser has agreed to keep them.' : 'This browser has not promised to keep them';
+  check(/this browser's storage until you Download them/.test(panel.text) && panel.text.includes(storage),
+        `the panel says where files live and whether they are kept (kept: ${panel.kept})`);
+  const manual = await page.evaluate(async (href) => {
+    const r = await fetch(href);
+    return [r.status, (await r.text()).slice(0, 200)];
+  }, panel.manual);
+  check(manual[0] === 200 && manual[1].includes('KALMO(1)'), `the manual link gives ${manual[0]}: ${manual[1]}`);
+  await page.click('#helpclose');
+  check(!(await shown()), 'Close closes the Help panel');
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+  check(!(await shown()), 'the Help panel stays closed after the first visit');
+  await page.click('#helpbutton');
+  check(await shown(), 'Help opens it again');
+}
+
+// The web app: its manifest (name, the icons, standalone) and the service
+// worker; then, with the network gone, a reload shows a working editor.
+async function offlineApp(t) {
+  const { page, server } = t;
+  const cdp = await page.createCDPSession();
+  const { errors, data } = await cdp.send('Page.getAppManifest', {});
+  const manifest = JSON.parse(data || '{}');
+  check(errors.length === 0 && manifest.name === 'Kalmo' && manifest.display === 'standalone' &&
+        ['48x48', '256x256'].every((size) => (manifest.icons || []).some((i) => i.sizes === size)),
+        `the manifest: ${JSON.stringify(errors)} ${data}`);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  check(installabilityErrors.length === 0, `the browser can install it: ${JSON.stringify(installabilityErrors)}`);
+  const worker = await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    while (!navigator.serviceWorker.controller) await new Promise((resolve) => setTimeout(resolve, 20));
+    return navigator.serviceWorker.controller.scriptURL;
+  });
+  check(worker.endsWith('/kalmo-sw.js'), `the service worker controls the page: ${worker}`);
+  await page.setOfflineMode(true);
+  server.closeAllConnections();
+  await new Promise((resolve) => server.close(resolve));
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+  await capture(page, await (await page.$('#screen')).boundingBox());
+  for (const key of ['d', 'z']) await page.keyboard.press(key);
+  await idle(page);
+  const { count, first } = compareScreens(nativeScreen(t.kalmo, t.work, '"d" "z"\n'), await screenOf(page));
+  check(!count, `offline, the reloaded editor works: ${count} pixels differ from the native run, ${first}`);
+  await page.setOfflineMode(false);
+}
+
+async function main() {
+  const args = parseArgs(process.argv.slice(2));
+  const chromium = findChromium();
+  if (!chromium) {
+    console.log('SKIP no chromium on PATH (or KALMO_CHROMIUM)');
+    process.exit(SKIP);
+  }
+  if (!fs.existsSync(path.join(args.site, 'kalmo.wasm'))) {
+    console.log(`SKIP the page is not built in ${args.site}`);
+    process.exit(SKIP);
+  }
+  const puppeteer = await loadPuppeteer();
+  if (!puppeteer) {
+    console.log('SKIP puppeteer-core is not installed in tests/web');
+    process.exit(SKIP);
+  }
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kalmo-page-'));
+  const server = await serve(args.site);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await launch(puppeteer, chromium, path.join(work, 'profile'), VIEWPORT);
+  try {
+    const page = await browser.newPage();
+    page.on('pageerror', (e) => check(false, `page error: ${e.message}`));
+    const missing = [];
+    page.on('response', (r) => { if (r.status() === 404) missing.push(r.url()); });
+    await openPage(page, url, STEP_TIMEOUT_MS);
+    const t = { page, url, work, server, kalmo: args.kalmo, convert: args.convert, fonts: args.fonts,
+                nameMax: await page.evaluate(() => window.kalmo.nameMax) };
+    const refusal = nativeRefusal(args.kalmo, 'x'.repeat(4096));
+    const limit = Number((refusal.message.match(/at most (\d+)/) || [])[1]);
+    check(t.nameMax === limit, `the page's longest name ${t.nameMax}, the program's ${limit}`);
+    await helpPanel(t);
+    await capture(page, await (await page.$('#screen')).boundingBox());
+    for (const run of [failedOpen, storedNames, keysAfterOpen, leavePage, screenSize, longFontName]) await run(t);
+    await offlineApp(t);
+    check(missing.length === 0, `no request gets a 404: ${missing.join(', ')}`);
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+  console.log(failures ? `${failures} failed` : 'passed');
+  process.exit(failures ? 1 : 0);
+}
+
+main().catch((error) => {
+  console.log(`FAIL ${error.stack || error}`);
+  process.exit(1);
+});
