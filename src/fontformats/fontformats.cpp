@@ -156,6 +156,9 @@ bool fm_read(const uint8_t* data, size_t size, const char* name, const FmReadOpt
     FmFormat format = options.from;
     if (format == FM_NONE) format = fm_detect_plain(in.data(), in.size());
     if (format == FM_NONE) format = fm_format_of_name(name);
+    // A file of exactly 752 bytes is the editor's own, whatever its name.
+    if (options.from == FM_NONE && (format == FM_NONE || format == FM_RAW) && fm_format_of_size(in.size()) == FM_FNT)
+        format = FM_FNT;
     if (format == FM_NONE) format = fm_format_of_size(in.size());
 
     const FmFormatRow* row = fm_row(format);

@@ -16,6 +16,7 @@ constexpr const char* HEX_EXTENSIONS[] = {".hex", nullptr};
 constexpr const char* DRAW_EXTENSIONS[] = {".draw", ".txt", nullptr};
 constexpr const char* C_EXTENSIONS[] = {".h", ".c", nullptr};
 constexpr const char* RAW_EXTENSIONS[] = {".rom", ".bin", nullptr};
+constexpr const char* PCF_EXTENSIONS[] = {".pcf", ".pcf.gz", nullptr};
 
 // Detection tries the rows in this order.
 constexpr FmFormatRow FORMATS[] = {
@@ -27,6 +28,8 @@ constexpr FmFormatRow FORMATS[] = {
      "a console font holds 512 glyphs"},
     {FM_BDF, "bdf", BDF_EXTENSIONS, FM_BY_CODE, fm_detect_bdf, fm_read_bdf, fm_write_bdf, fm_rewrite_bdf,
      "BDF 2.1 with a bounding box of at most 8x8", "a glyph without a code has no place"},
+    {FM_PCF, "pcf", PCF_EXTENSIONS, FM_BY_CODE, fm_detect_pcf, fm_read_pcf, nullptr, nullptr,
+     "X11's compiled bitmap fonts, gzip; read only", ""},
     {FM_PNG, "png", PNG_EXTENSIONS, FM_BY_POSITION, fm_detect_png, fm_read_png, fm_write_png, nullptr,
      "16 columns of 8x8 cells: 6 rows from 0x20, 8 or 16 rows from 0x00",
      "a sheet holds 0x00 to 0xFF only"},

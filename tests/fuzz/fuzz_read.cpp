@@ -1,6 +1,6 @@
 // One font format's reader on arbitrary bytes (the format is FUZZ_FORMAT,
-// set for each target). Whatever is read, written in the same format and
-// read again is the same font: as many glyphs, each code with the same
+// set for each target). Whatever is read, written in the same format (BDF
+// for a format read only) and read again is the same font: as many glyphs, each code with the same
 // glyph (text formats write in the order of the codes). It must also survive
 // being written in every other format (a console font refuses more than the
 // 512 glyphs a console loads).
@@ -38,9 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     std::vector<uint8_t> out;
-    if (!fm_write(font, FUZZ_FORMAT, FmWriteOptions{}, &out, &error)) std::abort();
+    FmFormat again_as = fm_can_write(FUZZ_FORMAT) ? FUZZ_FORMAT : FM_BDF;
+    if (!fm_write(font, again_as, FmWriteOptions{}, &out, &error)) std::abort();
     FmFont again;
-    if (!fm_read(out.data(), out.size(), "again", options, &again, &error)) std::abort();
+    FmReadOptions again_options;
+    again_options.from = again_as;
+    if (!fm_read(out.data(), out.size(), "again", again_options, &again, &error)) std::abort();
     if (!same_glyphs(font, again)) std::abort();
     for (FmFormat other : {FM_FNT, FM_PSF, FM_BDF, FM_PNG, FM_HEX, FM_DRAW, FM_C, FM_RAW}) {
         FmWriteOptions write_options;
