@@ -15,6 +15,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 
 import { capture, coloursOfSnap, compareScreens, findChromium, launch, loadPuppeteer, openPage, openScript,
          runNative, serve } from './browser.mjs';
@@ -22,6 +23,7 @@ import { capture, coloursOfSnap, compareScreens, findChromium, launch, loadPuppe
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const SKIP = 77;
 const STEP_TIMEOUT_MS = 20000;
+const HUGE_TIMEOUT_MS = 120000;  // one Open of a file that inflates or decodes to hundreds of megabytes
 const VIEWPORT = { width: 1400, height: 900 };
 
 function parseArgs(argv) {
@@ -66,13 +68,13 @@ async function idle(page) {
 }
 
 // Opens the file `name` (holding `bytes`) through the page's Open: the name it is stored as.
-async function openFile(page, work, name, bytes) {
+async function openFile(page, work, name, bytes, timeout = STEP_TIMEOUT_MS) {
   const dir = fs.mkdtempSync(path.join(work, 'upload-'));
   fs.writeFileSync(path.join(dir, name), bytes);
   const before = await page.evaluate(() => window.kalmo.frames.length);
   await (await page.$('#open')).uploadFile(path.join(dir, name));
   await page.waitForFunction((n) => window.kalmo.storedAs && window.kalmo.frames.length > n && window.kalmo.idle(),
-                             { polling: 5, timeout: STEP_TIMEOUT_MS }, before);
+                             { polling: 5, timeout }, before);
   const stored = await page.evaluate(() => window.kalmo.storedAs);
   await page.evaluate(() => { window.kalmo.storedAs = ''; });
   return stored;
@@ -160,6 +162,56 @@ async function failedOpen(t) {
   check(!count, `a failed Open shows what the native Load shows: ${count} pixels differ, ${first}`);
   await page.keyboard.press('Enter');
   await idle(page);
+}
+
+// Files that inflate or decode to far more than they hold: a console font
+// whose header claims 64 million glyphs, a hex font of newlines, an 8192 x
+// 8192 sheet. Open of each ends as the native Load does (a message, or the
+// sheet), and the editor goes on: it never stops, the page never freezes.
+function png(width, height) {
+  const chunk = (type, data) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(data.length, 0);
+    head.write(type, 4, 'latin1');
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(zlib.crc32(Buffer.concat([head.subarray(4), data])), 0);
+    return Buffer.concat([head, data, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;  // 8-bit grey
+  const row = Buffer.alloc(width + 1, 0xff);
+  row[0] = 0;  // no filter
+  const rows = zlib.deflateSync(Buffer.concat(Array(height).fill(row)), { level: 9 });
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header), chunk('IDAT', rows),
+                        chunk('IEND', Buffer.alloc(0))]);
+}
+
+async function hugeFiles(t) {
+  const { page, work } = t;
+  const GLYPHS = 64 * 1024 * 1024 - 64;  // one-byte glyphs: just inside the inflate's bound
+  const psf = Buffer.alloc(32 + GLYPHS);
+  [0x864ab572, 0, 32, 0, GLYPHS, 1, 1, 8].forEach((v, i) => psf.writeUInt32LE(v, 4 * i));
+  const files = [
+    { name: 'bomb.psf.gz', bytes: zlib.gzipSync(psf, { level: 9 }) },
+    { name: 'newlines.hex.gz', bytes: zlib.gzipSync(Buffer.alloc(GLYPHS, 0x0a), { level: 9 }) },
+    { name: 'huge.png', bytes: png(8192, 8192) },
+  ];
+  for (const f of files) {
+    const stored = await openFile(page, work, f.name, f.bytes, HUGE_TIMEOUT_MS);
+    const [ended, message] = await page.evaluate(() => [window.kalmo.ended, window.kalmo.message]);
+    check(ended === null, `Open of ${f.name} (${f.bytes.length} bytes): the editor goes on (${ended})`);
+    const script = message ? `shift+esc\n"f" "l" "${stored}" return\n` : openScript(stored);
+    const want = nativeScreen(t.kalmo, work, script, { [stored]: f.bytes });
+    const { count, first } = compareScreens(want, await screenOf(page));
+    check(!count, `Open of ${f.name} ends as the native Load (${message || 'loaded'}): ${count} pixels differ, ${first}`);
+    if (message) {
+      check((await statusText(page)).endsWith(message), `the message of ${f.name} on the page: ${await statusText(page)}`);
+      await page.keyboard.press('Enter');
+      await idle(page);
+    }
+  }
 }
 
 // The keys typed right after Open edit the font just loaded: Dot, set a dot.
@@ -326,7 +378,7 @@ async function main() {
     check(t.nameMax === limit, `the page's longest name ${t.nameMax}, the program's ${limit}`);
     await helpPanel(t);
     await capture(page, await (await page.$('#screen')).boundingBox());
-    for (const run of [failedOpen, storedNames, keysAfterOpen, leavePage, screenSize, longFontName]) await run(t);
+    for (const run of [failedOpen, hugeFiles, storedNames, keysAfterOpen, leavePage, screenSize, longFontName]) await run(t);
     await offlineApp(t);
     check(missing.length === 0, `no request gets a 404: ${missing.join(', ')}`);
   } finally {
