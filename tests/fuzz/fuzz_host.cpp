@@ -102,25 +102,24 @@ void sense() {
 }
 
 const HostBackend fuzz_backend = {
-    "fuzz",
-    [] {},
-    [] {},
-    sense,
-    [] {},
-    [] {},
-    [](int16_t) {},
-    [](const char*, const char* const*) {},
-    []() -> int16_t { return fuzz.mouse ? 1 : 0; },
-    []() -> int16_t {
+    .name = "fuzz",
+    .graphics_on = [] {},
+    .graphics_off = [] {},
+    .sense = sense,
+    .buzzer_on = [] {},
+    .buzzer_off = [] {},
+    .delay = [](int16_t) {},
+    .run_program = [](const char*, const char* const*) {},
+    .mouse_present = []() -> int16_t { return fuzz.mouse ? 1 : 0; },
+    .take_quit_request = []() -> int16_t {
         bool q = fuzz.quit_request;
         fuzz.quit_request = false;
         return q ? 1 : 0;
     },
-    [](int) {},
-    [](const char* text) { fuzz.title = text; },
-    posix_shell_name,
-    posix_print,
-    &posix_files,
+    .set_title = [](const char* text) { fuzz.title = text; },
+    .shell_name = posix_shell_name,
+    .print = posix_print,
+    .files = &posix_files,
 };
 
 void start(bool mouse) {

@@ -459,5 +459,11 @@ int16_t posix_file_save(const char* name, const uint8_t* data, int32_t size) {
     return write_target(target, data, static_cast<size_t>(size));
 }
 
-const HostFileServices posix_files = {posix_file_open, posix_file_read, posix_file_close, posix_file_exists,
-                                      posix_file_save, posix_file_locate};
+const HostFileServices posix_files = {
+    .open = posix_file_open,
+    .read = posix_file_read,
+    .close = posix_file_close,
+    .exists = posix_file_exists,
+    .save = posix_file_save,
+    .locate = posix_file_locate,
+};

@@ -16,30 +16,48 @@ constexpr size_t ERROR_BYTES = 256;  // room for the browser's message
 
 // ---- The browser's side -----------------------------------------------------------
 
-// Inflates the first gzip member, at most `limit` bytes: the size inflated,
-// or -1 with the message in `error`. A member followed by more bytes is the
-// member alone, as zlib reads it.
+// Inflates every gzip member, one after another, at most `limit` bytes in
+// all: the size inflated, or -1 with the message in `error`. The browser
+// inflates one member and calls what follows junk: the next member starts
+// where a gzip header follows a trailer that gives this member's length.
+// Anything else after a member is no part of the stream, as natively.
 EM_ASYNC_JS(double, web_gunzip, (const uint8_t* data, size_t size, double limit, char* error, int error_size), {
     const input = HEAPU8.slice(data, data + size);
-    const reader = new Blob([input]).stream().pipeThrough(new DecompressionStream("gzip")).getReader();
+    const TRAILER = 8;
+    const HEADER = 10;
     const chunks = [];
     let total = 0;
     let message = "";
-    try {
-        for (;;) {
-            const { done, value } = await reader.read();
-            if (done) break;
-            total += value.length;
-            if (total > limit) {
-                message = "gzip stream inflates past " + limit + " bytes";
-                reader.cancel().catch(() => {});
-                break;
+    for (let start = 0; !message;) {
+        const reader = new Blob([input.subarray(start)]).stream().pipeThrough(new DecompressionStream("gzip")).getReader();
+        let member = 0;
+        let more = false;
+        try {
+            for (;;) {
+                const { done, value } = await reader.read();
+                if (done) break;
+                member += value.length;
+                total += value.length;
+                if (total > limit) {
+                    message = "gzip stream inflates past " + limit + " bytes";
+                    reader.cancel().catch(() => {});
+                    break;
+                }
+                chunks.push(value);
             }
-            chunks.push(value);
+        } catch (e) {
+            if (/junk/i.test(e.message)) more = true;
+            else if (/truncated/i.test(e.message)) message = "byte " + size + ": gzip stream cut short";
+            else message = "byte " + start + ": corrupt gzip stream (" + e.message + ")";
         }
-    } catch (e) {
-        const junk = /junk/i.test(String(e && e.message));
-        if (!junk || total === 0) message = "byte " + size + ": gzip stream damaged or cut short (" + e.message + ")";
+        if (!more || message) break;
+        let next = -1;
+        for (let p = start + HEADER + TRAILER; next < 0 && p + 1 < size; p++) {
+            const length = (input[p - 4] | input[p - 3] << 8 | input[p - 2] << 16 | input[p - 1] << 24) >>> 0;
+            if (input[p] === 0x1f && input[p + 1] === 0x8b && length === member % 0x100000000) next = p;
+        }
+        if (next < 0) break;
+        start = next;
     }
     if (message) {
         stringToUTF8(message, error, error_size);
