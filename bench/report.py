@@ -38,6 +38,7 @@ BARE = ("bare", "bare SDL2 window")
 
 
 BANNER_DELAY_S = 1.0  # the start-up banner's host_delay (src/shell/startup.cpp)
+DISPLAY_WAIT_S = 10.0  # the window host's wait for a display ("has not answered within 10 s")
 
 
 def load_micro(path):
@@ -412,6 +413,20 @@ def main():
         ]
     else:
         doc += ["Not measured in this run (BENCH_DESKTOP=0, or no X11 development files)."]
+    display = read_desktop(os.path.join(a.results, "display.txt"))
+    if display:
+        gives_up = display.get(("kalmo", "display_gives_up_ms"))
+        signal_end = display.get(("kalmo", "display_signal_end_ms"))
+        limit_ms = DISPLAY_WAIT_S * 1000
+        doc += [
+            "", "A display that takes the connection and never answers (bench/display_wait.sh: an abstract",
+            "X socket held by a server that never replies), beside the window host's wait for it:", "",
+            "| Figure | Time | Reference | Ratio |", "|---|---|---|---|",
+            f"| giving up on the display, from the start | {gives_up:.0f} ms | the wait's limit, "
+            f"{limit_ms:.0f} ms | {fmt_ratio(gives_up / limit_ms)} |",
+            f"| SIGTERM during the wait, to the end | {signal_end:.1f} ms | the wait's limit, "
+            f"{limit_ms:.0f} ms | {fmt_ratio(signal_end / limit_ms)} |",
+        ]
 
     doc += ["", "## Reading the figures", ""]
     notes = []
