@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "areaedit/areaedit.h"
@@ -48,12 +49,16 @@ void check_invariants() {
 using Clock = std::chrono::steady_clock;
 Clock::time_point started;
 
-// At the end of the process: the input events run and how many a second,
-// the figure the fuzzing report reads ("events: N in S s").
+// At the end of the process: the input events run, and how many a second
+// of wall time and of the process's own CPU time (what one core gives it on
+// a busy machine); the fuzzing report reads "events: N in S s".
 void report_events() {
-    double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    std::fprintf(stderr, "fuzz_program events: %llu in %.1f s, %.0f a second\n",
-                 static_cast<unsigned long long>(fuzz_events()), seconds, seconds > 0 ? fuzz_events() / seconds : 0.0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    const double cpu_seconds = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+    const double events = static_cast<double>(fuzz_events());
+    std::fprintf(stderr, "fuzz_program events: %llu in %.1f s, %.0f a second; %.1f s of CPU, %.0f a CPU second\n",
+                 static_cast<unsigned long long>(fuzz_events()), seconds, seconds > 0 ? events / seconds : 0.0,
+                 cpu_seconds, cpu_seconds > 0 ? events / cpu_seconds : 0.0);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ WHAT = {
 
 
 def result(log_path):
-    """(inputs run, input events, whether it found anything, what) over every
+    """(inputs run, input events, their CPU seconds, whether it found anything, what) over every
     round of a target's log: a round that found something ends without its
     "Done" line, so its last status line counts."""
     text = open(log_path, errors="replace").read() if os.path.exists(log_path) else ""
@@ -32,10 +32,11 @@ def result(log_path):
         status = re.findall(r"^#(\d+)\s", r, re.M)
         runs += int(done[-1]) if done else (int(status[-1]) if status else 0)
     events = sum(int(n) for n in re.findall(r"^fuzz_\w+ events: (\d+) in", text, re.M))
-    what = sorted(set(re.sub(r"\s*\(.*\)", "", m).strip() for m in re.findall(r"^SUMMARY: (.*)$", text, re.M) +
+    cpu = sum(float(c) for c in re.findall(r"^fuzz_\w+ events: .*; ([\d.]+) s of CPU", text, re.M))
+    what = sorted(set(re.sub(r"\s*\(.*\)", "", m).strip() for m in re.findall(r"^SUMMARY: (?:libFuzzer: )?(.*)$", text, re.M) +
                       re.findall(r"^==\d+== ERROR: libFuzzer: (.*)$", text, re.M)))
     found = bool(what) or not re.search(r"^Done \d+ runs", text, re.M)
-    return runs, events, found, what
+    return runs, events, cpu, found, what
 
 
 def replace_section(path, section):
@@ -52,25 +53,27 @@ def replace_section(path, section):
 
 def main():
     seconds, prefix, targets = sys.argv[1], sys.argv[2], sys.argv[3:]
-    rows, found_any, total, total_events = [], False, 0, 0
+    rows, found_any, total, total_events, total_cpu = [], False, 0, 0, 0.0
     for t in targets:
-        runs, events, found, what = result(f"{prefix}{t}/last.log")
+        runs, events, cpu, found, what = result(f"{prefix}{t}/last.log")
         found_any |= found
         total += runs
         total_events += events
+        total_cpu += cpu
         found_text = "; ".join(what) if what else ("FOUND — see the target log" if found else "nothing")
         rows.append(f"| `fuzz_{t}` | {WHAT.get(t, t)} | {runs:,} | {f'{events:,}' if events else ''} | {found_text} |")
     date = datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M UTC")
     doc = "\n".join([
         "## Fuzzing", "",
         f"Last `./dev fuzz {seconds}` ({date}, {os.cpu_count()} CPUs): every target ran {seconds} s at once, each",
-        "on a core of its own at the lowest priority (`nice -n 19`), from its seed corpus in tests/fuzz/corpus,",
+        "a process of its own at the lowest priority (`nice -n 19`), from its seed corpus in tests/fuzz/corpus,",
         "built with clang's libFuzzer and the address and undefined behaviour sanitizers, with the input",
         "lengths and the memory ceiling of tests/fuzz/CMakeLists.txt. A target that found something went on",
         "with the time left; what it found is in build-check/tests/fuzz/found_NAME. `./dev test` also runs",
         "each target for a fixed number of inputs.", "",
-        f"The whole program's input events: {total_events:,} "
-        f"({total_events / float(seconds):,.0f} a second).", "",
+        f"The whole program's input events: {total_events:,} ({total_events / float(seconds):,.0f} a second"
+        + (f"; {total_events / total_cpu:,.0f} a second of its own CPU time, which is what one core gives it"
+           if total_cpu else "") + ").", "",
         "| Target | What it drives | Inputs run | Input events | Found |", "|---|---|---|---|---|", *rows, ""])
     replace_section("docs/benchmarks.md", doc)
     readme = "\n".join([
