@@ -25,19 +25,54 @@ constexpr long KIB = 1024;
 // More than a refused file costs beyond a run that reads nothing.
 constexpr long REFUSED_KIB = 8 * KIB;
 
-// `plain` as one gzip member, made by zlib directly.
-std::string gzip_of(const std::string& plain) {
+constexpr size_t PIECE = 1u << 16;
+
+// A zlib stream (gzip: one gzip member) of `head`, then `count` times the
+// byte `fill`, then `tail` after every `every` fill bytes (none when 0);
+// made a piece at a time, so that the test itself stays small.
+std::string deflated(bool gzip, const std::string& head, char fill, size_t count, size_t every = 0,
+                     const std::string& tail = "") {
     z_stream z{};
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, static_cast<uLong>(plain.size())), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-    z.avail_in = static_cast<uInt>(plain.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 15 + 16 : 15, 8, Z_DEFAULT_STRATEGY);
+    std::string out, piece;
+    char chunk[PIECE];
+    auto put = [&](const std::string& in, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        z.avail_in = static_cast<uInt>(in.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(chunk);
+            z.avail_out = sizeof chunk;
+            deflate(&z, flush);
+            out.append(chunk, sizeof chunk - z.avail_out);
+        } while (z.avail_out == 0);
+    };
+    put(head, Z_NO_FLUSH);
+    size_t run = every ? every : PIECE;
+    for (size_t done = 0; done < count; done += run) {
+        put(tail + std::string(std::min(run, count - done), fill), Z_NO_FLUSH);
+    }
+    put("", Z_FINISH);
     deflateEnd(&z);
     return out;
+}
+
+std::string be32(uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+std::string png_chunk(const std::string& type, const std::string& data) {
+    std::string typed = type + data;
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+    return be32(static_cast<uint32_t>(data.size())) + typed + be32(static_cast<uint32_t>(crc));
+}
+
+// A valid white 8-bit grey PNG of side x side pixels.
+std::string white_png(uint32_t side) {
+    std::string header = be32(side) + be32(side) + std::string("\x08\x00\x00\x00\x00", 5);
+    // Each row: filter 0, then its pixels.
+    std::string rows = deflated(false, "", '\xFF', static_cast<size_t>(side) * side, side, std::string(1, '\0'));
+    return std::string("\x89PNG\r\n\x1A\n", 8) + png_chunk("IHDR", header) + png_chunk("IDAT", rows) +
+           png_chunk("IEND", "");
 }
 
 struct Bomb {
@@ -49,11 +84,11 @@ struct Bomb {
 std::vector<Bomb> bombs() {
     constexpr uint32_t CLAIMED = 64000000;
     return {
-        {"claims.psf.gz", gzip_of(psf2(CLAIMED, 1, 1, 8, 0, std::string(CLAIMED, '\0'))), "inflates past"},
-        {"lines.hex.gz", gzip_of(std::string(60u << 20, '\n')), "inflates past"},
-        {"lines.draw.gz", gzip_of(std::string(60u << 20, '\n')), "inflates past"},
+        {"claims.psf.gz", deflated(true, psf2(CLAIMED, 1, 1, 8, 0, ""), '\0', CLAIMED), "inflates past"},
+        {"lines.hex.gz", deflated(true, "", '\n', 60u << 20), "inflates past"},
+        {"lines.draw.gz", deflated(true, "", '\n', 60u << 20), "inflates past"},
         {"many.psf", psf2(2000000, 1, 1, 8, 0, std::string(2000000, '\0')), "a font holds at most 1114112"},
-        {"huge.png", gray_png(8192, 8192), "8192x8192 pixels: no sheet"},
+        {"huge.png", white_png(8192), "8192x8192 pixels: no sheet"},
     };
 }
 
@@ -63,13 +98,16 @@ RunResult convert_in(const std::string& dir, const std::vector<std::string>& arg
     return run_convert(args, options);
 }
 
+// A run's peak counts the test's own memory up to the program's start (the
+// fork), so the base run is made once the test holds all it will hold.
 TEST(FontFormatsMemory, BombsAreRefusedWithLittleMemory) {
     std::string dir = make_temp_dir();
     write_file(dir + "/small.rom", std::string(2048, '\x18'));
+    const std::vector<Bomb> all = bombs();
+    for (const Bomb& bomb : all) write_file(dir + "/" + bomb.name, bomb.bytes);
     const long base = convert_in(dir, {"--info", "small.rom"}).peak_rss_kib;
-    for (const Bomb& bomb : bombs()) {
+    for (const Bomb& bomb : all) {
         SCOPED_TRACE(bomb.name);
-        write_file(dir + "/" + bomb.name, bomb.bytes);
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{"--info", bomb.name}, std::vector<std::string>{bomb.name, "out.bdf"}}) {
             RunResult r = convert_in(dir, args);
