@@ -27,21 +27,17 @@ constexpr int SENSES_BEFORE_SLEEP = 7;  // the window host sleeps at the eighth 
 
 // The window backend as far as a poll needs it: the sense is the real one.
 const HostBackend window_backend = {
-    "bench-window",
-    sdl_present_show,
-    sdl_present_hide,
-    sdl_input_sense,
-    [] {},
-    [] {},
-    [](int16_t) {},
-    [](const char*, const char* const*) {},
-    []() -> int16_t { return 1; },
-    sdl_input_take_quit_request,
-    [](int) {},
-    nullptr,  // no title bar
-    nullptr,  // no programs
-    nullptr,  // no standard output
-    nullptr,  // no files
+    .name = "bench-window",
+    .graphics_on = sdl_present_show,
+    .graphics_off = sdl_present_hide,
+    .sense = sdl_input_sense,
+    .buzzer_on = [] {},
+    .buzzer_off = [] {},
+    .delay = [](int16_t) {},
+    .run_program = [](const char*, const char* const*) {},
+    .mouse_present = []() -> int16_t { return 1; },
+    .take_quit_request = sdl_input_take_quit_request,
+    // no finish, title bar, programs, standard output or files
 };
 
 bool open_window(int scale) {

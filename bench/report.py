@@ -37,6 +37,9 @@ PEERS = [("kalmo", "Kalmo"), ("gbdfed", "gbdfed"), ("fontforge", "FontForge")]
 BARE = ("bare", "bare SDL2 window")
 
 
+BANNER_DELAY_S = 1.0  # the start-up banner's host_delay (src/shell/startup.cpp)
+
+
 def load_micro(path):
     """Median real time (ns) and label of each benchmark, by run name."""
     if not os.path.exists(path):
@@ -253,6 +256,25 @@ def browser_section(web):
     return doc, readme
 
 
+def history_section(h):
+    """The Undo history section of the document, and the README's line."""
+    if "history_peak_rss_increase_kib" not in h:
+        return [], []
+    glyphs, steps, depth = h["history_glyphs"], h["history_steps"], h["history_depth"]
+    rise = int(h["history_peak_rss_increase_kib"])
+    doc = ["", "## Undo history", "",
+           f"A font of {glyphs} glyphs, {steps} steps (a dot set and cleared by turns) against as many keys",
+           "that change nothing; peak resident memory of each run (the kernel's ru_maxrss).", "",
+           "| | |", "|---|---|",
+           f"| depth (steps undo takes back) | {depth} |",
+           f"| peak memory without steps | {int(h['history_peak_rss_none_kib']) / 1024:.1f} MiB |",
+           f"| peak memory with {steps} steps | {int(h['history_peak_rss_steps_kib']) / 1024:.1f} MiB |",
+           f"| rise | {rise} KiB (bound: 8 MiB) |"]
+    readme = [f"- Undo keeps {depth} steps; {steps} steps on a {glyphs}-glyph font raise the peak memory by "
+              f"{rise / 1024:.2f} MiB (bound 8 MiB)."]
+    return doc, readme
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--results", required=True)
@@ -341,6 +363,8 @@ def main():
             f"{fmt_ratio(med / float(e2e['empty_replay_median_us']))} |",
             f"| 99th percentile line | {p99:.2f} µs | median line {med:.2f} µs | {fmt_ratio(p99 / med)} |",
             f"| slowest line | {top:.1f} µs | median line {med:.2f} µs | {fmt_ratio(top / med)} |",
+            f"| the reference run, start and end included | {ew * 1000:.1f} ms | the start-up banner's delay, "
+            f"which the headless host does not wait: {BANNER_DELAY_S * 1000:.0f} ms | {fmt_ratio(ew / BANNER_DELAY_S)} |",
             "", "The slowest lines of the timed run, with the line before each:", "",
             "| Time | Line | Text | Line before |", "|---|---|---|---|",
         ]
@@ -443,6 +467,8 @@ def main():
     doc += format_doc
     browser_doc, browser_readme = browser_section(read_pairs(os.path.join(a.results, "web.txt"))[0])
     doc += browser_doc
+    history_doc, history_readme = history_section(read_pairs(os.path.join(a.results, "history.txt"))[0])
+    doc += history_doc
 
     doc += ["", "## Changes the benchmarks led to", "",
             "- The window host compared all 96000 plane bytes with the window at every poll once 4 ms had",
@@ -467,6 +493,7 @@ def main():
             "    BUILD_DIR/bench/kalmo_bench_replay session.kms 5                       # line by line",
             "    xvfb-run -a -s '-screen 0 1280x1024x24' bench/desktop.sh BUILD_DIR/bench/kalmo_bench_first_map BUILD_DIR/kalmo BUILD_DIR/bench/kalmo_bench_bare_window",
             "    bench/formats.py BUILD_DIR/kalmo-convert WORK_DIR                        # font formats",
+            "    bench/history.py BUILD_DIR/kalmo WORK_DIR                                # undo depth and memory",
             "    node bench/web_replay.mjs --site build-web/site --kalmo BUILD_DIR/kalmo --script session.kms",
             "",
             "Settings: BENCH_LINES (session length), BENCH_RUNS (timed runs of each replay), BENCH_STARTS,",
@@ -511,6 +538,7 @@ def main():
             + " / ".join(v(p, "map_ms", lambda x: f"{x:.0f} ms") for p, _ in PEERS) + ".")
     points += format_readme
     points += browser_readme
+    points += history_readme
     section = head + ["Measured by `./dev bench`; the tables, the references and the machine are in",
                       "[docs/benchmarks.md](docs/benchmarks.md).", ""] + points + [""]
     with open(a.readme) as f:

@@ -90,7 +90,7 @@ TEST(Cli, ShortHelpIsHelpAndAfterTheEndOfOptionsAFileName) {
 TEST(Cli, VersionNamesTheProgram) {
     RunResult r = run_kalmo({"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "kalmo 0.50\n");
+    EXPECT_EQ(r.out, "kalmo " KALMO_VERSION "\n");
     EXPECT_EQ(r.err, "");
 }
 

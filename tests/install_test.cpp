@@ -61,7 +61,7 @@ TEST_F(Install, PutsEveryFileInItsPlace) {
     // The installed program runs.
     RunResult version = run_command({*prefix_ + "/bin/kalmo", "--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "kalmo 0.50\n");
+    EXPECT_EQ(version.out, "kalmo " KALMO_VERSION "\n");
 }
 
 // The relative links of a Markdown text, without their #fragments: inline

@@ -56,21 +56,17 @@ int16_t take_quit_request() {
 }
 
 const HostBackend closing_backend = {
-    "closing",
-    [] {},
-    [] {},
-    [] {},
-    [] {},
-    [] {},
-    [](int16_t) {},
-    [](const char*, const char* const*) {},
-    []() -> int16_t { return 0; },
-    take_quit_request,
-    [](int) {},
-    nullptr,  // no title bar
-    nullptr,  // no programs
-    nullptr,  // no standard output
-    nullptr,  // no files
+    .name = "closing",
+    .graphics_on = [] {},
+    .graphics_off = [] {},
+    .sense = [] {},
+    .buzzer_on = [] {},
+    .buzzer_off = [] {},
+    .delay = [](int16_t) {},
+    .run_program = [](const char*, const char* const*) {},
+    .mouse_present = []() -> int16_t { return 0; },
+    .take_quit_request = take_quit_request,
+    // no finish, title bar, programs, standard output or files
 };
 
 void run_loop(std::vector<Request> requests) {

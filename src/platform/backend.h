@@ -10,44 +10,44 @@
 // The file services of host.h, one for one (a backend whose host keeps
 // files like a POSIX system uses posix_files, platform/posix/posix.h).
 struct HostFileServices {
-    int16_t (*open)(const char* name);
-    int32_t (*read)(int16_t handle, uint8_t* buffer, int32_t size);
-    void (*close)(int16_t handle);
-    int16_t (*exists)(const char* name);
-    int16_t (*save)(const char* name, const uint8_t* data, int32_t size);
-    int16_t (*locate)(const char* name, char* found, int16_t size);
+    int16_t (*open)(const char* name) = nullptr;
+    int32_t (*read)(int16_t handle, uint8_t* buffer, int32_t size) = nullptr;
+    void (*close)(int16_t handle) = nullptr;
+    int16_t (*exists)(const char* name) = nullptr;
+    int16_t (*save)(const char* name, const uint8_t* data, int32_t size) = nullptr;
+    int16_t (*locate)(const char* name, char* found, int16_t size) = nullptr;
 };
 
 // One backend is a table of functions, written with designated initialisers.
 // host.cpp keeps the key buffer and the mouse driver itself and calls the
 // backend for what only it can do.
 struct HostBackend {
-    const char* name;
-    void (*graphics_on)();
-    void (*graphics_off)();
+    const char* name = nullptr;
+    void (*graphics_on)() = nullptr;
+    void (*graphics_off)() = nullptr;
     // Called at the start of every key sense: the backend pumps its events
     // (or takes its next script line) and feeds the key buffer and the mouse.
-    void (*sense)();
-    void (*buzzer_on)();
-    void (*buzzer_off)();
-    void (*delay)(int16_t delay_ms);
+    void (*sense)() = nullptr;
+    void (*buzzer_on)() = nullptr;
+    void (*buzzer_off)() = nullptr;
+    void (*delay)(int16_t delay_ms) = nullptr;
     // Runs a program and waits for it (the backend gives up its screen around it).
-    void (*run_program)(const char* name, const char* const argv[]);
+    void (*run_program)(const char* name, const char* const argv[]) = nullptr;
     // 1 when the host has a mouse for the program.
-    int16_t (*mouse_present)();
-    int16_t (*take_quit_request)();
+    int16_t (*mouse_present)() = nullptr;
+    int16_t (*take_quit_request)() = nullptr;
     // Called once, by the program's start (host_run), when the system has
     // returned its exit status (null: nothing to do). A run that the backend
     // ends itself (the headless host's end of script) ends without it.
-    void (*finish)(int status);
+    void (*finish)(int status) = nullptr;
     // The window title as the system names it (null: the host has none).
-    void (*set_title)(const char* text);
+    void (*set_title)(const char* text) = nullptr;
     // The user's command interpreter for run_program (null: there is none).
-    const char* (*shell_name)();
+    const char* (*shell_name)() = nullptr;
     // Writes text where start-up failures are read (null: they go nowhere).
-    void (*print)(const char* text);
+    void (*print)(const char* text) = nullptr;
     // Its files (null: no file can be read or saved).
-    const HostFileServices* files;
+    const HostFileServices* files = nullptr;
     // Shows a message of the system's message box outside the screen too (null: not).
     void (*show_message)(const char* text) = nullptr;
 };

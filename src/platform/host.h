@@ -2,7 +2,8 @@
 // reaches the host (screen, keyboard, mouse, sound, time, processes, files,
 // standard output) except through these functions. The running backend (one
 // folder of platform/ each) is installed once by the program's entry before
-// the system starts. The screen's geometry and colours, the key events and
+// the system starts; a new host is one folder and one CMake block
+// (platform/host_main.h). The screen's geometry and colours, the key events and
 // the shift bits are named here once, for the system and every backend.
 #pragma once
 

@@ -16,21 +16,20 @@ struct TestHost {
 TestHost test_host;
 
 const HostBackend test_backend = {
-    "test",
-    [] { ++test_host.on; },
-    [] { ++test_host.off; },
-    [] {},
-    [] { ++test_host.beeps; },
-    [] {},
-    [](int16_t) {},
-    [](const char*, const char* const*) {},
-    []() -> int16_t { return test_host.mouse ? 1 : 0; },
-    []() -> int16_t { return 0; },
-    [](int) {},
-    nullptr,  // no title bar
-    posix_shell_name,
-    posix_print,
-    &posix_files,
+    .name = "test",
+    .graphics_on = [] { ++test_host.on; },
+    .graphics_off = [] { ++test_host.off; },
+    .sense = [] {},
+    .buzzer_on = [] { ++test_host.beeps; },
+    .buzzer_off = [] {},
+    .delay = [](int16_t) {},
+    .run_program = [](const char*, const char* const*) {},
+    .mouse_present = []() -> int16_t { return test_host.mouse ? 1 : 0; },
+    .take_quit_request = []() -> int16_t { return 0; },
+    // no finish and no title bar
+    .shell_name = posix_shell_name,
+    .print = posix_print,
+    .files = &posix_files,
 };
 
 }  // namespace

@@ -4,17 +4,16 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
@@ -27,7 +26,7 @@ namespace {
 
 // The one line on standard error when there is no display to open a window
 // on (exit status 2), with the reason.
-constexpr const char* NO_DISPLAY_TEXT = "kalmo: no display: run with --headless (see kalmo --help)";
+constexpr char NO_DISPLAY_TEXT[] = "kalmo: no display: run with --headless (see kalmo --help)";
 constexpr const char* NO_DISPLAY_REASON = "; the window system said: ";
 // --scale: the window's scale factor.
 constexpr int SCALE_MIN = 1;
@@ -46,8 +45,17 @@ constexpr const char* INVISIBLE_DRIVERS[] = {"offscreen", "dummy", "evdev"};
 // A display that has not answered by then is given up (an X server that
 // accepts the connection and never answers would keep SDL waiting for ever).
 constexpr std::chrono::seconds DISPLAY_ANSWER_LIMIT{10};
-constexpr const char* DISPLAY_SILENT_REASON = "; the display has not answered within 10 s";
+constexpr char DISPLAY_SILENT_REASON[] = "; the display has not answered within 10 s\n";
 static_assert(DISPLAY_ANSWER_LIMIT.count() == 10, "the reason names the limit");
+
+// Two texts as one, at compile time (for a line that a signal handler writes).
+template <size_t A, size_t B>
+constexpr std::array<char, A + B - 1> joined(const char (&a)[A], const char (&b)[B]) {
+    std::array<char, A + B - 1> text{};
+    for (size_t i = 0; i + 1 < A; ++i) text[i] = a[i];
+    for (size_t i = 0; i < B; ++i) text[A - 1 + i] = b[i];
+    return text;
+}
 
 constexpr Uint64 DELAY_SLICE_MS = 10;  // the window still redraws itself during a delay
 constexpr const char* TERMINAL = "x-terminal-emulator";
@@ -122,39 +130,29 @@ bool open_display() {
     return true;
 }
 
-// Watches the opening of the display from a thread of its own: when it has
-// not finished within the limit, says so in one line and ends the program
-// with status 2 (the main thread is stuck inside the window system's
-// library, so only write(2) and _exit are used).
-struct DisplayWatch {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool done = false;
-};
+// The line said when the display has not answered within the limit.
+constexpr auto DISPLAY_SILENT_LINE = joined(NO_DISPLAY_TEXT, DISPLAY_SILENT_REASON);
 
-void watch_display(DisplayWatch* watch) {
-    std::unique_lock<std::mutex> lock(watch->mutex);
-    if (watch->changed.wait_for(lock, DISPLAY_ANSWER_LIMIT, [watch] { return watch->done; })) return;
-    const std::string line = std::string(NO_DISPLAY_TEXT) + DISPLAY_SILENT_REASON + "\n";
-    if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
+// The limit's alarm: the main thread is stuck inside the window system's
+// library, so only write(2) and _exit are used.
+void display_silent(int) {
+    if (write(STDERR_FILENO, DISPLAY_SILENT_LINE.data(), DISPLAY_SILENT_LINE.size() - 1) < 0) {
         // nothing more can be said
     }
     _exit(HOST_STATUS_USAGE);
 }
 
-// Opens the display and the window, watched by the limit.
+// Opens the display and the window, watched by the limit: an alarm, which
+// costs the start nothing (a thread to watch would cost its making).
 bool open_display_and_window(int scale) {
-    DisplayWatch watch;
-    posix_block_stop_signals(true);  // SIGTERM and SIGINT are the main thread's
-    std::thread watcher(watch_display, &watch);
-    posix_block_stop_signals(false);
+    struct sigaction silent {}, old {};
+    silent.sa_handler = display_silent;
+    sigemptyset(&silent.sa_mask);
+    sigaction(SIGALRM, &silent, &old);
+    alarm(static_cast<unsigned>(DISPLAY_ANSWER_LIMIT.count()));
     bool opened = open_display() && sdl_present_open(scale);
-    {
-        std::lock_guard<std::mutex> lock(watch.mutex);
-        watch.done = true;
-    }
-    watch.changed.notify_one();
-    watcher.join();
+    alarm(0);
+    sigaction(SIGALRM, &old, nullptr);
     return opened;
 }
 

@@ -42,6 +42,7 @@ struct Input {
     Closing closing = Closing::none;
     bool quit_ready = false;
     int empty_senses = 0;
+    bool waker_wanted = false;  // the handler is set: the first wait makes the waker
 };
 Input input;
 
@@ -72,8 +73,9 @@ void wake_on_interrupts() {
     }
 }
 
-// The pipe and its thread, made before the handler is set; false when either
-// can not be had (Ctrl+C is then seen at the next input instead).
+// The pipe and its thread, made before the first wait (not before the first
+// frame: until then nothing waits); false when either can not be had (Ctrl+C
+// is then seen at the next input instead).
 bool start_waker() {
     wake_event = SDL_RegisterEvents(1);
     if (wake_event == static_cast<Uint32>(-1) || pipe2(wake_pipe, O_CLOEXEC) != 0) return false;
@@ -247,6 +249,10 @@ bool closing_step() {
 }
 
 void sleep_until_event() {
+    if (input.waker_wanted) {
+        input.waker_wanted = false;
+        start_waker();
+    }
     sdl_present_now();
     while (!sdl_audio_settle())
         if (SDL_WaitEventTimeout(nullptr, SOUND_WAIT_MS)) return;
@@ -285,7 +291,7 @@ void sdl_input_catch_interrupt() {
     struct sigaction old {};
     sigaction(SIGINT, nullptr, &old);
     if (old.sa_handler == SIG_IGN) return;  // started with interrupts ignored: they stay so
-    start_waker();
+    input.waker_wanted = true;
     struct sigaction action {};
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
