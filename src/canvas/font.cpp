@@ -13,12 +13,16 @@ constexpr uint8_t LEFT_DOT_BIT = 0x80;
 
 struct FontState {
     std::vector<CvGlyph> glyphs;  // ascending number
-    std::shared_ptr<CvFontTraits> traits = std::make_shared<CvFontTraits>();
+    std::shared_ptr<CvFontTraits> traits;  // null: by position, no code points (the program's start)
 };
 FontState font;
 
+const CvFontTraits NO_TRAITS;
+
+const CvFontTraits& traits() { return font.traits ? *font.traits : NO_TRAITS; }
+
 std::vector<CvCodePoint>::const_iterator code_point_at(uint32_t number) {
-    const std::vector<CvCodePoint>& all = font.traits->code_points;
+    const std::vector<CvCodePoint>& all = traits().code_points;
     return std::lower_bound(all.begin(), all.end(), number,
                             [](const CvCodePoint& c, uint32_t n) { return c.number < n; });
 }
@@ -61,7 +65,7 @@ void cv_font_start(bool by_code) {
 }
 
 void cv_font_map(uint32_t number, uint32_t code_point) {
-    if (font.traits.use_count() > 1) font.traits = std::make_shared<CvFontTraits>(*font.traits);
+    if (!font.traits || font.traits.use_count() > 1) font.traits = std::make_shared<CvFontTraits>(traits());
     std::vector<CvCodePoint>& all = font.traits->code_points;
     auto at = all.begin() + (code_point_at(number) - all.cbegin());
     if (at != all.end() && at->number == number)
@@ -72,7 +76,7 @@ void cv_font_map(uint32_t number, uint32_t code_point) {
 
 bool cv_font_code_point(uint32_t number, uint32_t* code_point) {
     auto at = code_point_at(number);
-    if (at == font.traits->code_points.end() || at->number != number) return false;
+    if (at == traits().code_points.end() || at->number != number) return false;
     *code_point = at->code_point;
     return true;
 }
@@ -81,7 +85,7 @@ CvTraits cv_font_traits() { return font.traits; }
 
 // Shared with the history from here on: cv_font_map copies before it writes.
 void cv_font_set_traits(CvTraits traits) {
-    if (traits && traits != font.traits) font.traits = std::const_pointer_cast<CvFontTraits>(traits);
+    if (traits != font.traits) font.traits = std::const_pointer_cast<CvFontTraits>(traits);
 }
 
 void cv_font_put(uint32_t number, const uint8_t rows[CV_GLYPH_ROWS]) {
@@ -116,7 +120,7 @@ const std::vector<CvGlyph>& cv_font_glyphs() {
     return font.glyphs;
 }
 
-bool cv_font_by_code() { return font.traits->by_code; }
+bool cv_font_by_code() { return traits().by_code; }
 
 uint32_t cv_font_last_number() { return font.glyphs.empty() ? 0 : font.glyphs.back().number; }
 
