@@ -1,7 +1,7 @@
 // The codecs of the browser build (fontformats/codec.h): the browser's own.
 // gzip through DecompressionStream and CompressionStream, PNG read through
-// createImageBitmap (no colour conversion, alpha not premultiplied) and
-// written through OffscreenCanvas.convertToBlob. Each is awaited (ASYNCIFY)
+// createImageBitmap (no colour conversion, alpha not premultiplied, the
+// pixels taken through WebGL) and written through OffscreenCanvas.convertToBlob. Each is awaited (ASYNCIFY)
 // where the formats read and write; its result waits on the page's side
 // (Module.codecResult) until the C++ side has made room and takes it.
 #include <emscripten.h>
@@ -96,17 +96,36 @@ EM_ASYNC_JS(int, web_png_open, (const uint8_t* data, size_t length, uint32_t* si
     }
 });
 
-// The kept bitmap"s pixels as RGBA into `out`, then the bitmap let go; a
-// null `out` only lets it go.
+// The kept bitmap's pixels as RGBA into `out`, then the bitmap let go; a
+// null `out` only lets it go. The pixels are read through a WebGL texture,
+// which keeps them as they are; a 2D canvas (where there is no WebGL, or the
+// image is larger than its textures) keeps alpha premultiplied, so the
+// colour of a pixel that is not opaque may come back rounded.
 EM_JS(void, web_png_pixels, (uint8_t* out), {
     const bitmap = Module.codecBitmap;
     Module.codecBitmap = null;
     if (!bitmap) return;
     if (out) {
-        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-        const context = canvas.getContext("2d", { willReadFrequently: true });
-        context.drawImage(bitmap, 0, 0);
-        HEAPU8.set(context.getImageData(0, 0, bitmap.width, bitmap.height).data, out);
+        const width = bitmap.width;
+        const height = bitmap.height;
+        const gl = new OffscreenCanvas(1, 1).getContext("webgl2", { premultipliedAlpha: false });
+        const largest = gl ? gl.getParameter(gl.MAX_TEXTURE_SIZE) : 0;
+        if (width <= largest && height <= largest) {
+            const texture = gl.createTexture();
+            gl.bindTexture(gl.TEXTURE_2D, texture);
+            gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+            gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
+            gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, gl.RGBA, gl.UNSIGNED_BYTE, bitmap);
+            gl.bindFramebuffer(gl.FRAMEBUFFER, gl.createFramebuffer());
+            gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+            gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, HEAPU8.subarray(out, out + width * height * 4));
+            const lose = gl.getExtension("WEBGL_lose_context");
+            if (lose) lose.loseContext();
+        } else {
+            const context = new OffscreenCanvas(width, height).getContext("2d", { willReadFrequently: true });
+            context.drawImage(bitmap, 0, 0);
+            HEAPU8.set(context.getImageData(0, 0, width, height).data, out);
+        }
     }
     bitmap.close();
 });
