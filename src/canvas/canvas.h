@@ -1,5 +1,7 @@
-// The font canvas and the editor cursor, the canvas display (magnified grid,
-// labels, actual-size preview, cursor mark, frames) and dot edit mode.
+// The font canvas and the editor cursor, the editor's font (every glyph by
+// number) and the view the canvas shows of it, the canvas display (magnified
+// grid, labels, actual-size preview, cursor mark, frames), the history, the
+// info line and dot edit mode.
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,7 @@ struct Change {
 
 struct Step {
     std::vector<Change> changes;  // ascending number
+    CvTraits traits_before, traits_after;  // the numbering and code points (shared, mostly one)
     bool named = false;           // a Load or an Initialize: the file name goes with it
     std::string name_before, name_after;
 };
@@ -29,6 +30,7 @@ struct HistoryState {
     std::vector<Step> steps;           // the oldest first
     size_t back = 0;                   // steps that can be undone: steps[0 .. back)
     std::vector<CvGlyph> begun;        // the font at begin
+    CvTraits begun_traits;
     std::vector<CvGlyph> saved;        // as last loaded, saved or initialized
     CvHistoryHooks hooks = {nullptr, nullptr};
 };
@@ -72,6 +74,8 @@ std::vector<Change> changes_since_begin() {
 }
 
 int16_t record(Step step) {
+    step.traits_before = history.begun_traits;
+    step.traits_after = cv_font_traits();
     if (step.changes.empty()) {
         notify();
         return 0;
@@ -98,6 +102,7 @@ void apply(const Step& step, bool undo) {
         else
             cv_font_remove(change.number);
     }
+    cv_font_set_traits(undo ? step.traits_before : step.traits_after);
     uint8_t* canvas = cv_canvas();
     const std::vector<uint8_t> was(canvas, canvas + CV_STRIDE * CV_DOTS_Y);
     cv_view_fetch();
@@ -118,6 +123,7 @@ void apply(const Step& step, bool undo) {
     if (hidden) ptr_show();
     if (step.named && history.hooks.put_name)
         history.hooks.put_name((undo ? step.name_before : step.name_after).c_str());
+    cv_info_update();  // the code points may be others
     notify();
 }
 
@@ -131,7 +137,10 @@ void cv_history_reset(const CvHistoryHooks& hooks) {
     history.saved = cv_font_glyphs();
 }
 
-void cv_history_begin() { history.begun = cv_font_glyphs(); }
+void cv_history_begin() {
+    history.begun = cv_font_glyphs();
+    history.begun_traits = cv_font_traits();
+}
 
 int16_t cv_history_commit() {
     Step step;
