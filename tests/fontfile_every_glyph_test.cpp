@@ -52,6 +52,23 @@ TEST(FontFileEveryGlyph, AnEditOfB3SavedAsPsfGz) {
     EXPECT_EQ(b.out, a.out);
 }
 
+// A Load undone gives back the file it replaced for Save: a new .psf.gz of
+// the console font, unedited, is that font byte for byte (its header and
+// Unicode table kept), and a Load redone takes the later file again.
+TEST(FontFileEveryGlyph, AnUndoneLoadGivesBackItsFileForSave) {
+    const std::string original = gunzip(data_console_font("Lat2-VGA8.psf.gz"));
+    Session s;
+    write_file(s.path("lat2.psf.gz"), data_console_font("Lat2-VGA8.psf.gz"));
+    write_file(s.path("a.fnt"), real_font("Lat7-VGA8.fnt"));
+    s.run("\"f\"; \"l\"; \"a.fnt\"; return; esc; ctrl+z; \"f\"; \"s\"" + backspaces(11) +
+              "; \"undone.psf.gz\"; return; esc; ctrl+y; \"f\"; \"s\"" + backspaces(5) + "; \"redone.psf\"; return",
+          {"lat2.psf.gz"});
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_TRUE(gunzip(read_file(s.path("undone.psf.gz"))) == original);
+    const std::string redone = read_file(s.path("redone.psf"));
+    EXPECT_NE(redone.substr(0, 4), original.substr(0, 4)) << "a new PSF of the 752-byte file, not the console font";
+}
+
 // A glyph drawn at U+2501, which the font lacks, is added to the BDF saved
 // over it; the glyphs it had stay.
 TEST(FontFileEveryGlyph, AGlyphDrawnInASparseFontIsAdded) {

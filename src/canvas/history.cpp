@@ -22,8 +22,9 @@ struct Change {
 struct Step {
     std::vector<Change> changes;  // ascending number
     CvTraits traits_before, traits_after;  // the numbering and code points (shared, mostly one)
-    bool named = false;           // a Load or an Initialize: the file name goes with it
+    bool named = false;           // a Load or an Initialize: the file name and source go with it
     std::string name_before, name_after;
+    CvSource source_before, source_after;
 };
 
 struct HistoryState {
@@ -31,8 +32,9 @@ struct HistoryState {
     size_t back = 0;                   // steps that can be undone: steps[0 .. back)
     std::vector<CvGlyph> begun;        // the font at begin
     CvTraits begun_traits;
+    CvSource begun_source;             // the owner's source at begin
     std::vector<CvGlyph> saved;        // as last loaded, saved or initialized
-    CvHistoryHooks hooks = {nullptr, nullptr};
+    CvHistoryHooks hooks = {nullptr, nullptr, nullptr, nullptr};
 };
 HistoryState history;
 
@@ -123,6 +125,7 @@ void apply(const Step& step, bool undo) {
     if (hidden) ptr_show();
     if (step.named && history.hooks.put_name)
         history.hooks.put_name((undo ? step.name_before : step.name_after).c_str());
+    if (step.named && history.hooks.put_source) history.hooks.put_source(undo ? step.source_before : step.source_after);
     cv_info_update();  // the code points may be others
     notify();
 }
@@ -137,9 +140,12 @@ void cv_history_reset(const CvHistoryHooks& hooks) {
     history.saved = cv_font_glyphs();
 }
 
+CvSource owner_source() { return history.hooks.source ? history.hooks.source() : nullptr; }
+
 void cv_history_begin() {
     history.begun = cv_font_glyphs();
     history.begun_traits = cv_font_traits();
+    history.begun_source = owner_source();
 }
 
 int16_t cv_history_commit() {
@@ -154,6 +160,8 @@ int16_t cv_history_commit_named(const char* name_before, const char* name_after)
     step.named = true;
     step.name_before = name_before;
     step.name_after = name_after;
+    step.source_before = history.begun_source;
+    step.source_after = owner_source();
     return record(std::move(step));
 }
 
