@@ -1,7 +1,10 @@
 // The page around the browser host: it turns the page's keyboard, mouse and
 // file events into the events the backend takes (Module.page.events), draws
-// the rows the backend hands over into the canvas, sounds the buzzer and
-// offers Open and Download. Loaded before kalmo.js, which reads Module.
+// the rows the backend hands over into the canvas (fitted to the window),
+// sounds the buzzer, offers Open and Download, shows the Help panel and the
+// editor's messages, asks before leaving unsaved work and registers the
+// service worker that keeps the site offline. Loaded before kalmo.js, which
+// reads Module.
 'use strict';
 
 (function () {
@@ -393,9 +396,11 @@
   }
 
   function typeKey(event) { send(numbers.key, event); }
-  function closeAll() {
+  // Shift+Esc: up to the main menu. `times` 2 where a help page or a
+  // message may be up, which takes the first key for itself.
+  function closeAll(times = 1) {
     send(numbers.shift, shiftSent | numbers.shiftBit);
-    typeKey(keys.get('Escape').event);
+    for (let i = 0; i < times; i++) typeKey(keys.get('Escape').event);
     send(numbers.shift, shiftSent);
   }
 
@@ -414,7 +419,7 @@
       status.textContent = openNote;
       messageShown = false;
       page.message = '';
-      closeAll();
+      closeAll(2);
       for (const c of 'fl' + name) typeKey(c.charCodeAt(0));
       typeKey(keys.get('Enter').event);
       await editorIdle();
