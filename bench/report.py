@@ -253,6 +253,25 @@ def browser_section(web):
     return doc, readme
 
 
+def history_section(h):
+    """The Undo history section of the document, and the README's line."""
+    if "history_peak_rss_increase_kib" not in h:
+        return [], []
+    glyphs, steps, depth = h["history_glyphs"], h["history_steps"], h["history_depth"]
+    rise = int(h["history_peak_rss_increase_kib"])
+    doc = ["", "## Undo history", "",
+           f"A font of {glyphs} glyphs, {steps} steps (a dot set and cleared by turns) against as many keys",
+           "that change nothing; peak resident memory of each run (the kernel's ru_maxrss).", "",
+           "| | |", "|---|---|",
+           f"| depth (steps undo takes back) | {depth} |",
+           f"| peak memory without steps | {int(h['history_peak_rss_none_kib']) / 1024:.1f} MiB |",
+           f"| peak memory with {steps} steps | {int(h['history_peak_rss_steps_kib']) / 1024:.1f} MiB |",
+           f"| rise | {rise} KiB (bound: 8 MiB) |"]
+    readme = [f"- Undo keeps {depth} steps; {steps} steps on a {glyphs}-glyph font raise the peak memory by "
+              f"{rise / 1024:.2f} MiB (bound 8 MiB)."]
+    return doc, readme
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--results", required=True)
@@ -448,6 +467,8 @@ def main():
     doc += format_doc
     browser_doc, browser_readme = browser_section(read_pairs(os.path.join(a.results, "web.txt"))[0])
     doc += browser_doc
+    history_doc, history_readme = history_section(read_pairs(os.path.join(a.results, "history.txt"))[0])
+    doc += history_doc
 
     doc += ["", "## Changes the benchmarks led to", "",
             "- The window host compared all 96000 plane bytes with the window at every poll once 4 ms had",
@@ -472,6 +493,7 @@ def main():
             "    BUILD_DIR/bench/kalmo_bench_replay session.kms 5                       # line by line",
             "    xvfb-run -a -s '-screen 0 1280x1024x24' bench/desktop.sh BUILD_DIR/bench/kalmo_bench_first_map BUILD_DIR/kalmo BUILD_DIR/bench/kalmo_bench_bare_window",
             "    bench/formats.py BUILD_DIR/kalmo-convert WORK_DIR                        # font formats",
+            "    bench/history.py BUILD_DIR/kalmo WORK_DIR                                # undo depth and memory",
             "    node bench/web_replay.mjs --site build-web/site --kalmo BUILD_DIR/kalmo --script session.kms",
             "",
             "Settings: BENCH_LINES (session length), BENCH_RUNS (timed runs of each replay), BENCH_STARTS,",
@@ -517,6 +539,7 @@ def main():
             + " (a bare SDL2 window: " + v(BARE[0], "map_ms", lambda x: f"{x:.0f} ms") + ").")
     points += format_readme
     points += browser_readme
+    points += history_readme
     section = head + ["Measured by `./dev bench`; the tables, the references and the machine are in",
                       "[docs/benchmarks.md](docs/benchmarks.md).", ""] + points + [""]
     with open(a.readme) as f:

@@ -15,15 +15,9 @@ using fontformats_test::bdf;
 using fontformats_test::bdf_glyph;
 using fontformats_test::data_console_font;
 using fontformats_test::gunzip;
+using fontformats_test::psf1_glyph;
 
 constexpr int CYAN = 3;  // colour 11, the labels' colour
-
-// The glyph at `position` of a PSF1 font (the header is 4 bytes, a glyph 8),
-// read from its bytes; blank past its end.
-std::string psf1_glyph(const std::string& plain, uint32_t position) {
-    const size_t at = 4 + static_cast<size_t>(position) * 8;
-    return at + 8 <= plain.size() ? plain.substr(at, 8) : std::string(8, '\0');
-}
 
 std::string hex_range(uint32_t first) {
     char text[32];

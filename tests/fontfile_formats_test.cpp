@@ -25,12 +25,6 @@ std::string backspaces(int n) {
     return keys;
 }
 
-// The glyph at `position` of a gzip-compressed PSF1 font, read from its bytes.
-std::string psf1_glyph(const std::string& gz, int position) {
-    const std::string plain = gunzip(gz);
-    return plain.substr(4 + static_cast<size_t>(position) * 8, 8);
-}
-
 // The same console fonts as PSF load to the glyphs of the editor's files
 // made from them by another converter, with 0x20 and 0x7F, which those do
 // not hold, from the PSF.
@@ -46,9 +40,9 @@ TEST(FontFileFormats, ConsoleFontsLoadByTheirContent) {
         write_file(s.path("FONT.DAT"), data_console_font(c.psf));
         s.run(s.shot("start") + "; " + load_keys("font.dat") + "; " + s.shot("loaded"), {"console.psf.gz"});
         ASSERT_EQ(s.result.status, 0) << s.result.err;
-        const std::string fnt = real_font(c.fnt), psf = data_console_font(c.psf);
+        const std::string fnt = real_font(c.fnt), psf = gunzip(data_console_font(c.psf));
         const Screen want = view_preview([&](int k) {
-            return k == 0 || k == 95 ? psf1_glyph(psf, 0x20 + k) : fnt.substr(static_cast<size_t>(k - 1) * 8, 8);
+            return k == 0 || k == 95 ? fontformats_test::psf1_glyph(psf, static_cast<uint32_t>(0x20 + k)) : fnt.substr(static_cast<size_t>(k - 1) * 8, 8);
         });
         EXPECT_TRUE(preview_is(s.snap("start"), want));
         EXPECT_TRUE(band_is(s.snap("loaded"), file_band()));

@@ -102,6 +102,13 @@ inline size_t console_glyph_count(const FmFont& font) {
     return bitmaps.size() <= 256 ? 256 : 512;
 }
 
+// The glyph at `position` of a PSF1 font's bytes (uncompressed; the header
+// is 4 bytes, a glyph 8), read without the font formats; blank past its end.
+inline std::string psf1_glyph(const std::string& plain, uint32_t position) {
+    const size_t at = 4 + static_cast<size_t>(position) * 8;
+    return at + 8 <= plain.size() ? plain.substr(at, 8) : std::string(8, '\0');
+}
+
 // The console fonts of the test data, by file name.
 inline const std::vector<std::string>& data_console_fonts() {
     static const std::vector<std::string> names{"Lat2-VGA8.psf.gz", "Lat7-VGA8.psf.gz", "Uni1-VGA8.psf.gz"};

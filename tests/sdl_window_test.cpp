@@ -53,6 +53,23 @@ const std::vector<Step> SESSION = {
     {"esc", {"key", "Escape"}},
 };
 
+// The view's keys: a page down, a row down with Shift, a page up, Home, Go to
+// and an undo that brings back the rows it changes.
+const std::vector<Step> PAGE_SESSION = {
+    {"pgdn", {"key", "Next"}},
+    {"shift+pgdn", {"key", "shift+Next"}},
+    {"pgup", {"key", "Prior"}},
+    {"home", {"key", "Home"}},
+    {"ctrl+g", {"key", "ctrl+g"}},
+    {"\"B3\"", {"type", "B3"}},
+    {"return", {"key", "Return"}},
+    {"\"d\"", {"key", "d"}},
+    {"\"z\"", {"key", "z"}},
+    {"esc", {"key", "Escape"}},
+    {"home", {"key", "Home"}},
+    {"ctrl+z", {"key", "ctrl+z"}},
+};
+
 class SdlWindow : public WindowTest {};
 
 TEST_F(SdlWindow, SessionShowsTheHeadlessScreenPixelForPixel) {
@@ -62,6 +79,13 @@ TEST_F(SdlWindow, SessionShowsTheHeadlessScreenPixelForPixel) {
     ASSERT_FALSE(HasFailure());
     std::vector<std::string> script;
     play(SESSION, &script);
+}
+
+TEST_F(SdlWindow, PageKeysShowTheHeadlessScreenPixelForPixel) {
+    start_kalmo();
+    if (IsSkipped() || HasFailure()) return;
+    std::vector<std::string> script;
+    play(PAGE_SESSION, &script);
 }
 
 // Ctrl+C (as closing the window) closes the open mode and asks "Quit OK?";

@@ -83,7 +83,7 @@ int16_t ae_select() {
             draw_frame_hidden(0, 0);
             continue;
         }
-        if (ui_help_key(c, UI_HELP_CHOOSE)) continue;
+        if (ui_help_key(c, UI_HELP_CHOOSE) || cv_info_key(c)) continue;
         const uint8_t u = in_upper(c);
         if (u == IN_ENTER || u == KEY_END) {
             draw_frame_hidden(0, 0);
@@ -133,7 +133,7 @@ void ae_transfer(int16_t op) {
             draw_frame_hidden(dx, dy);
             continue;
         }
-        if (ui_help_key(c, UI_HELP_PLACE)) continue;
+        if (ui_help_key(c, UI_HELP_PLACE) || cv_info_key(c)) continue;
         const uint8_t u = in_upper(c);
         if (u == IN_ENTER || u == KEY_PLACE) {
             ptr_hide();

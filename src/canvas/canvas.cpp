@@ -46,6 +46,7 @@ void cv_init() {
     dot_set_right_erase(0);
     cv_font_init();
     cv_view_init();
+    cv_info_init();
     cv_history_init();
 }
 

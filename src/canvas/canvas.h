@@ -58,6 +58,10 @@ void cv_font_put(uint32_t number, const uint8_t rows[CV_GLYPH_ROWS]);
 // glyph the font lacks is added once it has a dot.
 const std::vector<CvGlyph>& cv_font_glyphs();
 bool cv_font_by_code();
+// The first Unicode code point the font maps a glyph to, for a font that has
+// such a mapping (its table, or codes that are code points); kept until the
+// next cv_font_start.
+void cv_font_map(uint32_t number, uint32_t code_point);
 
 // ---- The view ---------------------------------------------------------------------
 constexpr uint32_t CV_ROW_NUMBERS = CV_CELLS_X;  // numbers of a row of cells
@@ -69,7 +73,8 @@ uint32_t cv_view_number(int16_t x, int16_t y);
 // Back to the design's rows with the canvas taken from the font; draws nothing.
 void cv_view_home();
 // The keys of the canvas at the main menu, in Dot mode and at the Edit bar:
-// undo and redo, PgUp, PgDn (with SHIFT one row), Home and Ctrl+G (Go to).
+// undo and redo, PgUp, PgDn (with SHIFT one row), Home, Ctrl+G (Go to) and
+// F2 (the info line).
 enum CvKeyResult : int16_t {
     CV_KEY_NONE,  // not a key of the canvas
     CV_KEY_DONE,  // done; the header band is as it was
@@ -78,6 +83,18 @@ enum CvKeyResult : int16_t {
 CvKeyResult cv_key(uint16_t code);
 // True for the codes cv_key takes.
 bool cv_is_key(uint16_t code);
+
+// ---- Info line ----------------------------------------------------------------
+// One line beside the preview: the number of the glyph under the editor
+// cursor, its character or code point, and the dot's column and row in it.
+// Off at start; F2 or the configuration's INFO turns it on.
+void cv_set_info(int16_t on);
+// Draws the line afresh when it is on (every cursor move and redraw does).
+void cv_info_update();
+// F2 turns the line on (drawn) or off (cleared): at the main menu, in Dot
+// mode, at the Edit bar and while choosing or placing a rectangle. True when
+// the code was F2.
+bool cv_info_key(uint16_t code);
 
 // ---- Canvas display ---------------------------------------------------------
 // A rectangle of dots, both corners included.

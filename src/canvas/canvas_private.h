@@ -15,6 +15,10 @@ void cv_view_init();
 // The rows of number into `rows`; false (rows blank) when the font lacks it.
 bool cv_font_get(uint32_t number, uint8_t rows[CV_GLYPH_ROWS]);
 void cv_font_remove(uint32_t number);
+// The code point cv_font_map gave the glyph; false when none.
+bool cv_font_code_point(uint32_t number, uint32_t* code_point);
+// The info line as at program start: off.
+void cv_info_init();
 // The highest number of the font (0 when it is empty), without the canvas's edits.
 uint32_t cv_font_last_number();
 // The first number at or after `from`, the last before `before`; false when none.

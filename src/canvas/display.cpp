@@ -155,6 +155,7 @@ void cv_show_cursor() {
     int16_t sx = 0, sy = 0;
     cv_dot_to_screen(cv_cursor_x(), cv_cursor_y(), &sx, &sy);
     ptr_move(sx, sy);
+    cv_info_update();
 }
 
 // Through the centres of the corner dots; drawn again at the same place it

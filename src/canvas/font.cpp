@@ -10,9 +10,15 @@ namespace {
 
 constexpr uint8_t LEFT_DOT_BIT = 0x80;
 
+struct CodePoint {
+    uint32_t number;
+    uint32_t code_point;
+};
+
 struct FontState {
     std::vector<CvGlyph> glyphs;  // ascending number
     bool by_code = false;
+    std::vector<CodePoint> code_points;  // ascending number
 };
 FontState font;
 
@@ -47,7 +53,25 @@ void cv_font_init() { font = FontState{}; }
 
 void cv_font_start(bool by_code) {
     font.glyphs.clear();
+    font.code_points.clear();
     font.by_code = by_code;
+}
+
+void cv_font_map(uint32_t number, uint32_t code_point) {
+    auto at = std::lower_bound(font.code_points.begin(), font.code_points.end(), number,
+                               [](const CodePoint& c, uint32_t n) { return c.number < n; });
+    if (at != font.code_points.end() && at->number == number)
+        at->code_point = code_point;
+    else
+        font.code_points.insert(at, CodePoint{number, code_point});
+}
+
+bool cv_font_code_point(uint32_t number, uint32_t* code_point) {
+    auto at = std::lower_bound(font.code_points.begin(), font.code_points.end(), number,
+                               [](const CodePoint& c, uint32_t n) { return c.number < n; });
+    if (at == font.code_points.end() || at->number != number) return false;
+    *code_point = at->code_point;
+    return true;
 }
 
 void cv_font_put(uint32_t number, const uint8_t rows[CV_GLYPH_ROWS]) {

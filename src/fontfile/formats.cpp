@@ -30,10 +30,14 @@ FmFormat load_format(const uint8_t* data, size_t size, const char* name) {
     return format;
 }
 
-// Every glyph of the font into the editor's font, the view at the design's rows.
+// Every glyph of the font into the editor's font, the view at the design's
+// rows; the first code point of each glyph of a Unicode font goes with it.
 void to_editor_font(const FmFont& font) {
     cv_font_start(font.numbering == FM_BY_CODE);
-    for (const FmGlyph& glyph : font.glyphs) cv_font_put(glyph.number, glyph.rows);
+    for (const FmGlyph& glyph : font.glyphs) {
+        cv_font_put(glyph.number, glyph.rows);
+        if (font.unicode && !glyph.codes.empty()) cv_font_map(glyph.number, glyph.codes.front());
+    }
     cv_view_home();
 }
 

@@ -52,6 +52,7 @@ constexpr uint16_t IN_DOWN = 0x8081;
 constexpr int IN_FUNCTION_KEYS = 10;
 constexpr uint16_t in_function_key(int n) { return static_cast<uint16_t>(n << 8); }
 constexpr uint16_t IN_F1 = in_function_key(1);  // help
+constexpr uint16_t IN_F2 = in_function_key(2);  // the info line on and off
 inline bool in_is_function_key(uint16_t code) {
     return (code & 0xFF) == 0 && code >= in_function_key(1) && code <= in_function_key(IN_FUNCTION_KEYS);
 }

@@ -25,11 +25,12 @@ ConfigReader reader;
 
 constexpr const char* FILE_NAME = "KALMO.CFG";
 constexpr char UNKNOWN_KEYWORD[] = "Unknown keyword : %s\n";
-constexpr const char* KEYWORDS[] = {"MOUSE", "NOBEEP", "RB_DOT_OFF"};
+constexpr const char* KEYWORDS[] = {"MOUSE", "NOBEEP", "RB_DOT_OFF", "INFO"};
 constexpr int16_t KEYWORD_COUNT = sizeof KEYWORDS / sizeof KEYWORDS[0];
 constexpr int16_t KW_MOUSE = 0;
 constexpr int16_t KW_NOBEEP = 1;
 constexpr int16_t KW_RB_DOT_OFF = 2;
+constexpr int16_t KW_INFO = 3;
 
 constexpr char CARRIAGE_RETURN = '\r';
 constexpr char END_OF_FILE = 0x1A;  // Ctrl-Z
@@ -100,6 +101,7 @@ bool apply_line(const char* line) {
         }
         case KW_NOBEEP: ui_set_no_beep(1); return true;
         case KW_RB_DOT_OFF: dot_set_right_erase(1); return true;
+        case KW_INFO: cv_set_info(1); return true;
         default:
             char text[sizeof UNKNOWN_KEYWORD + CFG_WORD_BYTES];
             std::snprintf(text, sizeof text, UNKNOWN_KEYWORD, keyword);

@@ -16,6 +16,7 @@ const ROW_BYTES = 80;
 export const SCRIPT_KEYS = {
   return: 'Enter', esc: 'Escape', bs: 'Backspace', tab: 'Tab', del: 'Delete',
   up: 'ArrowUp', left: 'ArrowLeft', right: 'ArrowRight', down: 'ArrowDown',
+  home: 'Home', pgup: 'PageUp', pgdn: 'PageDown',
 };
 for (let n = 1; n <= 10; n++) SCRIPT_KEYS[`f${n}`] = `F${n}`;
 

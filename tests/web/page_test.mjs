@@ -168,7 +168,8 @@ async function failedOpen(t) {
 // whose header claims 64 million glyphs, a hex font of newlines, an 8192 x
 // 8192 sheet. Open of each ends as the native Load does (a message, or the
 // sheet), and the editor goes on: it never stops, the page never freezes.
-function png(width, height) {
+// A PNG of 8-bit samples (grey 0, RGBA 6) whose row y is row(y).
+function png(width, height, colourType, row) {
   const chunk = (type, data) => {
     const head = Buffer.alloc(8);
     head.writeUInt32BE(data.length, 0);
@@ -180,30 +181,29 @@ function png(width, height) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
-  header[8] = 8;  // 8-bit grey
-  const row = Buffer.alloc(width + 1, 0xff);
-  row[0] = 0;  // no filter
-  const rows = zlib.deflateSync(Buffer.concat(Array(height).fill(row)), { level: 9 });
+  header[8] = 8;
+  header[9] = colourType;
+  const NO_FILTER = Buffer.from([0]);
+  const rows = zlib.deflateSync(Buffer.concat(Array.from({ length: height }, (_, y) => [NO_FILTER, row(y)]).flat()),
+                                { level: 9 });
   return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header), chunk('IDAT', rows),
                         chunk('IEND', Buffer.alloc(0))]);
 }
 
-async function hugeFiles(t) {
+// Open of each file ends as the native Load does (a message, or the font,
+// and the editor back at the main menu). A refused Load keeps the font
+// loaded before, so the native run loads that first.
+async function openAsNative(t, files, timeout = STEP_TIMEOUT_MS) {
   const { page, work } = t;
-  const GLYPHS = 64 * 1024 * 1024 - 64;  // one-byte glyphs: just inside the inflate's bound
-  const psf = Buffer.alloc(32 + GLYPHS);
-  [0x864ab572, 0, 32, 0, GLYPHS, 1, 1, 8].forEach((v, i) => psf.writeUInt32LE(v, 4 * i));
-  const files = [
-    { name: 'bomb.psf.gz', bytes: zlib.gzipSync(psf, { level: 9 }) },
-    { name: 'newlines.hex.gz', bytes: zlib.gzipSync(Buffer.alloc(GLYPHS, 0x0a), { level: 9 }) },
-    { name: 'huge.png', bytes: png(8192, 8192) },
-  ];
   for (const f of files) {
-    const stored = await openFile(page, work, f.name, f.bytes, HUGE_TIMEOUT_MS);
+    const stored = await openFile(page, work, f.name, f.bytes, timeout);
     const [ended, message] = await page.evaluate(() => [window.kalmo.ended, window.kalmo.message]);
     check(ended === null, `Open of ${f.name} (${f.bytes.length} bytes): the editor goes on (${ended})`);
-    const script = message ? `shift+esc\n"f" "l" "${stored}" return\n` : openScript(stored);
-    const want = nativeScreen(t.kalmo, work, script, { [stored]: f.bytes });
+    const before = t.loaded ? openScript(t.loaded.stored) : '';
+    const script = message ? `${before}shift+esc\n"f" "l" "${stored}" return\n` : openScript(stored);
+    const want = nativeScreen(t.kalmo, work, script,
+                              { ...(t.loaded ? { [t.loaded.stored]: t.loaded.bytes } : {}), [stored]: f.bytes });
+    if (!message) t.loaded = { stored, bytes: f.bytes };
     const { count, first } = compareScreens(want, await screenOf(page));
     check(!count, `Open of ${f.name} ends as the native Load (${message || 'loaded'}): ${count} pixels differ, ${first}`);
     if (message) {
@@ -212,6 +212,45 @@ async function hugeFiles(t) {
       await idle(page);
     }
   }
+}
+
+// gzip files of several members are read whole, what follows a member that
+// is no member is no part of it, and one cut short is refused: as natively.
+async function gzipMembers(t) {
+  const psf = zlib.gunzipSync(fs.readFileSync(path.join(t.fonts, 'consolefonts', 'Lat2-VGA8.psf.gz')));
+  const half = Math.floor(psf.length / 2);
+  const whole = zlib.gzipSync(psf);
+  await openAsNative(t, [
+    { name: 'members.psf.gz', bytes: Buffer.concat([zlib.gzipSync(psf.subarray(0, half)),
+                                                    zlib.gzipSync(psf.subarray(half))]) },
+    { name: 'trailing.psf.gz', bytes: Buffer.concat([whole, Buffer.from('not gzip')]) },
+    { name: 'cut.psf.gz', bytes: whole.subarray(0, whole.length - 100) },
+  ]);
+}
+
+// A sheet whose colours are not opaque reads as natively: its dots differ
+// from the background only in a colour that alpha premultiplied would round away.
+async function seeThroughSheet(t) {
+  const [WIDTH, HEIGHT] = [128, 48];  // the ASCII sheet at scale 1
+  const row = (y) => {
+    const bytes = Buffer.alloc(WIDTH * 4);
+    for (let x = 0; x < WIDTH; x++) bytes.set([(x * 7 + y * 3) % 5 === 0 ? 11 : 10, 20, 30, 100], 4 * x);
+    return bytes;
+  };
+  await openAsNative(t, [{ name: 'see-through.png', bytes: png(WIDTH, HEIGHT, 6, row) }]);
+}
+
+async function hugeFiles(t) {
+  const GLYPHS = 64 * 1024 * 1024 - 64;  // one-byte glyphs: just inside the inflate's bound
+  const psf = Buffer.alloc(32 + GLYPHS);
+  [0x864ab572, 0, 32, 0, GLYPHS, 1, 1, 8].forEach((v, i) => psf.writeUInt32LE(v, 4 * i));
+  const white = Buffer.alloc(8192, 0xff);
+  const files = [
+    { name: 'bomb.psf.gz', bytes: zlib.gzipSync(psf, { level: 9 }) },
+    { name: 'newlines.hex.gz', bytes: zlib.gzipSync(Buffer.alloc(GLYPHS, 0x0a), { level: 9 }) },
+    { name: 'huge.png', bytes: png(8192, 8192, 0, () => white) },
+  ];
+  await openAsNative(t, files, HUGE_TIMEOUT_MS);
 }
 
 // The keys typed right after Open edit the font just loaded: Dot, set a dot.
@@ -378,7 +417,7 @@ async function main() {
     check(t.nameMax === limit, `the page's longest name ${t.nameMax}, the program's ${limit}`);
     await helpPanel(t);
     await capture(page, await (await page.$('#screen')).boundingBox());
-    for (const run of [failedOpen, hugeFiles, storedNames, keysAfterOpen, leavePage, screenSize, longFontName]) await run(t);
+    for (const run of [failedOpen, gzipMembers, seeThroughSheet, hugeFiles, storedNames, keysAfterOpen, leavePage, screenSize, longFontName]) await run(t);
     await offlineApp(t);
     check(missing.length === 0, `no request gets a 404: ${missing.join(', ')}`);
   } finally {

@@ -153,13 +153,13 @@
   };
   page.setTitle = (text) => { document.title = text; };
   // A message of the editor's message box (a failed Open, say), beside the
-  // note of the file last opened.
+  // note of the file being opened when it comes from that Open.
   let openNote = '';
   let messageShown = false;
   page.showMessage = (text) => {
     messageShown = true;
     page.message = text;
-    status.textContent = (openNote ? openNote + ' ' : '') + text;
+    status.textContent = (opening ? openNote + ' ' : '') + text;
   };
   let printed = '';  // what the editor wrote (its start-up failures)
   page.print = (text) => {
@@ -287,7 +287,10 @@
     try { return localStorage.getItem(HELP_CLOSED) === '1'; } catch { return false; }
   })();
   document.getElementById('helpclose').addEventListener('click', () => { showHelp(false); canvas.focus(); });
-  document.getElementById('helpbutton').addEventListener('click', () => showHelp(help.hidden));
+  document.getElementById('helpbutton').addEventListener('click', () => {
+    showHelp(help.hidden);
+    canvas.focus();
+  });
   // The keys (the editor's F1 pages, every place) and the formats, from the program.
   function fillHelp() {
     document.getElementById('helpkeys').textContent = Module.UTF8ToString(Module._kalmo_help_text());

@@ -1,7 +1,7 @@
 // The codecs of the browser build (fontformats/codec.h): the browser's own.
 // gzip through DecompressionStream and CompressionStream, PNG read through
-// createImageBitmap (no colour conversion, alpha not premultiplied) and
-// written through OffscreenCanvas.convertToBlob. Each is awaited (ASYNCIFY)
+// createImageBitmap (no colour conversion, alpha not premultiplied, the
+// pixels taken through WebGL) and written through OffscreenCanvas.convertToBlob. Each is awaited (ASYNCIFY)
 // where the formats read and write; its result waits on the page's side
 // (Module.codecResult) until the C++ side has made room and takes it.
 #include <emscripten.h>
@@ -16,30 +16,48 @@ constexpr size_t ERROR_BYTES = 256;  // room for the browser's message
 
 // ---- The browser's side -----------------------------------------------------------
 
-// Inflates the first gzip member, at most `limit` bytes: the size inflated,
-// or -1 with the message in `error`. A member followed by more bytes is the
-// member alone, as zlib reads it.
+// Inflates every gzip member, one after another, at most `limit` bytes in
+// all: the size inflated, or -1 with the message in `error`. The browser
+// inflates one member and calls what follows junk: the next member starts
+// where a gzip header follows a trailer that gives this member's length.
+// Anything else after a member is no part of the stream, as natively.
 EM_ASYNC_JS(double, web_gunzip, (const uint8_t* data, size_t size, double limit, char* error, int error_size), {
     const input = HEAPU8.slice(data, data + size);
-    const reader = new Blob([input]).stream().pipeThrough(new DecompressionStream("gzip")).getReader();
+    const TRAILER = 8;
+    const HEADER = 10;
     const chunks = [];
     let total = 0;
     let message = "";
-    try {
-        for (;;) {
-            const { done, value } = await reader.read();
-            if (done) break;
-            total += value.length;
-            if (total > limit) {
-                message = "gzip stream inflates past " + limit + " bytes";
-                reader.cancel().catch(() => {});
-                break;
+    for (let start = 0; !message;) {
+        const reader = new Blob([input.subarray(start)]).stream().pipeThrough(new DecompressionStream("gzip")).getReader();
+        let member = 0;
+        let more = false;
+        try {
+            for (;;) {
+                const { done, value } = await reader.read();
+                if (done) break;
+                member += value.length;
+                total += value.length;
+                if (total > limit) {
+                    message = "gzip stream inflates past " + limit + " bytes";
+                    reader.cancel().catch(() => {});
+                    break;
+                }
+                chunks.push(value);
             }
-            chunks.push(value);
+        } catch (e) {
+            if (/junk/i.test(e.message)) more = true;
+            else if (/truncated/i.test(e.message)) message = "byte " + size + ": gzip stream cut short";
+            else message = "byte " + start + ": corrupt gzip stream (" + e.message + ")";
         }
-    } catch (e) {
-        const junk = /junk/i.test(String(e && e.message));
-        if (!junk || total === 0) message = "byte " + size + ": gzip stream damaged or cut short (" + e.message + ")";
+        if (!more || message) break;
+        let next = -1;
+        for (let p = start + HEADER + TRAILER; next < 0 && p + 1 < size; p++) {
+            const length = (input[p - 4] | input[p - 3] << 8 | input[p - 2] << 16 | input[p - 1] << 24) >>> 0;
+            if (input[p] === 0x1f && input[p + 1] === 0x8b && length === member % 0x100000000) next = p;
+        }
+        if (next < 0) break;
+        start = next;
     }
     if (message) {
         stringToUTF8(message, error, error_size);
@@ -78,17 +96,36 @@ EM_ASYNC_JS(int, web_png_open, (const uint8_t* data, size_t length, uint32_t* si
     }
 });
 
-// The kept bitmap"s pixels as RGBA into `out`, then the bitmap let go; a
-// null `out` only lets it go.
+// The kept bitmap's pixels as RGBA into `out`, then the bitmap let go; a
+// null `out` only lets it go. The pixels are read through a WebGL texture,
+// which keeps them as they are; a 2D canvas (where there is no WebGL, or the
+// image is larger than its textures) keeps alpha premultiplied, so the
+// colour of a pixel that is not opaque may come back rounded.
 EM_JS(void, web_png_pixels, (uint8_t* out), {
     const bitmap = Module.codecBitmap;
     Module.codecBitmap = null;
     if (!bitmap) return;
     if (out) {
-        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-        const context = canvas.getContext("2d", { willReadFrequently: true });
-        context.drawImage(bitmap, 0, 0);
-        HEAPU8.set(context.getImageData(0, 0, bitmap.width, bitmap.height).data, out);
+        const width = bitmap.width;
+        const height = bitmap.height;
+        const gl = new OffscreenCanvas(1, 1).getContext("webgl2", { premultipliedAlpha: false });
+        const largest = gl ? gl.getParameter(gl.MAX_TEXTURE_SIZE) : 0;
+        if (width <= largest && height <= largest) {
+            const texture = gl.createTexture();
+            gl.bindTexture(gl.TEXTURE_2D, texture);
+            gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+            gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
+            gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, gl.RGBA, gl.UNSIGNED_BYTE, bitmap);
+            gl.bindFramebuffer(gl.FRAMEBUFFER, gl.createFramebuffer());
+            gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+            gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, HEAPU8.subarray(out, out + width * height * 4));
+            const lose = gl.getExtension("WEBGL_lose_context");
+            if (lose) lose.loseContext();
+        } else {
+            const context = new OffscreenCanvas(width, height).getContext("2d", { willReadFrequently: true });
+            context.drawImage(bitmap, 0, 0);
+            HEAPU8.set(context.getImageData(0, 0, width, height).data, out);
+        }
     }
     bitmap.close();
 });
