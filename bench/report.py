@@ -37,6 +37,9 @@ PEERS = [("kalmo", "Kalmo"), ("gbdfed", "gbdfed"), ("fontforge", "FontForge")]
 BARE = ("bare", "bare SDL2 window")
 
 
+BANNER_DELAY_S = 1.0  # the start-up banner's host_delay (src/shell/startup.cpp)
+
+
 def load_micro(path):
     """Median real time (ns) and label of each benchmark, by run name."""
     if not os.path.exists(path):
@@ -360,6 +363,8 @@ def main():
             f"{fmt_ratio(med / float(e2e['empty_replay_median_us']))} |",
             f"| 99th percentile line | {p99:.2f} µs | median line {med:.2f} µs | {fmt_ratio(p99 / med)} |",
             f"| slowest line | {top:.1f} µs | median line {med:.2f} µs | {fmt_ratio(top / med)} |",
+            f"| the reference run, start and end included | {ew * 1000:.1f} ms | the start-up banner's delay, "
+            f"which the headless host does not wait: {BANNER_DELAY_S * 1000:.0f} ms | {fmt_ratio(ew / BANNER_DELAY_S)} |",
             "", "The slowest lines of the timed run, with the line before each:", "",
             "| Time | Line | Text | Line before |", "|---|---|---|---|",
         ]

@@ -1,14 +1,18 @@
 // What the program writes when the system gets in its way: a file size
-// limit, signals during a save, screen files (png, snap) over targets of
-// every kind. Through the real program, checked on disk and on its screen.
+// limit, a full disk under a file saved into itself, signals during a save,
+// temporary names planted in the way, screen files (png, snap) over targets
+// of every kind. Through the real programs, checked on disk and on the screen.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -18,6 +22,7 @@
 #include <thread>
 
 #include "fontfile_support.h"
+#include "support/run_tool.h"
 
 namespace {
 
@@ -32,24 +37,38 @@ constexpr size_t SNAP_BYTES = 96000;
 struct FifoSnap {
     std::string path;
     std::string bytes;
+    std::atomic<bool> done{false};
     std::thread reader;
 
     explicit FifoSnap(const std::string& dir) : path(dir + "/screen.fifo") {
         EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
         reader = std::thread([this] {
             int fd = open(path.c_str(), O_RDONLY);
-            if (fd < 0) return;
-            char chunk[4096];
-            ssize_t n = 0;
-            while ((n = read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<size_t>(n));
-            close(fd);
+            if (fd >= 0) {
+                char chunk[4096];
+                ssize_t n = 0;
+                while ((n = read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<size_t>(n));
+                close(fd);
+            }
+            done = true;
         });
     }
-    // What was written; a reader still waiting for a writer is let go.
+    // What was written; a reader still waiting for a writer is let go (once
+    // it waits: a writer's open fails until the reader's has begun).
+    const std::string& take() {
+        while (!done) {
+            int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                close(fd);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (reader.joinable()) reader.join();
+        return bytes;
+    }
     Screen screen() {
-        int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) close(fd);
-        reader.join();
+        take();
         if (bytes.size() != SNAP_BYTES) {
             ADD_FAILURE() << "the snap through the FIFO has " << bytes.size() << " bytes";
             return Screen{};
@@ -101,6 +120,156 @@ TEST(FilesWritten, AFileSizeLimitIsAWriteErrorNotTheEnd) {
     s.run("esc; esc");
     EXPECT_EQ(s.result.signal, 0);
     EXPECT_EQ(s.result.status, 0);
+}
+
+// ---- Saves into the file itself -------------------------------------------------
+
+// A file with another name (a hard link) is saved into itself, which keeps
+// both names one file. When that write can not be done whole (a full disk,
+// a file size limit, a write that fails part way), both names keep the old
+// bytes, byte for byte: kalmo's Save and kalmo-convert alike.
+const std::string OLD_TEXT = "old\n";
+
+enum class Fault { FULL_DISK, SIZE_LIMIT, FAILING_WRITE };
+
+// What a writer left in its folder.
+struct Left {
+    int status = -1;
+    std::string err, old_bytes, link_bytes;
+    std::vector<std::string> names;
+};
+
+// old.bdf and its second name l.bdf, in `dir`.
+void make_linked(const std::string& dir) {
+    write_file(dir + "/old.bdf", OLD_TEXT);
+    ASSERT_EQ(link((dir + "/old.bdf").c_str(), (dir + "/l.bdf").c_str()), 0);
+}
+
+// kalmo's Save (the screen snapped into `snap`) or kalmo-convert writing a
+// BDF font (some 10 KB) over old.bdf in `dir`.
+Left write_linked(bool convert, const std::string& dir, RunOptions options, const std::string& snap) {
+    options.cwd = dir;
+    RunResult r = convert ? run_convert({test_data("fonts/Lat7-VGA8.fnt"), "old.bdf"}, options)
+                          : run_kalmo({"--headless", "--keys", save_keys("old.bdf") + "; \"y\"; snap " + snap}, options);
+    return {r.status, r.err, read_file(dir + "/old.bdf"), read_file(dir + "/l.bdf"), entries(dir)};
+}
+
+// Writes into the file until the disk takes no more.
+void fill_disk(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+    char block[4096] = {};
+    while (write(fd, block, sizeof block) > 0) {
+    }
+    close(fd);
+}
+
+// The fields of a Left, as the child of on_full_disk sends them back.
+constexpr char FIELD_END = '\0';
+std::string pack(const Left& left) {
+    std::string text = std::to_string(left.status) + FIELD_END + left.err + FIELD_END + left.old_bytes + FIELD_END +
+                       left.link_bytes + FIELD_END;
+    for (const std::string& name : left.names) text += name + FIELD_END;
+    return text;
+}
+Left unpack(const std::string& text) {
+    std::vector<std::string> fields;
+    for (size_t start = 0, end; (end = text.find(FIELD_END, start)) != std::string::npos; start = end + 1)
+        fields.push_back(text.substr(start, end - start));
+    Left left;
+    if (fields.size() < 4) return left;
+    left.status = std::stoi(fields[0]);
+    left.err = fields[1];
+    left.old_bytes = fields[2];
+    left.link_bytes = fields[3];
+    left.names.assign(fields.begin() + 4, fields.end());
+    return left;
+}
+
+// The writer on a full disk: a tmpfs of 64 KiB mounted on `dir` in a child
+// process's own mount namespace, filled up once the old file is there. An
+// empty reason when it ran; else why it could not.
+std::string on_full_disk(bool convert, const std::string& dir, const std::string& snap, Left* left) {
+    int report[2];
+    if (pipe(report) != 0) return "no pipe";
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        std::string text = "-";
+        int flags = CLONE_NEWNS | (geteuid() == 0 ? 0 : CLONE_NEWUSER);
+        if (unshare(flags) != 0) {
+            text += "no mount namespace of its own: " + std::string(std::strerror(errno));
+        } else if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                   mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            text += "can not mount a tmpfs: " + std::string(std::strerror(errno));
+        } else {
+            make_linked(dir);
+            fill_disk(dir + "/fill");
+            text = pack(write_linked(convert, dir, {}, snap));
+        }
+        ssize_t ignored = write(report[1], text.data(), text.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(report[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    close(report[0]);
+    waitpid(pid, nullptr, 0);
+    if (text.empty()) return "the child reported nothing";
+    if (text[0] == '-') return text.substr(1);
+    *left = unpack(text);
+    return "";
+}
+
+TEST(FilesWritten, ASaveIntoTheFileItselfThatFailsKeepsTheOldBytes) {
+    struct Case {
+        const char* what;
+        bool convert;
+        Fault fault;
+    };
+    const Case cases[] = {
+        {"kalmo, a full disk", false, Fault::FULL_DISK},
+        {"kalmo, a file size limit", false, Fault::SIZE_LIMIT},
+        {"kalmo, a write failing part way", false, Fault::FAILING_WRITE},
+        {"kalmo-convert, a full disk", true, Fault::FULL_DISK},
+        {"kalmo-convert, a file size limit", true, Fault::SIZE_LIMIT},
+        // (kalmo-convert may be linked statically, out of the preloaded write
+        // faults' reach; its writer is kalmo's.)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        FifoSnap snap(s.snaps);
+        Left left;
+        if (c.fault == Fault::FULL_DISK) {
+            const std::string why = on_full_disk(c.convert, s.dir, snap.path, &left);
+            if (!why.empty()) {
+                snap.take();
+                GTEST_SKIP() << "a full disk needs a tmpfs of the test's own: " << why;
+            }
+        } else {
+            make_linked(s.dir);
+            RunOptions options;
+            if (c.fault == Fault::SIZE_LIMIT) options.file_size_limit = 2048;
+            if (c.fault == Fault::FAILING_WRITE) options.env = write_fault_env(s.dir, OLD_TEXT.size() + 1);
+            left = write_linked(c.convert, s.dir, options, snap.path);
+        }
+        EXPECT_EQ(left.old_bytes, OLD_TEXT);
+        EXPECT_EQ(left.link_bytes, OLD_TEXT);
+        std::vector<std::string> names{"l.bdf", "old.bdf"};
+        if (c.fault == Fault::FULL_DISK) names.insert(names.begin(), "fill");
+        EXPECT_EQ(left.names, names);
+        if (c.convert) {
+            EXPECT_EQ(left.status, 1);
+            EXPECT_EQ(left.err.rfind("kalmo-convert: old.bdf: can not be written: ", 0), 0u) << left.err;
+            EXPECT_EQ(snap.take(), "");
+            continue;
+        }
+        EXPECT_EQ(left.status, 0) << left.err;
+        EXPECT_TRUE(band_is(snap.screen(), message_band("File \"OLD.BDF\" exists : Overwrite OK?",
+                                                        "File \"OLD.BDF\":write error.")));
+    }
 }
 
 // ---- Signals during a save ------------------------------------------------------
@@ -192,6 +361,55 @@ TEST(FilesWritten, ASaveSweepsOnlyTemporaryFilesOfEndedProcesses) {
     ASSERT_EQ(s.result.status, 0) << s.result.err;
     EXPECT_EQ(read_file(s.path("FONT.FNT")), default_font());
     for (const Case& c : cases) EXPECT_EQ(file_exists(s.path(c.name)), !c.swept) << c.name;
+}
+
+// Temporary names can not be guessed: names planted for the process that
+// saves, as another user could plant them (links to a file of someone
+// else's, links to nothing, files), are neither followed nor removed, and
+// are not in the way of its save.
+TEST(FilesWritten, PlantedTemporaryNamesAreNotInTheWay) {
+    enum Kind { LINK_TO_A_FILE, LINK_TO_NOTHING, FILE, KINDS };
+    constexpr int PLANTED = 300;  // every name the process could have used, and more
+    Session s;
+    const std::string victim = make_temp_dir() + "/victim";
+    write_file(victim, "someone else's");
+    write_file(s.path("FONT.FNT"), LAT);
+    const std::string planted_prefix = s.path(".kalmo-save-");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The names of this process, which keeps its id through exec.
+        const std::string prefix = planted_prefix + std::to_string(getpid()) + "-";
+        for (int i = 0; i < PLANTED; ++i) {
+            const std::string name = prefix + std::to_string(i);
+            if (i % KINDS == LINK_TO_A_FILE && symlink(victim.c_str(), name.c_str()) != 0) _exit(125);
+            if (i % KINDS == LINK_TO_NOTHING && symlink((victim + ".none").c_str(), name.c_str()) != 0) _exit(125);
+            if (i % KINDS == FILE) write_file(name, "planted");
+        }
+        int quiet = open("/dev/null", O_RDWR);
+        dup2(quiet, 0);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        if (chdir(s.dir.c_str()) != 0) _exit(126);
+        const std::string keys = save_keys("FONT.FNT") + "; \"y\"; " + s.shot("after");
+        execl(KALMO_BIN, KALMO_BIN, "--headless", "--keys", keys.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(band_is(s.snap("after"), file_band()));
+    EXPECT_TRUE(read_file(s.path("FONT.FNT")) == default_font()) << "FONT.FNT was not saved";
+    EXPECT_EQ(read_file(victim), "someone else's");
+    const std::string prefix = planted_prefix + std::to_string(pid) + "-";
+    for (int i = 0; i < PLANTED; ++i) {
+        const std::string name = prefix + std::to_string(i);
+        struct stat st {};
+        ASSERT_EQ(lstat(name.c_str(), &st), 0) << name << " was removed";
+        EXPECT_EQ(S_ISLNK(st.st_mode), i % KINDS != FILE) << name;
+        if (i % KINDS == FILE) EXPECT_EQ(read_file(name), "planted") << name;
+    }
+    EXPECT_EQ(entries(s.dir).size(), PLANTED + 1u);
 }
 
 // ---- png and snap ------------------------------------------------------------------

@@ -132,6 +132,7 @@ TEST(FontFileSave, TargetsThatCanNotBeOpened) {
 // there that we may write is saved into itself (run as the user nobody,
 // since permissions do not stop root).
 TEST(FontFileSave, FolderThatMayNotBeWritten) {
+    if (const std::string why = why_nobody_can_not_run(); !why.empty()) GTEST_SKIP() << why;
     Session s;
     s.as_nobody = true;
     std::filesystem::create_directory(s.path("locked"));

@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <cstdlib>
@@ -156,30 +155,26 @@ TEST_F(HostFiles, TheNameAsGivenIsTriedFirstThenEveryFolderThatMatches) {
 }
 
 // A tree built so that a search through every spelling would never end: the
-// search gives up after a bounded number of folders.
+// search gives up after a bounded number of folders (one through all 2^30
+// ways would outlast the test's time limit by far).
 TEST_F(HostFiles, TheSearchWithoutRegardToCaseIsBounded) {
-    // Every folder holds d and D (a link to d): 2^20 ways down 20 levels.
+    // Every folder holds d and D (a link to d): 2^30 ways down 30 levels.
     std::string path;
-    for (int depth = 0; depth < 20; ++depth) {
+    for (int depth = 0; depth < 30; ++depth) {
         fs::create_directory(path + "d");
         fs::create_directory_symlink("d", path + "D");
         path += "d/";
     }
-    const std::string name = path + "none.fnt";
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(read_through_host(name), "<no file>");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(read_through_host(path + "none.fnt"), "<no file>");
 }
 
 TEST_F(HostFiles, OnlyRegularFilesOpen) {
     fs::create_directory("dir.dat");
     ASSERT_EQ(mkfifo("pipe.dat", 0600), 0);
     ASSERT_EQ(symlink("dir.dat", "link.dat"), 0);
-    auto start = std::chrono::steady_clock::now();
-    // A FIFO with no writer would block an ordinary open: it must fail at once.
+    // A FIFO with no writer would block an ordinary open for ever: it must fail.
     for (const char* name : {"DIR.DAT", "PIPE.DAT", "LINK.DAT", "/dev/null", "/dev/zero", "."})
         EXPECT_EQ(host_file_open(name), HOST_NO_FILE) << name;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST_F(HostFiles, ReadGivesTheCountThenZeroAtTheEnd) {

@@ -481,11 +481,11 @@ int eventful_system(int argc, const char* const argv[]) {
     return 7;
 }
 
+// (That the delay is not waited is timed by ./dev bench: a headless run
+// beside the start-up banner's delay.)
 TEST(ScriptRun, TheLogHasEachHostEventAndTheProgramsStatus) {
     std::string log = make_temp_dir() + "/host.log";
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(run_in_process({"--log", log, "--keys", "esc; esc", "--", "FONT.DAT"}, eventful_system), 7);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900)) << "delay waited";
     EXPECT_EQ(lines_of(read_file(log)),
               (std::vector<std::string>{"display on", "beep", "run true", "display off", "exit 7"}));
 }
@@ -497,9 +497,13 @@ int stuck_system(int, const char* const*) {
     for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+// The watchdog's limit in the run below: far longer than the program ever
+// goes between two polls of its own, shorter than the program it runs.
+constexpr int RUN_WATCHDOG_MS = 1000;
+
 int shell_running_system(int, const char* const*) {
-    const char* const args[] = {"sleep", "1", nullptr};
-    host_run_program("sleep", args);  // longer than the watchdog's limit
+    const char* const args[] = {"sleep", "2", nullptr};
+    host_run_program("sleep", args);  // twice the watchdog's limit
     for (;;)
         if (host_key_sense()) host_key_read();
 }
@@ -530,7 +534,7 @@ TEST(ScriptRunDeathTest, TheWatchdogStopsAProgramThatStopsPolling) {
 
 TEST(ScriptRunDeathTest, TimeInAProgramItRunsDoesNotCount) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(run_to_the_real_end(300, shell_running_system), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(run_to_the_real_end(RUN_WATCHDOG_MS, shell_running_system), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

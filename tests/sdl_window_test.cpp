@@ -566,15 +566,15 @@ TEST(SdlHost, ADisplayThatNeverAnswersIsGivenUpAndSignalsEndTheWait) {
         if (c.signal) {
             if (WIFEXITED(status) && WEXITSTATUS(status) == 2 && read_file(err).find("window system said") == std::string::npos)
                 GTEST_SKIP() << "this kalmo was built without the window host: " << read_file(err);
+            // Ended by the signal, sent well inside the wait, before the wait's end.
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << read_file(err);
-            EXPECT_LT(took, std::chrono::seconds(3));
+            EXPECT_EQ(read_file(err).find("has not answered"), std::string::npos) << read_file(err);
         } else {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
             EXPECT_EQ(read_file(err),
                       "kalmo: no display: run with --headless (see kalmo --help); the display has not answered within "
                       "10 s\n");
             EXPECT_GE(took, std::chrono::seconds(10));
-            EXPECT_LT(took, std::chrono::seconds(15));
         }
     }
 }

@@ -46,6 +46,7 @@ struct FuzzHost {
     std::string title;  // the window title last set
 };
 FuzzHost fuzz;
+uint64_t events = 0;  // input events given to the program, over every input of the process
 
 int next_byte() { return fuzz.at < fuzz.size ? fuzz.data[fuzz.at++] : -1; }
 
@@ -57,6 +58,7 @@ void take_batch() {
         int a = next_byte(), b = next_byte();
         if (a < 0) a = 0;
         if (b < 0) b = 0;
+        ++events;
         switch (op & 0x07) {
             case 0: host_push_key(COMMON_KEYS[a % COMMON_KEY_COUNT]); break;
             case 1: {
@@ -131,7 +133,21 @@ void start(bool mouse) {
     kalmo_init();
 }
 
+// The next start of the program on the rest of the data: the host as at
+// the start of an input, the data where the last run left it.
+void restart() {
+    FuzzHost rest = fuzz;
+    start(rest.mouse);
+    fuzz.data = rest.data;
+    fuzz.size = rest.size;
+    fuzz.at = rest.at;
+    fuzz.check = rest.check;
+    if (fuzz.at >= fuzz.size) throw FuzzEnd{};
+}
+
 }  // namespace
+
+uint64_t fuzz_events() { return events; }
 
 const char* fuzz_title() { return fuzz.title.c_str(); }
 
@@ -148,8 +164,14 @@ void fuzz_run_program(const uint8_t* data, size_t size, FuzzCheck check) {
     fuzz_clear_work_dir();
     fuzz_host_begin(data + 1, size - 1, (data[0] & 1) != 0, check);
     const char* argv[] = {"kalmo", nullptr};
+    // A program that quit while data is left starts again (kalmo_main puts
+    // every module back to its start) and takes the rest: many batches for
+    // each input, however early an input quits.
     try {
-        kalmo_main(1, argv);
+        for (;;) {
+            kalmo_main(1, argv);
+            restart();
+        }
     } catch (const FuzzEnd&) {
     }
 }

@@ -22,6 +22,9 @@ void fuzz_host_begin(const uint8_t* data, size_t size, bool with_mouse, FuzzChec
 // present, the rest feeds fuzz_host_begin; kalmo_main runs in the fuzz
 // working directory (emptied first) until the data is used up or it ends.
 void fuzz_run_program(const uint8_t* data, size_t size, FuzzCheck check);
+// The input events (keys, shift states, buttons, motions, quit requests)
+// given to the program so far, over every input of the process.
+uint64_t fuzz_events();
 // The window title the program set last ("" before it set one).
 const char* fuzz_title();
 // Installs a host that answers every wait with Enter (for dialogs) and ends

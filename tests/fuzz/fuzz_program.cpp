@@ -1,15 +1,27 @@
 // The whole program driven by arbitrary bytes turned into input: every key,
 // SHIFT and CTRL, both buttons, motion of any size, with and without a
 // mouse. Between batches the editor's invariants must hold.
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "areaedit/areaedit.h"
 #include "canvas/canvas.h"
 #include "fuzz_host.h"
 
 namespace {
+
+// What the last check saw: the title is compared with the modified state
+// again only when the canvas or the title changed since (the state follows
+// from the canvas and the saved font, and a save or load sets the title).
+struct Seen {
+    uint8_t canvas[CV_DOTS_X * CV_DOTS_Y] = {};
+    std::string title;
+};
+Seen seen;
 
 void check_invariants() {
     int16_t left, top, right, bottom;
@@ -19,19 +31,41 @@ void check_invariants() {
     if (x < left || x >= right || y < top || y >= bottom) std::abort();
     // Outside a placement the limits are the whole canvas again.
     if (!ae_active() && (left != 0 || top != 0 || right != CV_DOTS_X || bottom != CV_DOTS_Y)) std::abort();
-    // Every dot is 0 or 1.
     const uint8_t* canvas = cv_canvas();
-    for (int i = 0; i < CV_DOTS_X * CV_DOTS_Y; ++i)
-        if (canvas[i] > 1) std::abort();
-    // Once set, the window title ends in "*" exactly while the font is modified.
     const char* title = fuzz_title();
+    if (std::memcmp(canvas, seen.canvas, sizeof seen.canvas) == 0 && seen.title == title) return;
+    std::memcpy(seen.canvas, canvas, sizeof seen.canvas);
+    seen.title = title;
+    // Every dot is 0 or 1.
+    uint8_t bits = 0;
+    for (int i = 0; i < CV_DOTS_X * CV_DOTS_Y; ++i) bits |= canvas[i];
+    if (bits > 1) std::abort();
+    // Once set, the window title ends in "*" exactly while the font is modified.
     const size_t length = std::strlen(title);
     if (length > 0 && (title[length - 1] == '*') != (cv_modified() != 0)) std::abort();
 }
 
+using Clock = std::chrono::steady_clock;
+Clock::time_point started;
+
+// At the end of the process: the input events run and how many a second,
+// the figure the fuzzing report reads ("events: N in S s").
+void report_events() {
+    double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    std::fprintf(stderr, "fuzz_program events: %llu in %.1f s, %.0f a second\n",
+                 static_cast<unsigned long long>(fuzz_events()), seconds, seconds > 0 ? fuzz_events() / seconds : 0.0);
+}
+
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    started = Clock::now();
+    std::atexit(report_events);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    seen = Seen{};
     fuzz_run_program(data, size, check_invariants);
     return 0;
 }

@@ -16,15 +16,26 @@ WHAT = {
     "script": "the script language's parser on arbitrary text, in both forms; a file's lines parsed one at a "
               "time must give what the whole text gives",
     **{f"read_{f}": f"the {f} font reader (read, written and read again is the same font)"
-       for f in ("psf", "bdf", "png", "hex", "draw", "fnt", "raw")},
+       for f in ("psf", "bdf", "png", "hex", "draw", "fnt", "raw", "pcf")},
 }
 
 
 def result(log_path):
+    """(inputs run, input events, whether it found anything, what) over every
+    round of a target's log: a round that found something ends without its
+    "Done" line, so its last status line counts."""
     text = open(log_path, errors="replace").read() if os.path.exists(log_path) else ""
-    runs = re.findall(r"^Done (\d+) runs in (\d+) second", text, re.M)
-    found = re.search(r"^(==\d+==ERROR|SUMMARY|ERROR: libFuzzer)", text, re.M)
-    return (int(runs[-1][0]) if runs else 0), bool(found) or not runs
+    rounds = re.split(r"^(?=INFO: Seed: )", text, flags=re.M)
+    runs = 0
+    for r in rounds:
+        done = re.findall(r"^Done (\d+) runs in", r, re.M)
+        status = re.findall(r"^#(\d+)\s", r, re.M)
+        runs += int(done[-1]) if done else (int(status[-1]) if status else 0)
+    events = sum(int(n) for n in re.findall(r"^fuzz_\w+ events: (\d+) in", text, re.M))
+    what = sorted(set(re.sub(r"\s*\(.*\)", "", m).strip() for m in re.findall(r"^SUMMARY: (.*)$", text, re.M) +
+                      re.findall(r"^==\d+== ERROR: libFuzzer: (.*)$", text, re.M)))
+    found = bool(what) or not re.search(r"^Done \d+ runs", text, re.M)
+    return runs, events, found, what
 
 
 def replace_section(path, section):
@@ -41,24 +52,32 @@ def replace_section(path, section):
 
 def main():
     seconds, prefix, targets = sys.argv[1], sys.argv[2], sys.argv[3:]
-    rows, found_any = [], False
+    rows, found_any, total, total_events = [], False, 0, 0
     for t in targets:
-        runs, found = result(f"{prefix}{t}/last.log")
+        runs, events, found, what = result(f"{prefix}{t}/last.log")
         found_any |= found
-        rows.append(f"| `fuzz_{t}` | {WHAT.get(t, t)} | {runs:,} | {'FOUND — see the target log' if found else 'nothing'} |")
+        total += runs
+        total_events += events
+        found_text = "; ".join(what) if what else ("FOUND — see the target log" if found else "nothing")
+        rows.append(f"| `fuzz_{t}` | {WHAT.get(t, t)} | {runs:,} | {f'{events:,}' if events else ''} | {found_text} |")
     date = datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M UTC")
     doc = "\n".join([
         "## Fuzzing", "",
-        f"Last `./dev fuzz {seconds}` ({date}, {os.cpu_count()} CPUs): each target ran {seconds} s from its",
-        "seed corpus in tests/fuzz/corpus, built with clang's libFuzzer and the address and undefined",
-        "behaviour sanitizers. `./dev test` also runs each target for a fixed number of inputs.", "",
-        "| Target | What it drives | Inputs run | Found |", "|---|---|---|---|", *rows, ""])
+        f"Last `./dev fuzz {seconds}` ({date}, {os.cpu_count()} CPUs): every target ran {seconds} s at once, each",
+        "on a core of its own at the lowest priority (`nice -n 19`), from its seed corpus in tests/fuzz/corpus,",
+        "built with clang's libFuzzer and the address and undefined behaviour sanitizers, with the input",
+        "lengths and the memory ceiling of tests/fuzz/CMakeLists.txt. A target that found something went on",
+        "with the time left; what it found is in build-check/tests/fuzz/found_NAME. `./dev test` also runs",
+        "each target for a fixed number of inputs.", "",
+        f"The whole program's input events: {total_events:,} "
+        f"({total_events / float(seconds):,.0f} a second).", "",
+        "| Target | What it drives | Inputs run | Input events | Found |", "|---|---|---|---|---|", *rows, ""])
     replace_section("docs/benchmarks.md", doc)
-    total = sum(result(f"{prefix}{t}/last.log")[0] for t in targets)
     readme = "\n".join([
         "## Fuzzing", "",
         f"`./dev fuzz {seconds}` ran {len(targets)} targets (the whole program, the configuration reader, Load,",
         f"the script parser, each font format's reader) for {seconds} s each under the sanitizers: {total:,} inputs, "
+        f"{total_events:,} input events of the whole program, "
         + ("something found (see docs/benchmarks.md)." if found_any else "nothing found."),
         "Per target in [docs/benchmarks.md](docs/benchmarks.md).", ""])
     replace_section("README.md", readme)

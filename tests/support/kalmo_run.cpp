@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <png.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -81,6 +83,39 @@ void give_to_nobody(const std::string& path) {
         if (lchown(entry.path().c_str(), NOBODY_ID, NOBODY_ID) != 0) return;
 }
 
+std::string why_nobody_can_not_run() {
+    if (geteuid() != 0) return "";
+    std::error_code ec;
+    for (fs::path dir = fs::temp_directory_path(ec); !dir.empty(); dir = dir.parent_path()) {
+        struct stat st {};
+        if (stat(dir.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
+            return "the user nobody can not enter " + dir.string() + ", above the temporary folders";
+        if (dir == dir.root_path()) break;
+    }
+    return "";
+}
+
+namespace {
+
+// A copy of the program `path` that the user nobody can run: the build may
+// lie in a folder that only its owner may enter (a clone in root's home, in
+// a `mktemp -d`). One copy for each program, in a folder everyone may enter.
+std::string copy_for_nobody(const std::string& path) {
+    static std::map<std::string, std::string> copies;
+    std::string& copy = copies[path];
+    if (!copy.empty()) return copy;
+    const std::string dir = make_temp_dir();
+    constexpr fs::perms ENTER_AND_RUN = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir, ENTER_AND_RUN);
+    copy = dir + "/" + fs::path(path).filename().string();
+    fs::copy_file(path, copy);
+    fs::permissions(copy, ENTER_AND_RUN);
+    return copy;
+}
+
+}  // namespace
+
 std::vector<std::string> write_fault_env(const std::string& dir, long limit_bytes) {
     return {std::string("LD_PRELOAD=") + KALMO_WRITE_FAULTS, std::string(FAULT_DIR_VARIABLE) + "=" + dir,
             std::string(FAULT_LIMIT_VARIABLE) + "=" + std::to_string(limit_bytes)};
@@ -114,6 +149,8 @@ RunResult run_command(const std::vector<std::string>& command, const RunOptions&
     std::string cwd = options.cwd.empty() ? make_temp_dir() : options.cwd;
 
     std::vector<std::string> argv_s = command;
+    if (options.as_nobody && geteuid() == 0 && !argv_s.empty() && argv_s[0].find('/') != std::string::npos)
+        argv_s[0] = copy_for_nobody(argv_s[0]);
     std::vector<char*> argv;
     for (auto& a : argv_s) argv.push_back(a.data());
     argv.push_back(nullptr);

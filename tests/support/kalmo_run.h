@@ -25,6 +25,10 @@ struct RunOptions {
 
 // The user a run with as_nobody runs as when the tests run as root.
 constexpr unsigned NOBODY_ID = 65534;
+// Why the user nobody could not run a program in the temporary folders
+// (a folder above them it may not enter); "" when it can, or when the tests
+// do not run as root. A run with as_nobody runs a copy of the program there.
+std::string why_nobody_can_not_run();
 // Gives `path` and everything under it to the user nobody (tests run as
 // root only; otherwise nothing to do).
 void give_to_nobody(const std::string& path);

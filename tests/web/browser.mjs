@@ -128,10 +128,11 @@ export function findIgnoringCase(dir, name) {
 }
 
 // ---- The native headless host ----------------------------------------------------
-// The script of what the page's Open of `name` types: up to the main menu,
-// File, Load, the name, and back to the main menu.
-export function openScript(name) {
-  return `shift+esc\n"f" "l" "${name}" return\nshift+esc\n`;
+// The script of what the page's Open of `name` types: up to the main menu
+// (twice, past a help page or a message), File, Load, the name, and back to
+// the main menu; `loaded` false: Load gave a message, which stays.
+export function openScript(name, loaded = true) {
+  return `shift+esc shift+esc\n"f" "l" "${name}" return\n${loaded ? 'shift+esc\n' : ''}`;
 }
 
 // Runs a script in `dir`, which then holds its snaps and its log (log.txt).

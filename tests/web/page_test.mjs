@@ -157,7 +157,7 @@ async function failedOpen(t) {
   check(message.includes(`"${name.toUpperCase()}"`), `the message of a failed Open: "${message}"`);
   check((await statusText(page)) === `Stored in this browser as ${stored}. ${message}`,
         `a failed Open on the page: "${await statusText(page)}"`);
-  const want = nativeScreen(t.kalmo, work, `shift+esc\n"f" "l" "${name}" return\n`, { [name]: bytes });
+  const want = nativeScreen(t.kalmo, work, openScript(name, false), { [name]: bytes });
   const { count, first } = compareScreens(want, await screenOf(page));
   check(!count, `a failed Open shows what the native Load shows: ${count} pixels differ, ${first}`);
   await page.keyboard.press('Enter');
@@ -200,7 +200,7 @@ async function openAsNative(t, files, timeout = STEP_TIMEOUT_MS) {
     const [ended, message] = await page.evaluate(() => [window.kalmo.ended, window.kalmo.message]);
     check(ended === null, `Open of ${f.name} (${f.bytes.length} bytes): the editor goes on (${ended})`);
     const before = t.loaded ? openScript(t.loaded.stored) : '';
-    const script = message ? `${before}shift+esc\n"f" "l" "${stored}" return\n` : openScript(stored);
+    const script = message ? before + openScript(stored, false) : openScript(stored);
     const want = nativeScreen(t.kalmo, work, script,
                               { ...(t.loaded ? { [t.loaded.stored]: t.loaded.bytes } : {}), [stored]: f.bytes });
     if (!message) t.loaded = { stored, bytes: f.bytes };
@@ -260,13 +260,17 @@ async function keysAfterOpen(t) {
   const bytes = fs.readFileSync(path.join(t.fonts, 'fonts', name));
   const dir = fs.mkdtempSync(path.join(work, 'upload-'));
   fs.writeFileSync(path.join(dir, name), bytes);
+  // From Dot mode's help page (F1), which takes the first key for itself.
+  await page.keyboard.press('d');
+  await page.keyboard.press('F1');
+  await idle(page);
   await (await page.$('#open')).uploadFile(path.join(dir, name));
   // Into the cell of "!" (the first cell, 0x20, is not stored) and set two dots.
   const keys = ['d', ...Array(9).fill('ArrowRight'), 'z', 'ArrowDown', 'z', 'Escape'];
   for (const key of keys) await page.keyboard.press(key);
   await page.waitForFunction(() => window.kalmo.storedAs && window.kalmo.idle(), { polling: 5, timeout: STEP_TIMEOUT_MS });
   await page.evaluate(() => { window.kalmo.storedAs = ''; });
-  const want = nativeScreen(t.kalmo, work, `${openScript(name)}"d" ${'right '.repeat(9)}"z" down "z" esc\n`, { [name]: bytes });
+  const want = nativeScreen(t.kalmo, work, `"d" f1\n${openScript(name)}"d" ${'right '.repeat(9)}"z" down "z" esc\n`, { [name]: bytes });
   const { count, first } = compareScreens(want, await screenOf(page));
   check(!count, `keys right after Open edit the font: ${count} pixels differ from the native run, ${first}`);
   check((await page.title()).endsWith('*'), `after the edit the title has its "*": "${await page.title()}"`);

@@ -4,17 +4,20 @@
 // on the disk, so a failed write never harms the old file; when a rename
 // could not keep the file as it was (a folder we may not write, hard links,
 // an owner we can not give the new file) the bytes are written into the file
-// itself. A target that is no regular file (a device, a FIFO) is written
+// itself, its new size reserved first and its old bytes put back if the
+// write fails. A target that is no regular file (a device, a FIFO) is written
 // directly and never removed or replaced; one that names a descriptor the
 // program was given (/dev/stdout, /dev/fd/N) is written through that
-// descriptor, as the shell set it up (a pipe, `>`, `>>`). SIGTERM, SIGHUP and SIGINT wait
-// while a temporary file exists; a save sweeps away those that processes
-// killed otherwise left.
+// descriptor, as the shell set it up (a pipe, `>`, `>>`). Temporary names are
+// random, created only when new. SIGTERM, SIGHUP and SIGINT wait while a
+// temporary file exists; a save sweeps away those that processes killed
+// otherwise left.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +25,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/host.h"
@@ -33,8 +38,8 @@ namespace {
 
 constexpr char SEPARATOR = '/';
 constexpr const char* TEMP_PREFIX = ".kalmo-save-";
-constexpr char TEMP_SEPARATOR = '-';  // between the process id and the counter
-constexpr int TEMP_ATTEMPTS = 100;
+constexpr char TEMP_SEPARATOR = '-';  // between the process id and the random number
+constexpr int TEMP_ATTEMPTS = 100;    // names tried, each a new random number
 constexpr mode_t NEW_FILE_MODE = 0666;  // narrowed by the umask
 constexpr mode_t TEMP_MODE = 0600;      // until the old file's bits are copied
 constexpr mode_t PERMISSION_BITS = 07777;
@@ -52,11 +57,6 @@ constexpr DescriptorName DESCRIPTOR_NAMES[] = {
 // The signals that ask the program to end: held off while a temporary file
 // exists, so that none of them leaves one behind.
 constexpr int STOP_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
-
-struct FileState {
-    unsigned temp_counter = 0;  // makes the temporary names of one process differ
-};
-FileState files;
 
 // ---- Signals ---------------------------------------------------------------------
 
@@ -157,12 +157,32 @@ void sweep_stale_temps(const std::string& dir) {
     closedir(d);
 }
 
-// Creates a new temporary file in `dir`, locked while we write it; -1 when
-// none can be created.
+// 64 bits from the kernel's random source: a temporary name no other user
+// can guess, so none can plant names in the way of our saves. Without the
+// source (a very old kernel, no /dev/urandom), the time and the address of a
+// local mixed; the name is still created only if it is new.
+uint64_t random_number() {
+    uint64_t n = 0;
+    if (getentropy(&n, sizeof n) == 0) return n;
+    if (int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC); fd >= 0) {
+        bool ok = read(fd, &n, sizeof n) == static_cast<ssize_t>(sizeof n);
+        close(fd);
+        if (ok) return n;
+    }
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (static_cast<uint64_t>(now.tv_sec) * 1000000007u + static_cast<uint64_t>(now.tv_nsec)) ^
+           reinterpret_cast<uintptr_t>(&n);
+}
+
+// Creates a new temporary file in `dir` under a random name (the process id,
+// which the sweep reads, and a random number), locked while we write it;
+// a name that exists is never opened, another is tried. -1 when none can be
+// created.
 int create_temp(const std::string& dir, mode_t mode, std::string* temp_path) {
     for (int attempt = 0; attempt < TEMP_ATTEMPTS; ++attempt) {
         *temp_path = join(dir, TEMP_PREFIX + std::to_string(getpid()) + TEMP_SEPARATOR +
-                                   std::to_string(files.temp_counter++));
+                                   std::to_string(random_number()));
         int fd = open(temp_path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0) {
             flock(fd, LOCK_EX | LOCK_NB);
@@ -236,11 +256,51 @@ int16_t write_directly(const Target& target, const uint8_t* data, size_t size) {
     return ok ? HOST_SAVE_OK : HOST_SAVE_WRITE_ERROR;
 }
 
+// Reads the whole of what `fd` holds (`size` bytes) from its start.
+bool read_all(int fd, std::vector<uint8_t>* bytes, size_t size) {
+    bytes->resize(size);
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = pread(fd, bytes->data() + got, size - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Room on the disk for a file of `size` bytes that now holds `old_size`,
+// taken before its first byte changes: a full disk or a file size limit
+// fails here, with the file as it was.
+bool reserve(int fd, size_t old_size, size_t size) {
+    if (size <= old_size) return true;
+    rlimit limit {};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) {
+        errno = EFBIG;
+        return false;
+    }
+    int error = posix_fallocate(fd, static_cast<off_t>(old_size), static_cast<off_t>(size - old_size));
+    if (error == 0) return true;
+    // A reservation that failed part way may have grown the file.
+    while (ftruncate(fd, static_cast<off_t>(old_size)) != 0 && errno == EINTR) {
+    }
+    errno = error;
+    return false;
+}
+
+// The new bytes over the old from the start, on the disk, cut to their length.
+bool overwrite(int fd, const uint8_t* data, size_t size) {
+    return lseek(fd, 0, SEEK_SET) == 0 && write_all(fd, data, size) && fsync(fd) == 0 &&
+           ftruncate(fd, static_cast<off_t>(size)) == 0 && fsync(fd) == 0;
+}
+
 // The bytes into the existing file itself, which keeps its links, its owner
-// and its folder as they are: written over from the start, on the disk,
-// then cut to their length.
+// and its folder as they are. Nothing changes until the old bytes are held
+// and the new size is reserved on the disk; a write that fails after that
+// (a disk that takes the reservation back, an I/O error) puts the old bytes
+// back.
 int16_t write_in_place(const Target& target, const uint8_t* data, size_t size) {
-    int fd = open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open(target.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return HOST_SAVE_OPEN_ERROR;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino != target.old.st_ino ||
@@ -249,8 +309,15 @@ int16_t write_in_place(const Target& target, const uint8_t* data, size_t size) {
         return HOST_SAVE_OPEN_ERROR;
     }
     HeldSignals held;
-    bool ok = write_all(fd, data, size) && fsync(fd) == 0 && ftruncate(fd, static_cast<off_t>(size)) == 0 &&
-              fsync(fd) == 0;
+    std::vector<uint8_t> old;
+    const size_t old_size = static_cast<size_t>(st.st_size);
+    bool ok = read_all(fd, &old, old_size) && reserve(fd, old_size, size);
+    if (ok && !overwrite(fd, data, size)) {
+        int error = errno;
+        overwrite(fd, old.data(), old.size());  // if this fails too, nothing more can be done
+        errno = error;
+        ok = false;
+    }
     ok = close(fd) == 0 && ok;
     return ok ? HOST_SAVE_OK : HOST_SAVE_WRITE_ERROR;
 }

@@ -7,7 +7,8 @@
 // - files: a name looked up as given, then upper-cased, then without regard
 //   to case one component at a time; regular files only; a save written to a
 //   temporary file and renamed over the old one only once it is on the disk
-//   (into the file itself where a rename could not keep it as it was), with
+//   (into the file itself where a rename could not keep it as it was, the
+//   room reserved first and the old bytes put back on a failure), with
 //   SIGTERM, SIGHUP and SIGINT held off meanwhile; the same for the host's
 //   own files (screen files), a device or FIFO written directly;
 // - running a program through PATH and waiting for it, with SIGINT and

@@ -393,9 +393,11 @@
   }
 
   function typeKey(event) { send(numbers.key, event); }
-  function closeAll() {
+  // Shift+Esc: up to the main menu. `times` 2 where a help page or a
+  // message may be up, which takes the first key for itself.
+  function closeAll(times = 1) {
     send(numbers.shift, shiftSent | numbers.shiftBit);
-    typeKey(keys.get('Escape').event);
+    for (let i = 0; i < times; i++) typeKey(keys.get('Escape').event);
     send(numbers.shift, shiftSent);
   }
 
@@ -414,7 +416,7 @@
       status.textContent = openNote;
       messageShown = false;
       page.message = '';
-      closeAll();
+      closeAll(2);
       for (const c of 'fl' + name) typeKey(c.charCodeAt(0));
       typeKey(keys.get('Enter').event);
       await editorIdle();
