@@ -149,7 +149,7 @@ BENCHMARK(cv_paint_all_ref)->Name("cv_paint_all/ref");
 
 void undo_redo(benchmark::State& state, bool every_dot) {
     start_up();
-    cv_history_reset(CvHistoryHooks{nullptr, nullptr});  // no file name, no title here
+    cv_history_reset(CvHistoryHooks{nullptr, nullptr, nullptr, nullptr});  // no file, no title here
     cv_history_begin();
     ptr_hide();
     if (every_dot) {

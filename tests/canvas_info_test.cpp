@@ -47,12 +47,17 @@ TEST(CanvasInfo, TheLineFollowsTheCursorTheViewAndUndo) {
         {"while choosing a rectangle", "\"e\"; \"f\"; f2; down", "0020 0,1"},
         {"after an undo that moves the view", "f2; ctrl+g; \"B3\"; return; \"d\"; \"z\"; esc; home; ctrl+z",
          "00B3 U+2502 0,0", "", true},
+        {"after an undone Load, with the code points of the font put back",
+         "f2; \"f\"; \"l\"; \"a.fnt\"; return; esc; ctrl+z; ctrl+g; \"B3\"; return", "00B3 U+2502 0,0", "", true},
+        {"and a redone one, without", "f2; \"f\"; \"l\"; \"a.fnt\"; return; esc; ctrl+z; ctrl+y; ctrl+g; \"B3\"; return",
+         "00B3 0,0", "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Session s;
         std::vector<std::string> args;
         if (*c.config) write_file(s.path("KALMO.CFG"), c.config);
+        write_file(s.path("a.fnt"), real_font("Lat7-VGA8.fnt"));
         if (c.console_font) {
             write_file(s.path("lat2.psf.gz"), data_console_font("Lat2-VGA8.psf.gz"));
             args.push_back("lat2.psf.gz");

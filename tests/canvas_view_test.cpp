@@ -168,6 +168,12 @@ TEST(CanvasView, SparseFontPagesThroughItsGlyphs) {
     ASSERT_EQ(s.result.status, 0) << s.result.err;
     const uint32_t tops[] = {0x20, 0x2500, 0x2530, 0x2530, 0x24D0, 0x0000, 0x0000};
     for (int i = 0; i < 7; ++i) EXPECT_TRUE(view_is(s.snap(std::to_string(i)), tops[i], glyph)) << "step " << i;
+
+    // A Load of a console font undone: the font is numbered by code again.
+    write_file(s.path("lat2.psf.gz"), data_console_font("Lat2-VGA8.psf.gz"));
+    s.run("\"f\"; \"l\"; \"lat2.psf.gz\"; return; esc; ctrl+z; pgdn; " + s.shot("undone"), {"box.bdf"});
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_TRUE(view_is(s.snap("undone"), 0x2500, glyph));
 }
 
 // Undo and redo of a step whose glyphs are not shown bring their first row

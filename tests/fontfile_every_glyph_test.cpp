@@ -52,6 +52,23 @@ TEST(FontFileEveryGlyph, AnEditOfB3SavedAsPsfGz) {
     EXPECT_EQ(b.out, a.out);
 }
 
+// A Load undone gives back the file it replaced for Save: a new .psf.gz of
+// the console font, unedited, is that font byte for byte (its header and
+// Unicode table kept), and a Load redone takes the later file again.
+TEST(FontFileEveryGlyph, AnUndoneLoadGivesBackItsFileForSave) {
+    const std::string original = gunzip(data_console_font("Lat2-VGA8.psf.gz"));
+    Session s;
+    write_file(s.path("lat2.psf.gz"), data_console_font("Lat2-VGA8.psf.gz"));
+    write_file(s.path("a.fnt"), real_font("Lat7-VGA8.fnt"));
+    s.run("\"f\"; \"l\"; \"a.fnt\"; return; esc; ctrl+z; \"f\"; \"s\"" + backspaces(11) +
+              "; \"undone.psf.gz\"; return; esc; ctrl+y; \"f\"; \"s\"" + backspaces(5) + "; \"redone.psf\"; return",
+          {"lat2.psf.gz"});
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_TRUE(gunzip(read_file(s.path("undone.psf.gz"))) == original);
+    const std::string redone = read_file(s.path("redone.psf"));
+    EXPECT_NE(redone.substr(0, 4), original.substr(0, 4)) << "a new PSF of the 752-byte file, not the console font";
+}
+
 // A glyph drawn at U+2501, which the font lacks, is added to the BDF saved
 // over it; the glyphs it had stay.
 TEST(FontFileEveryGlyph, AGlyphDrawnInASparseFontIsAdded) {
@@ -64,6 +81,52 @@ TEST(FontFileEveryGlyph, AGlyphDrawnInASparseFontIsAdded) {
     const std::string saved = read_file(s.path("box.bdf"));
     for (const char* kept : {"ENCODING 65\n", "ENCODING 9472\n", "ENCODING 9474\n", "ENCODING 9473\n", "CHARS 4\n"})
         EXPECT_NE(saved.find(kept), std::string::npos) << kept << saved;
+}
+
+// The glyph count of a PSF1 or PSF2 file's header.
+uint32_t psf_glyph_count(const std::string& psf) {
+    if (psf.size() >= 4 && psf[0] == 0x36 && psf[1] == 0x04) return (psf[2] & 1) ? 512 : 256;
+    if (psf.size() < 20) return 0;
+    uint32_t length = 0;
+    for (int i = 3; i >= 0; --i) length = length << 8 | static_cast<uint8_t>(psf[16 + static_cast<size_t>(i)]);
+    return length;
+}
+
+// A BDF of codes that are no Unicode code points: its numbers are the PSF's positions.
+std::string no_unicode(std::string font) {
+    const std::string unicode = "\"ISO10646\"";
+    font.replace(font.find(unicode), unicode.size(), "\"FontSpecific\"");
+    return font;
+}
+
+// A new PSF has 256 glyphs, or 512 when a number above 0xFF holds dots.
+TEST(FontFileEveryGlyph, ANewPsfHas256Or512Glyphs) {
+    const std::vector<std::string> full(8, "FF"), half(8, "0F");
+    struct Case {
+        const char* what;
+        std::string font;  // loaded at start, "" for the built-in font
+        uint32_t glyphs;
+    };
+    const Case cases[] = {
+        {"the built-in font", "", 256},
+        {"a font numbered up to 0xFF", bdf({bdf_glyph("A", 0x41, "8 8 0 -1", full), bdf_glyph("y", 0xFF, "8 8 0 -1", full)}),
+         256},
+        {"a number above 0xFF with dots", no_unicode(bdf({bdf_glyph("A", 0x41, "8 8 0 -1", full),
+                                                          bdf_glyph("L", 0x141, "8 8 0 -1", half)})),
+         512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        std::vector<std::string> args;
+        if (!c.font.empty()) {
+            write_file(s.path("font.bdf"), c.font);
+            args.push_back("font.bdf");
+        }
+        s.run("\"f\"; \"s\"" + backspaces(c.font.empty() ? 0 : 8) + "; \"new.psf\"; return", args);
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_EQ(psf_glyph_count(read_file(s.path("new.psf"))), c.glyphs);
+    }
 }
 
 // The name offered by Save after the steps before it.

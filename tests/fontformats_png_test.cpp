@@ -136,9 +136,9 @@ TEST(PngCodec, RefusalsAndDamageGiveTheirError) {
     font.glyphs.push_back(glyph);
     Bytes out;
     FmWriteOptions options;
-    options.scale = 65;
+    options.scale = FM_MAX_SCALE + 1;
     EXPECT_FALSE(fm_write_png(font, options, &out, &error));
-    EXPECT_EQ(error, "scale 65: at most 64");
+    EXPECT_EQ(error, "scale 17: at most 16");
 }
 
 }  // namespace

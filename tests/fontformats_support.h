@@ -74,8 +74,11 @@ inline std::string gunzip(const std::string& data) {
 using CodeMap = std::map<uint32_t, std::string>;
 inline CodeMap code_map(const FmFont& font) {
     CodeMap map;
-    for (const FmGlyph& g : font.glyphs)
-        for (uint32_t c : g.codes) map.emplace(c, std::string(reinterpret_cast<const char*>(g.rows), FM_CELL));
+    for (const FmGlyph& g : font.glyphs) {
+        std::string rows(reinterpret_cast<const char*>(g.rows), FM_CELL);
+        if (fm_codes_are_numbers(font)) map.emplace(g.number, rows);
+        for (uint32_t c : g.codes) map.emplace(c, rows);
+    }
     return map;
 }
 // Number -> rows of every glyph of a font.
@@ -87,7 +90,8 @@ inline CodeMap number_map(const FmFont& font) {
 inline std::set<std::string> distinct_glyphs(const FmFont& font) {
     std::set<std::string> set;
     for (const FmGlyph& g : font.glyphs)
-        if (!g.codes.empty()) set.insert(std::string(reinterpret_cast<const char*>(g.rows), FM_CELL));
+        if (fm_codes_are_numbers(font) || !g.codes.empty())
+            set.insert(std::string(reinterpret_cast<const char*>(g.rows), FM_CELL));
     return set;
 }
 
@@ -97,7 +101,7 @@ inline size_t console_glyph_count(const FmFont& font) {
     std::set<std::string> bitmaps;
     for (const FmGlyph& g : font.glyphs) {
         std::string rows(reinterpret_cast<const char*>(g.rows), FM_CELL);
-        if (!g.codes.empty() || rows != std::string(FM_CELL, '\0')) bitmaps.insert(rows);
+        if (fm_codes_are_numbers(font) || !g.codes.empty() || rows != std::string(FM_CELL, '\0')) bitmaps.insert(rows);
     }
     return bitmaps.size() <= 256 ? 256 : 512;
 }

@@ -162,7 +162,7 @@ TEST(FontFormats, RawDumpsByTheirSize) {
         ASSERT_TRUE(fm_read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "r", options, &font, &error))
             << error;
         EXPECT_EQ(font.glyphs.size(), c.size / 8);
-        EXPECT_EQ(font.glyphs[0].codes[0], c.first_code);
+        EXPECT_EQ(font.glyphs[0].number, c.first_code);
         EXPECT_EQ(fm_glyph_for(font, c.first_code)->rows[0], 0x81);
     }
 }
@@ -257,7 +257,7 @@ TEST(FontFormats, NewPsfHasTheGlyphCountsAConsoleLoads) {
         raw.first = 0x20;
         ASSERT_TRUE(fm_read(reinterpret_cast<const uint8_t*>(dump.data()), dump.size(), "dump", raw, &big, &error));
         FmFont shifted = font_of(written(big, FM_PSF, options));
-        ASSERT_EQ(shifted.glyphs.size(), 512u);
+        ASSERT_EQ(shifted.glyphs.size(), 256u);
         EXPECT_EQ(shifted.glyphs[0x20].codes, std::vector<uint32_t>{0x20});
         EXPECT_EQ(fm_glyph_for(shifted, 0x21F), nullptr);
         FmFont wide;

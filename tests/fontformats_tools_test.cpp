@@ -258,13 +258,12 @@ TEST(FontFormatTools, ConsoleFontsThroughBdfAreWhatTheConsoleToolsMake) {
         // point is asked for.
         std::map<std::string, std::vector<uint32_t>> by_rows;
         std::string symbols;
-        for (const FmGlyph& g : via_bdf.glyphs)
-            for (uint32_t code : g.codes) {
-                by_rows[std::string(reinterpret_cast<const char*>(g.rows), FM_CELL)].push_back(code);
-                char text[16];
-                std::snprintf(text, sizeof text, "U+%04X\n", code);
-                symbols += text;
-            }
+        for (const auto& [code, rows] : code_map(via_bdf)) {
+            by_rows[rows].push_back(code);
+            char text[16];
+            std::snprintf(text, sizeof text, "U+%04X\n", code);
+            symbols += text;
+        }
         std::string equivalents;
         for (const auto& [rows, codes] : by_rows) {
             if (codes.size() < 2) continue;

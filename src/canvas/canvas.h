@@ -1,8 +1,11 @@
-// The font canvas and the editor cursor, the canvas display (magnified grid,
-// labels, actual-size preview, cursor mark, frames) and dot edit mode.
+// The font canvas and the editor cursor, the editor's font (every glyph by
+// number) and the view the canvas shows of it, the canvas display (magnified
+// grid, labels, actual-size preview, cursor mark, frames), the history, the
+// info line and dot edit mode.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // ---- Font canvas ------------------------------------------------------------
@@ -131,10 +134,16 @@ constexpr int16_t CV_HISTORY_STEPS = 1000;
 
 // What the history tells its owner: a step of Load or Initialize carries the
 // file name before and after it, which undo and redo hand back through
-// put_name; changed follows every change of the font or of the saved state.
+// put_name, and what else goes with the font (the file it came from), taken
+// through source as a token the history does not look into and handed back
+// through put_source; changed follows every change of the font or of the
+// saved state. Any of them may be null.
+using CvSource = std::shared_ptr<const void>;
 struct CvHistoryHooks {
     void (*put_name)(const char* name);
     void (*changed)();
+    CvSource (*source)();
+    void (*put_source)(const CvSource& source);
 };
 // Forgets every step: the font as it is becomes the saved state. Called once
 // the start-up font is on the canvas.

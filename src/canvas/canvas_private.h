@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "canvas/canvas.h"
 
@@ -15,6 +17,19 @@ void cv_view_init();
 // The rows of number into `rows`; false (rows blank) when the font lacks it.
 bool cv_font_get(uint32_t number, uint8_t rows[CV_GLYPH_ROWS]);
 void cv_font_remove(uint32_t number);
+// What goes with a font beside its glyphs: its numbering and the code points
+// cv_font_map gave. A step of the history holds it as it was and became.
+struct CvCodePoint {
+    uint32_t number;
+    uint32_t code_point;
+};
+struct CvFontTraits {
+    bool by_code = false;
+    std::vector<CvCodePoint> code_points;  // ascending number
+};
+using CvTraits = std::shared_ptr<const CvFontTraits>;
+CvTraits cv_font_traits();
+void cv_font_set_traits(CvTraits traits);
 // The code point cv_font_map gave the glyph; false when none.
 bool cv_font_code_point(uint32_t number, uint32_t* code_point);
 // The info line as at program start: off.

@@ -2,6 +2,7 @@
 // exchange with the canvas, which holds the dots of the six rows in view.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "canvas/canvas.h"
 #include "canvas/canvas_private.h"
@@ -10,17 +11,21 @@ namespace {
 
 constexpr uint8_t LEFT_DOT_BIT = 0x80;
 
-struct CodePoint {
-    uint32_t number;
-    uint32_t code_point;
-};
-
 struct FontState {
     std::vector<CvGlyph> glyphs;  // ascending number
-    bool by_code = false;
-    std::vector<CodePoint> code_points;  // ascending number
+    std::shared_ptr<CvFontTraits> traits;  // null: by position, no code points (the program's start)
 };
 FontState font;
+
+const CvFontTraits NO_TRAITS;
+
+const CvFontTraits& traits() { return font.traits ? *font.traits : NO_TRAITS; }
+
+std::vector<CvCodePoint>::const_iterator code_point_at(uint32_t number) {
+    const std::vector<CvCodePoint>& all = traits().code_points;
+    return std::lower_bound(all.begin(), all.end(), number,
+                            [](const CvCodePoint& c, uint32_t n) { return c.number < n; });
+}
 
 std::vector<CvGlyph>::iterator find_at_or_after(uint32_t number) {
     return std::lower_bound(font.glyphs.begin(), font.glyphs.end(), number,
@@ -51,27 +56,36 @@ bool blank(const uint8_t rows[CV_GLYPH_ROWS]) {
 
 void cv_font_init() { font = FontState{}; }
 
+// The traits a step of the history may hold are never changed: a new font
+// has traits of its own.
 void cv_font_start(bool by_code) {
     font.glyphs.clear();
-    font.code_points.clear();
-    font.by_code = by_code;
+    font.traits = std::make_shared<CvFontTraits>();
+    font.traits->by_code = by_code;
 }
 
 void cv_font_map(uint32_t number, uint32_t code_point) {
-    auto at = std::lower_bound(font.code_points.begin(), font.code_points.end(), number,
-                               [](const CodePoint& c, uint32_t n) { return c.number < n; });
-    if (at != font.code_points.end() && at->number == number)
+    if (!font.traits || font.traits.use_count() > 1) font.traits = std::make_shared<CvFontTraits>(traits());
+    std::vector<CvCodePoint>& all = font.traits->code_points;
+    auto at = all.begin() + (code_point_at(number) - all.cbegin());
+    if (at != all.end() && at->number == number)
         at->code_point = code_point;
     else
-        font.code_points.insert(at, CodePoint{number, code_point});
+        all.insert(at, CvCodePoint{number, code_point});
 }
 
 bool cv_font_code_point(uint32_t number, uint32_t* code_point) {
-    auto at = std::lower_bound(font.code_points.begin(), font.code_points.end(), number,
-                               [](const CodePoint& c, uint32_t n) { return c.number < n; });
-    if (at == font.code_points.end() || at->number != number) return false;
+    auto at = code_point_at(number);
+    if (at == traits().code_points.end() || at->number != number) return false;
     *code_point = at->code_point;
     return true;
+}
+
+CvTraits cv_font_traits() { return font.traits; }
+
+// Shared with the history from here on: cv_font_map copies before it writes.
+void cv_font_set_traits(CvTraits traits) {
+    if (traits != font.traits) font.traits = std::const_pointer_cast<CvFontTraits>(traits);
 }
 
 void cv_font_put(uint32_t number, const uint8_t rows[CV_GLYPH_ROWS]) {
@@ -106,7 +120,7 @@ const std::vector<CvGlyph>& cv_font_glyphs() {
     return font.glyphs;
 }
 
-bool cv_font_by_code() { return font.by_code; }
+bool cv_font_by_code() { return traits().by_code; }
 
 uint32_t cv_font_last_number() { return font.glyphs.empty() ? 0 : font.glyphs.back().number; }
 

@@ -21,16 +21,20 @@ struct Change {
 
 struct Step {
     std::vector<Change> changes;  // ascending number
-    bool named = false;           // a Load or an Initialize: the file name goes with it
+    CvTraits traits_before, traits_after;  // the numbering and code points (shared, mostly one)
+    bool named = false;           // a Load or an Initialize: the file name and source go with it
     std::string name_before, name_after;
+    CvSource source_before, source_after;
 };
 
 struct HistoryState {
     std::vector<Step> steps;           // the oldest first
     size_t back = 0;                   // steps that can be undone: steps[0 .. back)
     std::vector<CvGlyph> begun;        // the font at begin
+    CvTraits begun_traits;
+    CvSource begun_source;             // the owner's source at begin
     std::vector<CvGlyph> saved;        // as last loaded, saved or initialized
-    CvHistoryHooks hooks = {nullptr, nullptr};
+    CvHistoryHooks hooks = {nullptr, nullptr, nullptr, nullptr};
 };
 HistoryState history;
 
@@ -72,6 +76,8 @@ std::vector<Change> changes_since_begin() {
 }
 
 int16_t record(Step step) {
+    step.traits_before = history.begun_traits;
+    step.traits_after = cv_font_traits();
     if (step.changes.empty()) {
         notify();
         return 0;
@@ -98,6 +104,7 @@ void apply(const Step& step, bool undo) {
         else
             cv_font_remove(change.number);
     }
+    cv_font_set_traits(undo ? step.traits_before : step.traits_after);
     uint8_t* canvas = cv_canvas();
     const std::vector<uint8_t> was(canvas, canvas + CV_STRIDE * CV_DOTS_Y);
     cv_view_fetch();
@@ -118,6 +125,8 @@ void apply(const Step& step, bool undo) {
     if (hidden) ptr_show();
     if (step.named && history.hooks.put_name)
         history.hooks.put_name((undo ? step.name_before : step.name_after).c_str());
+    if (step.named && history.hooks.put_source) history.hooks.put_source(undo ? step.source_before : step.source_after);
+    cv_info_update();  // the code points may be others
     notify();
 }
 
@@ -131,7 +140,13 @@ void cv_history_reset(const CvHistoryHooks& hooks) {
     history.saved = cv_font_glyphs();
 }
 
-void cv_history_begin() { history.begun = cv_font_glyphs(); }
+CvSource owner_source() { return history.hooks.source ? history.hooks.source() : nullptr; }
+
+void cv_history_begin() {
+    history.begun = cv_font_glyphs();
+    history.begun_traits = cv_font_traits();
+    history.begun_source = owner_source();
+}
 
 int16_t cv_history_commit() {
     Step step;
@@ -145,6 +160,8 @@ int16_t cv_history_commit_named(const char* name_before, const char* name_after)
     step.named = true;
     step.name_before = name_before;
     step.name_after = name_after;
+    step.source_before = history.begun_source;
+    step.source_after = owner_source();
     return record(std::move(step));
 }
 

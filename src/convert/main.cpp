@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fontformats/fontformats.h"
@@ -25,7 +26,6 @@ constexpr const char* END_OF_OPTIONS = "--";
 constexpr int STATUS_OK = 0;
 constexpr int STATUS_BAD_INPUT = 1;
 constexpr int STATUS_USAGE = 2;
-constexpr long MAX_SCALE = 64;
 constexpr size_t READ_CHUNK = 65536;
 constexpr size_t MAX_INPUT_BYTES = 64u << 20;
 constexpr int DECIMAL = 10, HEXADECIMAL = 16;
@@ -41,7 +41,7 @@ constexpr const char* HELP =
     "  --to FMT       the format of OUT (else named by its extension; fnt for any other)\n"
     "  --base FILE    IN's glyphs replace those of FILE; everything else comes from FILE\n"
     "  --first N      the number of the first glyph of a raw dump (decimal, or hex after 0x)\n"
-    "  --scale N      pixels a dot of a PNG sheet (1 to 64)\n"
+    "  --scale N      pixels a dot of a PNG sheet (1 to 16)\n"
     "  --name NAME    the array's name in C source, the font's in BDF (a C identifier; else OUT's base name)\n"
     "  --info FILE    print the format, cell, glyph count, numbering and Unicode table of FILE\n"
     "  --formats      list the formats\n"
@@ -85,6 +85,12 @@ bool read_all(const std::string& name, std::vector<uint8_t>* data, std::string* 
         return false;
     }
     data->clear();
+    // A regular file is read into a buffer of its size, not one grown twice over.
+    if (!standard && std::fseek(f, 0, SEEK_END) == 0) {
+        long length = std::ftell(f);
+        if (length > 0 && static_cast<size_t>(length) <= MAX_INPUT_BYTES) data->reserve(static_cast<size_t>(length));
+        std::rewind(f);
+    }
     uint8_t chunk[READ_CHUNK];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
@@ -108,7 +114,7 @@ bool read_font(const std::string& name, FmFormat from, long first, bool any_cell
     options.from = from;
     options.first = static_cast<int32_t>(first);
     options.any_cell = any_cell;
-    return fm_read(data.data(), data.size(), shown_name(name), options, font, error);
+    return fm_read(std::move(data), shown_name(name), options, font, error);
 }
 
 // Writes all of data to `out_name` the way the editor saves (see
@@ -178,7 +184,7 @@ int set_option(const std::string& key, const std::string& value, const std::stri
             return usage_error("bad --first \"" + value + "\"");
     } else if (key == "--scale") {
         long scale;
-        if (!parse_number(value, 1, MAX_SCALE, &scale)) return usage_error("bad --scale \"" + value + "\"");
+        if (!parse_number(value, 1, FM_MAX_SCALE, &scale)) return usage_error("bad --scale \"" + value + "\"");
         o->scale = static_cast<int>(scale);
     } else if (key == "--name") {
         if (!fm_is_identifier(value)) return usage_error("--name \"" + value + "\" is no C identifier");

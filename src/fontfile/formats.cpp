@@ -6,6 +6,7 @@
 // glyphs of the file it replaces, or of the file that was loaded. Every glyph
 // goes between a file and the editor's font by its number.
 #include <cstring>
+#include <memory>
 
 #include "canvas/canvas.h"
 #include "fontfile/fontfile.h"
@@ -14,9 +15,10 @@
 
 namespace {
 
-// The font of the file last loaded (no source when none): where a new file
-// of a richer format takes the glyphs beyond the editor's.
-FmFont loaded_font;
+// The font of the file last loaded (null when none): where a new file of a
+// richer format takes what it holds beyond the glyphs. Shared with the steps
+// of the history, which give it back on undo and redo; never changed.
+std::shared_ptr<const FmFont> loaded_font;
 
 // The format Load reads a file as; FM_NONE for the editor's own reading.
 FmFormat load_format(const uint8_t* data, size_t size, const char* name) {
@@ -58,16 +60,20 @@ FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* na
         if (!fm_read(data, size, name, FmReadOptions{format, -1, false}, &font, &error)) return FF_READ_UNUSABLE;
         to_editor_font(font);
         ff_from_canvas();
-        loaded_font = std::move(font);
+        loaded_font = std::make_shared<const FmFont>(std::move(font));
         return FF_READ_OK;
     }
     std::memcpy(ff_buffer(), data, FF_SIZE);
     ff_to_canvas();
-    loaded_font = FmFont{};
+    loaded_font = nullptr;
     return FF_READ_OK;
 }
 
-void ff_forget_loaded_font() { loaded_font = FmFont{}; }
+void ff_forget_loaded_font() { loaded_font = nullptr; }
+
+CvSource ff_loaded_font() { return loaded_font; }
+
+void ff_put_loaded_font(const CvSource& font) { loaded_font = std::static_pointer_cast<const FmFont>(font); }
 
 bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_size, std::vector<uint8_t>* out,
                    int* not_saved) {
@@ -84,7 +90,7 @@ bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_si
     }
     // The font loaded, with every glyph of the editor's in it: those it has,
     // and those with dots where it has none.
-    FmFont edited = loaded_font;
+    FmFont edited = loaded_font ? *loaded_font : FmFont{};
     for (const CvGlyph& glyph : cv_font_glyphs()) {
         if (!has_dots(glyph) && !fm_glyph_at(edited, glyph.number)) continue;
         std::memcpy(fm_glyph_make(&edited, glyph.number)->rows, glyph.rows, FF_GLYPH_BYTES);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "canvas/canvas.h"
+
 enum FfReadResult : int16_t {
     FF_READ_OK,        // the editor's font holds the file's glyphs, the buffer its 0x21 to 0x7E
     FF_READ_SHORT,     // unknown content shorter than 752 bytes
@@ -18,6 +20,10 @@ enum FfReadResult : int16_t {
 FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* name);
 // No file is remembered (the default font is on the canvas).
 void ff_forget_loaded_font();
+// The file remembered, as the history keeps it for the steps of Load and
+// Initialize, and the one an undo or redo gives back.
+CvSource ff_loaded_font();
+void ff_put_loaded_font(const CvSource& font);
 // The bytes Save writes to `name` from every glyph of the editor's font: the
 // format its extension names (else the 752-byte file, "!" to "~"). `existing`
 // holds the file it replaces, or is null. `not_saved` counts the glyphs with

@@ -71,6 +71,7 @@ struct Layout {
     Span font_box_line;
     Span chars_line;
     size_t endfont = 0;  // where the ENDFONT line starts
+    bool spans = false;  // keep where each glyph is (for a rewrite; a reading needs none)
     std::vector<GlyphSpan> glyphs;  // in file order
 };
 
@@ -85,7 +86,7 @@ struct Line {
 
 // Splits lines one at a time.
 struct Reader {
-    const Bytes& in;
+    FmIn in;
     size_t at = 0;
     size_t number = 0;
     bool next(Line* line) {
@@ -276,12 +277,12 @@ bool font_line(const Reader& reader, const Line& line, bool any_cell, FmFont* fo
         layout->have_chars = true;
         size_t bound = std::min(static_cast<size_t>(*chars), reader.in.size() / MIN_GLYPH_BYTES);
         font->glyphs.reserve(bound);
-        layout->glyphs.reserve(bound);
+        if (layout->spans) layout->glyphs.reserve(bound);
     }
     return true;
 }
 
-bool parse(const Bytes& in, bool any_cell, FmFont* font, Layout* layout, std::string* error) {
+bool parse(const FmIn& in, bool any_cell, FmFont* font, Layout* layout, std::string* error) {
     Reader reader{in};
     Line line;
     if (!reader.next(&line) || line.words == 0 || line.word[0] != "STARTFONT") {
@@ -314,13 +315,12 @@ bool parse(const Bytes& in, bool any_cell, FmFont* font, Layout* layout, std::st
             if (!parse_glyph(&reader, line, layout->font_box, any_cell, glyphs++, &glyph, &code, &span, error))
                 return false;
             span.number = code;
-            layout->glyphs.push_back(span);
+            if (layout->spans) layout->glyphs.push_back(span);
             if (code < 0) {
                 font->unnumbered.push_back(std::move(glyph));
                 continue;
             }
             glyph.number = static_cast<uint32_t>(code);
-            glyph.codes.push_back(glyph.number);
             font->glyphs.push_back(std::move(glyph));
         } else if (key == "ENDFONT") {
             if (!layout->have_chars) {
@@ -394,6 +394,7 @@ bool fm_rewrite_bdf(const FmFont& font, const FmWriteOptions&, Bytes* out, std::
     const Bytes& bytes = font.source.bytes;
     FmFont base;
     Layout layout;
+    layout.spans = true;
     if (!parse(bytes, false, &base, &layout, error)) return false;
     fm_sort_glyphs(&base);
     // Every rewritten glyph fills the whole cell below the box's top left.
@@ -436,7 +437,7 @@ bool fm_detect_bdf(const uint8_t* data, size_t size) {
     return size - i >= magic && std::memcmp(data + i, BDF_MAGIC, magic) == 0;
 }
 
-bool fm_read_bdf(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error) {
+bool fm_read_bdf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
     Layout layout;
     return parse(in, options.any_cell, font, &layout, error);
 }

@@ -3,6 +3,8 @@
 // of its own, and a blank line after each glyph. Hex lines may be mixed in,
 // as hexdraw leaves glyphs it does not draw as they are. Glyphs are numbered
 // by their code.
+#include <cstdint>
+
 #include "fontformats/text_lines.h"
 
 namespace {
@@ -59,50 +61,62 @@ bool further_rows(FmLines* lines, FmTextLine* line, uint32_t code, FmGlyph* glyp
     }
 }
 
+// The glyph whose first line is *line, read to the line after it (*have
+// false at the end of the file); its code goes to `seen`.
+bool draw_glyph(FmLines* lines, FmTextLine* line, bool* have, const FmReadOptions& options, FmGlyph* glyph,
+                FmSeenCodes* seen, std::string* error) {
+    std::string text = fm_strip_end(line->text);
+    uint32_t code;
+    size_t at;
+    if (!fm_code_prefix(text, &code, &at)) {
+        *error = fm_at_line(line->number) + ": no \"CODE:\" in front of the glyph";
+        return false;
+    }
+    std::string where = fm_at_line(line->number) + fm_format(": glyph %04X", code);
+    seen->add(code, line->number);
+    std::string first = text.substr(at);
+    if (!first.empty() && first[0] != '\t' && first[0] != CLEAR && first[0] != SET) {
+        if (!hex_glyph(FmTextLine{line->number, text}, options, glyph, error)) return false;
+        *have = lines->next(line);
+        return true;
+    }
+    glyph->number = code;
+    if (!first.empty() && first[0] == '\t') first.erase(0, 1);
+    int rows = 0;
+    if (!draw_row(first, where, &glyph->rows[rows++], error)) return false;
+    if (!further_rows(lines, line, code, glyph, &rows, error)) return false;
+    *have = line->number != 0;
+    if (rows != FM_CELL) {
+        *error = where + fm_format(": %d rows, not 8", rows);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool fm_read_draw(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error) {
+bool fm_read_draw(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
     FmLines lines{in};
-    std::map<uint32_t, size_t> first_lines;
+    FmSeenCodes seen;
     FmTextLine line;
     bool have = lines.next(&line);
     while (have) {
-        std::string text = fm_strip_end(line.text);
-        if (text.empty()) {
+        if (fm_strip_end(line.text).empty()) {
             have = lines.next(&line);
             continue;
         }
-        uint32_t code;
-        size_t at;
-        if (!fm_code_prefix(text, &code, &at)) {
-            *error = fm_at_line(line.number) + ": no \"CODE:\" in front of the glyph";
-            return false;
-        }
-        std::string where = fm_at_line(line.number) + fm_format(": glyph %04X", code);
-        *error = fm_repeated_code(&first_lines, code, line.number);
-        if (!error->empty()) return false;
-        std::string first = text.substr(at);
+        size_t start = line.number;
         FmGlyph glyph;
-        if (!first.empty() && first[0] != '\t' && first[0] != CLEAR && first[0] != SET) {
-            FmTextLine hex_line{line.number, text};
-            if (!hex_glyph(hex_line, options, &glyph, error)) return false;
-            font->glyphs.push_back(glyph);
-            have = lines.next(&line);
-            continue;
-        }
-        glyph.number = code;
-        glyph.codes.push_back(code);
-        if (!first.empty() && first[0] == '\t') first.erase(0, 1);
-        int rows = 0;
-        if (!draw_row(first, where, &glyph.rows[rows++], error)) return false;
-        if (!further_rows(&lines, &line, code, &glyph, &rows, error)) return false;
-        have = line.number != 0;
-        if (rows != FM_CELL) {
-            *error = where + fm_format(": %d rows, not 8", rows);
+        if (!draw_glyph(&lines, &line, &have, options, &glyph, &seen, error)) {
+            // A code given twice is met at its glyph's first line, before the glyph's own faults.
+            std::string repeat = seen.repeat_until(start);
+            if (!repeat.empty()) *error = repeat;
             return false;
         }
         font->glyphs.push_back(glyph);
     }
+    *error = seen.repeat_until(SIZE_MAX);
+    if (!error->empty()) return false;
     if (font->glyphs.empty()) {
         *error = "line 1: no glyphs";
         return false;

@@ -13,7 +13,7 @@ constexpr size_t FNT_SIZE = FNT_GLYPHS * FM_CELL;
 
 }  // namespace
 
-bool fm_read_fnt(const Bytes& in, const FmReadOptions&, FmFont* font, std::string* error) {
+bool fm_read_fnt(const FmIn& in, const FmReadOptions&, FmFont* font, std::string* error) {
     if (in.size() != FNT_SIZE) {
         *error = fm_format("%zu bytes: a font file is exactly %zu bytes", in.size(), FNT_SIZE);
         return false;
@@ -23,7 +23,6 @@ bool fm_read_fnt(const Bytes& in, const FmReadOptions&, FmFont* font, std::strin
         FmGlyph& glyph = font->glyphs[g];
         glyph.number = static_cast<uint32_t>(FNT_FIRST + g);
         std::memcpy(glyph.rows, in.data() + g * FM_CELL, FM_CELL);
-        glyph.codes.push_back(glyph.number);
     }
     return true;
 }

@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <new>
 
 #include "fontformats/formats_internal.h"
 #include "platform/shown_text.h"
 
 namespace {
+
+constexpr const char* OUT_OF_MEMORY = "not enough memory to hold the font";
 
 bool has_code(const FmGlyph& glyph, uint32_t code) {
     return std::find(glyph.codes.begin(), glyph.codes.end(), code) != glyph.codes.end();
@@ -29,6 +32,7 @@ bool same_rows(const FmGlyph* a, const FmGlyph& b) { return a && std::memcmp(a->
 bool kept(const FmFont& written, FmFormat format, const FmFont& font, const FmGlyph& glyph) {
     if (written.numbering == font.numbering) return same_rows(fm_glyph_at(written, glyph.number), glyph);
     if (written.numbering == FM_BY_CODE) {
+        if (fm_codes_are_numbers(font)) return same_rows(fm_glyph_at(written, glyph.number), glyph);
         for (uint32_t code : glyph.codes)
             if (same_rows(fm_glyph_at(written, code), glyph)) return true;
         if (!glyph.codes.empty()) return false;
@@ -93,6 +97,11 @@ void fm_append(Bytes* out, const std::string& text) { out->insert(out->end(), te
 
 std::vector<FmCodeGlyph> fm_codes_in_order(const FmFont& font) {
     std::vector<FmCodeGlyph> pairs;
+    if (fm_codes_are_numbers(font)) {
+        pairs.reserve(font.glyphs.size());
+        for (size_t g = 0; g < font.glyphs.size(); ++g) pairs.push_back({font.glyphs[g].number, g});
+        return pairs;
+    }
     for (size_t g = 0; g < font.glyphs.size(); ++g)
         for (uint32_t code : font.glyphs[g].codes) pairs.push_back({code, g});
     std::stable_sort(pairs.begin(), pairs.end(),
@@ -139,20 +148,10 @@ FmFormat fm_detect(const uint8_t* data, size_t size) {
     return fm_detect_plain(inner.data(), inner.size());
 }
 
-bool fm_read(const uint8_t* data, size_t size, const char* name, const FmReadOptions& options,
-             FmFont* font, std::string* error) {
-    *font = FmFont{};
-    Bytes in;
-    bool gzip = fm_is_gzip(data, size) && options.from != FM_FNT && options.from != FM_RAW;
-    std::string where;
-    if (gzip) {
-        if (!fm_gunzip(data, size, FM_GZIP_MAX_INFLATED_BYTES, &in, &where)) {
-            *error = std::string(name) + ": " + where;
-            return false;
-        }
-    } else {
-        in.assign(data, data + size);
-    }
+namespace {
+
+// The format a file is read as: the one asked for, else by content, by name, by size.
+FmFormat format_to_read(const FmIn& in, const char* name, const FmReadOptions& options) {
     FmFormat format = options.from;
     if (format == FM_NONE) format = fm_detect_plain(in.data(), in.size());
     if (format == FM_NONE) format = fm_format_of_name(name);
@@ -160,15 +159,34 @@ bool fm_read(const uint8_t* data, size_t size, const char* name, const FmReadOpt
     if (options.from == FM_NONE && (format == FM_NONE || format == FM_RAW) && fm_format_of_size(in.size()) == FM_FNT)
         format = FM_FNT;
     if (format == FM_NONE) format = fm_format_of_size(in.size());
+    return format;
+}
 
+// fm_read of the bytes `file` (owned by *owned when it is not null: then
+// they may become the source's bytes instead of a copy of them).
+bool read_font(FmIn file, Bytes* owned, const char* name, const FmReadOptions& options, FmFont* font,
+               std::string* error) {
+    *font = FmFont{};
+    Bytes inflated;
+    bool gzip = fm_is_gzip(file.data(), file.size()) && options.from != FM_FNT && options.from != FM_RAW;
+    std::string where;
+    if (gzip) {
+        if (!fm_gunzip(file.data(), file.size(), FM_GZIP_MAX_INFLATED_BYTES, &inflated, &where)) {
+            *error = std::string(name) + ": " + where;
+            return false;
+        }
+        file = FmIn(inflated);
+        owned = &inflated;
+    }
+    FmFormat format = format_to_read(file, name, options);
     const FmFormatRow* row = fm_row(format);
     bool ok = false;
     if (!row)
-        where = fm_format("%zu bytes: not a font of a known format", in.size());
+        where = fm_format("%zu bytes: not a font of a known format", file.size());
     else if (!row->read)
         where = std::string(format == FM_C ? "C source" : row->name) + " is written only, never read";
     else
-        ok = row->read(in, options, font, &where);
+        ok = row->read(file, options, font, &where);
     if (!ok) {
         *error = std::string(name) + ": " + where;
         *font = FmFont{};
@@ -179,8 +197,37 @@ bool fm_read(const uint8_t* data, size_t size, const char* name, const FmReadOpt
     font->source.format = format;
     font->source.gzip = gzip;
     // What is rewritten in place: the file as read.
-    if (row->rewrite) font->source.bytes = std::move(in);
+    if (row->rewrite) font->source.bytes = owned ? std::move(*owned) : Bytes(file.begin(), file.end());
     return true;
+}
+
+// Memory running out is a failed reading (or writing), not the end of the
+// program: the editor keeps its font and its unsaved work.
+template <typename Work>
+bool unless_out_of_memory(const char* name, FmFont* font, std::string* error, const Work& work) {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        if (font) *font = FmFont{};
+        *error = std::string(name) + ": " + OUT_OF_MEMORY;
+        return false;
+    }
+}
+
+}  // namespace
+
+bool fm_read(const uint8_t* data, size_t size, const char* name, const FmReadOptions& options,
+             FmFont* font, std::string* error) {
+    return unless_out_of_memory(name, font, error,
+                                [&] { return read_font(FmIn(data, size), nullptr, name, options, font, error); });
+}
+
+bool fm_read(std::vector<uint8_t>&& data, const char* name, const FmReadOptions& options, FmFont* font,
+             std::string* error) {
+    return unless_out_of_memory(name, font, error, [&] {
+        Bytes owned = std::move(data);
+        return read_font(FmIn(owned), &owned, name, options, font, error);
+    });
 }
 
 bool fm_is_8x8(const FmFont& font, const char* name, std::string* error) {
@@ -199,25 +246,24 @@ FmGlyph* fm_glyph_make(FmFont* font, uint32_t number) {
     auto at = std::lower_bound(font->glyphs.begin(), font->glyphs.end(), number, by_number);
     if (at != font->glyphs.end() && at->number == number) return &*at;
     FmGlyph glyph;
-    glyph.number = number;
-    // A glyph numbered by code is shown for that code; a new place of a
-    // font numbered by position is shown for its number where there is no
-    // Unicode table to say otherwise.
-    if (font->numbering == FM_BY_CODE || !font->unicode) glyph.codes.push_back(number);
+    glyph.number = number;  // a new place of a font with a Unicode table has no code yet
     return &*font->glyphs.insert(at, glyph);
 }
 
 const FmGlyph* fm_glyph_for(const FmFont& font, uint32_t code) {
-    if (font.numbering == FM_BY_CODE) {
-        const FmGlyph* glyph = fm_glyph_at(font, code);
-        if (glyph && has_code(*glyph, code)) return glyph;
-    }
+    if (fm_codes_are_numbers(font)) return fm_glyph_at(font, code);
     for (const FmGlyph& glyph : font.glyphs)
         if (has_code(glyph, code)) return &glyph;
     return nullptr;
 }
 
 bool fm_set_glyph(FmFont* font, uint32_t code, const uint8_t rows[FM_CELL], bool add) {
+    if (fm_codes_are_numbers(*font)) {
+        const FmGlyph* there = fm_glyph_at(*font, code);
+        if (!there && (!add || !can_add_glyphs(*font))) return false;
+        std::memcpy(there ? const_cast<FmGlyph*>(there)->rows : fm_glyph_make(font, code)->rows, rows, FM_CELL);
+        return true;
+    }
     bool found = false;
     for (FmGlyph& glyph : font->glyphs)
         if (has_code(glyph, code)) {
@@ -225,10 +271,10 @@ bool fm_set_glyph(FmFont* font, uint32_t code, const uint8_t rows[FM_CELL], bool
             found = true;
         }
     if (found || !add || !can_add_glyphs(*font)) return found;
-    if (font->numbering == FM_BY_POSITION && fm_glyph_at(*font, code)) return false;  // the place is taken
+    if (fm_glyph_at(*font, code)) return false;  // the place is another code's
     FmGlyph* glyph = fm_glyph_make(font, code);
     std::memcpy(glyph->rows, rows, FM_CELL);
-    if (!has_code(*glyph, code)) glyph->codes.push_back(code);
+    glyph->codes.push_back(code);
     return true;
 }
 
@@ -241,31 +287,33 @@ FmFont fm_renumbered(const FmFont& from, FmNumbering numbering) {
     font.height = from.height;
     font.unnumbered = from.unnumbered;
     if (numbering == FM_BY_POSITION) {
-        // The code is the position.
+        // The code is the position: a font without a Unicode table.
         font.glyphs = from.glyphs;
+        font.unicode = false;
     } else {
         // Each code once, with the first glyph that has it; a glyph without
         // a code and with dots goes on without a number.
         for (const FmCodeGlyph& pair : fm_codes_in_order(from)) {
             FmGlyph glyph = from.glyphs[pair.glyph];
             glyph.number = pair.code;
-            glyph.codes.assign(1, pair.code);
+            glyph.codes.clear();
             font.glyphs.push_back(std::move(glyph));
         }
-        for (const FmGlyph& glyph : from.glyphs)
-            if (glyph.codes.empty() && fm_has_dots(glyph)) font.unnumbered.push_back(glyph);
+        if (!fm_codes_are_numbers(from))
+            for (const FmGlyph& glyph : from.glyphs)
+                if (glyph.codes.empty() && fm_has_dots(glyph)) font.unnumbered.push_back(glyph);
     }
     return font;
 }
 
 void fm_merge(FmFont* base, const FmFont& from) {
+    if (base->numbering == FM_BY_POSITION && base->unicode && from.numbering == FM_BY_CODE) {
+        // Into a font with a Unicode table, a code goes where the table shows it.
+        for (const FmGlyph& glyph : from.glyphs) fm_set_glyph(base, glyph.number, glyph.rows, true);
+        return;
+    }
     FmFont renumbered = fm_renumbered(from, base->numbering);
     for (const FmGlyph& glyph : renumbered.glyphs) {
-        if (base->numbering == FM_BY_POSITION && base->unicode && from.numbering == FM_BY_CODE) {
-            // Into a font with a Unicode table, a code goes where the table shows it.
-            for (uint32_t code : glyph.codes) fm_set_glyph(base, code, glyph.rows, true);
-            continue;
-        }
         FmGlyph* into = nullptr;
         if (const FmGlyph* there = fm_glyph_at(*base, glyph.number)) into = const_cast<FmGlyph*>(there);
         else if (can_add_glyphs(*base)) into = fm_glyph_make(base, glyph.number);
@@ -298,9 +346,10 @@ bool fm_write(const FmFont& font, FmFormat format, const FmWriteOptions& options
     return false;
 }
 
-bool fm_save_over(const FmFont& font, const char* name, FmFormat format, const FmWriteOptions& options,
-                  const uint8_t* existing, size_t existing_size, Bytes* out, FmLoss* loss, std::string* error) {
-    *loss = FmLoss{};
+namespace {
+
+bool save_over(const FmFont& font, const char* name, FmFormat format, const FmWriteOptions& options,
+               const uint8_t* existing, size_t existing_size, Bytes* out, FmLoss* loss, std::string* error) {
     FmFont base;
     std::string ignored;
     const FmFormatRow* row = fm_row(format);
@@ -323,13 +372,24 @@ bool fm_save_over(const FmFont& font, const char* name, FmFormat format, const F
     return true;
 }
 
+}  // namespace
+
+bool fm_save_over(const FmFont& font, const char* name, FmFormat format, const FmWriteOptions& options,
+                  const uint8_t* existing, size_t existing_size, Bytes* out, FmLoss* loss, std::string* error) {
+    *loss = FmLoss{};
+    return unless_out_of_memory(name, nullptr, error, [&] {
+        return save_over(font, name, format, options, existing, existing_size, out, loss, error);
+    });
+}
 // ---- Description ----------------------------------------------------------------
 std::string fm_describe(const FmFont& font) {
     std::string format = fm_format_name(font.source.format);
     if (font.source.format == FM_PSF) format += fm_format(" (PSF%d)", font.source.psf_version);
     if (font.source.gzip) format += ", gzip";
-    size_t codes = 0;
-    for (const FmGlyph& glyph : font.glyphs) codes += glyph.codes.size();
+    bool numbers = fm_codes_are_numbers(font);
+    size_t codes = numbers ? font.glyphs.size() : 0;
+    if (!numbers)
+        for (const FmGlyph& glyph : font.glyphs) codes += glyph.codes.size();
     std::string text = "format: " + format + "\n";
     text += fm_format("glyphs: %zu\n", font.glyphs.size());
     text += fm_format("cell: %dx%d\n", font.width, font.height);
@@ -338,7 +398,9 @@ std::string fm_describe(const FmFont& font) {
         text += fm_format("numbers: 0x%04X to 0x%04X\n", font.glyphs.front().number, font.glyphs.back().number);
     if (!font.unicode) return text + "unicode table: no\n";
     text += fm_format("unicode table: yes, %zu code points\n", codes);
-    // Then the table: each glyph's number and its code points.
+    // Then the table of a font numbered by position: each glyph's number and
+    // its code points (a font numbered by code is its own table).
+    if (numbers) return text;
     for (const FmGlyph& glyph : font.glyphs) {
         text += fm_format("0x%03x", glyph.number);
         for (uint32_t code : glyph.codes) text += fm_format(" U+%04X", code);

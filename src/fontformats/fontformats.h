@@ -21,6 +21,11 @@ constexpr int FM_CELL = 8;  // a glyph the model holds is at most 8x8 dots: 8 ro
 // The largest glyph number and code point, and the most glyphs a font may hold.
 constexpr uint32_t FM_MAX_NUMBER = 0x10FFFF;
 constexpr size_t FM_MAX_GLYPHS = FM_MAX_NUMBER + 1;
+// Pixels a dot of a PNG sheet at most: a sheet is at most 2048 x 2048 pixels.
+constexpr int FM_MAX_SCALE = 16;
+// A compressed file inflates to at most this many bytes (far more than any
+// bitmap font): a bound against compression bombs.
+constexpr size_t FM_MAX_INFLATED_BYTES = 32u << 20;
 
 enum FmFormat : int16_t { FM_NONE, FM_FNT, FM_PSF, FM_BDF, FM_PNG, FM_HEX, FM_DRAW, FM_C, FM_RAW, FM_PCF };
 
@@ -32,7 +37,10 @@ enum FmNumbering : int16_t { FM_BY_POSITION, FM_BY_CODE };
 struct FmGlyph {
     uint32_t number = 0;          // its position or its code, as the font is numbered
     uint8_t rows[FM_CELL] = {};   // top row first; bit 7 the leftmost dot
-    std::vector<uint32_t> codes;  // the codes (code points) it is shown for; may be empty
+    // The code points its font's Unicode table gives it (may be none), in a
+    // font numbered by position that has such a table. In every other font
+    // it is empty: the glyph is shown for its number (see fm_codes_are_numbers).
+    std::vector<uint32_t> codes;
 };
 
 // Where a font came from: what a rewrite in place and a save in the same
@@ -59,6 +67,10 @@ struct FmFont {
     int height = FM_CELL;
     FmSource source;
 };
+
+// A glyph of this font is shown for the code that is its number: the font is
+// numbered by code, or by position without a Unicode table.
+inline bool fm_codes_are_numbers(const FmFont& font) { return font.numbering == FM_BY_CODE || !font.unicode; }
 
 // ---- Formats by name --------------------------------------------------------
 // "fnt", "psf", ...; "?" for FM_NONE.
@@ -92,6 +104,10 @@ struct FmReadOptions {
 // ("NAME: WHERE: WHAT") when the bytes are no usable font of the format.
 bool fm_read(const uint8_t* data, size_t size, const char* name, const FmReadOptions& options,
              FmFont* font, std::string* error);
+// The same, taking the file's bytes over: a font rewritten in place keeps
+// them as its source instead of a copy.
+bool fm_read(std::vector<uint8_t>&& data, const char* name, const FmReadOptions& options, FmFont* font,
+             std::string* error);
 // A font of at most 8x8 dots (what the editor and the writers take); false
 // with `error` set to "NAME: glyphs are WxH, not 8x8" otherwise.
 bool fm_is_8x8(const FmFont& font, const char* name, std::string* error);
@@ -150,5 +166,6 @@ bool fm_save_over(const FmFont& font, const char* name, FmFormat format, const F
 
 // ---- Description ----------------------------------------------------------------
 // Lines describing the font: format, cell, glyph count, numbering, first and
-// last number, Unicode entries; then the table, a line a glyph ("0x041 U+0041 U+0391").
+// last number, Unicode entries; then a Unicode table of a font numbered by
+// position, a line a glyph ("0x041 U+0041 U+0391").
 std::string fm_describe(const FmFont& font);

@@ -16,9 +16,24 @@
 
 using Bytes = std::vector<uint8_t>;
 
+// The bytes a reader reads, where they are (a file's buffer, or inflated).
+struct FmIn {
+    const uint8_t* bytes = nullptr;
+    size_t count = 0;
+    FmIn() = default;
+    FmIn(const uint8_t* data, size_t size) : bytes(data), count(size) {}
+    FmIn(const Bytes& b) : bytes(b.data()), count(b.size()) {}  // NOLINT: a view of any byte vector
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const uint8_t* data() const { return bytes; }
+    const uint8_t& operator[](size_t i) const { return bytes[i]; }
+    const uint8_t* begin() const { return bytes; }
+    const uint8_t* end() const { return bytes + count; }
+};
+
 // ---- The table of formats -----------------------------------------------------
 using FmDetect = bool (*)(const uint8_t* data, size_t size);
-using FmReader = bool (*)(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error);
+using FmReader = bool (*)(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
 using FmWriter = bool (*)(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
 struct FmFormatRow {
     FmFormat format;
@@ -56,24 +71,24 @@ bool fm_detect_hex(const uint8_t* data, size_t size);
 bool fm_detect_draw(const uint8_t* data, size_t size);
 bool fm_detect_pcf(const uint8_t* data, size_t size);
 
-bool fm_read_fnt(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error);
+bool fm_read_fnt(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
 bool fm_write_fnt(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
 
-bool fm_read_psf(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error);
+bool fm_read_psf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
 bool fm_write_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
 bool fm_rewrite_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
 
-bool fm_read_bdf(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error);
+bool fm_read_bdf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
 bool fm_write_bdf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
 bool fm_rewrite_bdf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
 
-bool fm_read_png(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error);
+bool fm_read_png(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
 bool fm_write_png(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
 
-bool fm_read_hex(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error);
+bool fm_read_hex(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
 bool fm_write_hex(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
 
-bool fm_read_draw(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error);
+bool fm_read_draw(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
 bool fm_write_draw(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
 
 bool fm_write_c(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
@@ -81,15 +96,15 @@ bool fm_write_c(const FmFont& font, const FmWriteOptions& options, Bytes* out, s
 void fm_c_range(const FmFont& font, uint32_t* first, uint32_t* count);
 
 // options.first: the number of glyph 0, or -1 for the one its size implies.
-bool fm_read_raw(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error);
+bool fm_read_raw(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
 bool fm_write_raw(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
 bool fm_rewrite_raw(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
 
-bool fm_read_pcf(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error);
+bool fm_read_pcf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
 
 // ---- gzip ---------------------------------------------------------------------------
 // A bound against compression bombs: far more than any bitmap font.
-constexpr size_t FM_GZIP_MAX_INFLATED_BYTES = 64u << 20;
+constexpr size_t FM_GZIP_MAX_INFLATED_BYTES = FM_MAX_INFLATED_BYTES;
 bool fm_is_gzip(const uint8_t* data, size_t size);
 
 // ---- Shared by the readers and writers ----------------------------------------------

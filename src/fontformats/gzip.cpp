@@ -18,16 +18,26 @@ namespace {
 constexpr int GZIP_WINDOW_BITS = 15 + 16;  // the largest window, with a gzip header
 constexpr int MEMORY_LEVEL = 8;            // zlib's default
 constexpr size_t CHUNK_BYTES = 16384;
+constexpr size_t TRAILER_BYTES = 8;  // CRC-32, then the member's size modulo 2^32
 
-}  // namespace
+// The size the last member says it inflates to.
+size_t stated_size(const uint8_t* data, size_t size) {
+    if (size < TRAILER_BYTES) return 0;
+    const uint8_t* p = data + size - 4;
+    return static_cast<size_t>(p[0]) | static_cast<size_t>(p[1]) << 8 | static_cast<size_t>(p[2]) << 16 |
+           static_cast<size_t>(p[3]) << 24;
+}
 
-bool fm_gunzip(const uint8_t* data, size_t size, size_t limit, Bytes* out, std::string* error) {
+// Inflates every member; `keep` false: only to find whether the stream is
+// whole and within the limit, keeping nothing.
+bool inflate_members(const uint8_t* data, size_t size, size_t limit, bool keep, Bytes* out, std::string* error) {
     z_stream z{};
     if (inflateInit2(&z, GZIP_WINDOW_BITS) != Z_OK) {
         *error = "the decompressor can not start";
         return false;
     }
     out->clear();
+    size_t inflated = 0;
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = static_cast<uInt>(size);
     int status = Z_OK;
@@ -49,8 +59,10 @@ bool fm_gunzip(const uint8_t* data, size_t size, size_t limit, Bytes* out, std::
             inflateEnd(&z);
             return false;
         }
-        out->insert(out->end(), chunk, chunk + (sizeof chunk - z.avail_out));
-        if (out->size() > limit) {
+        size_t produced = sizeof chunk - z.avail_out;
+        inflated += produced;
+        if (inflated <= limit && keep) out->insert(out->end(), chunk, chunk + produced);
+        if (inflated > limit) {
             *error = fm_format("gzip stream inflates past %zu bytes", limit);
             inflateEnd(&z);
             return false;
@@ -58,6 +70,19 @@ bool fm_gunzip(const uint8_t* data, size_t size, size_t limit, Bytes* out, std::
     }
     inflateEnd(&z);
     return true;
+}
+
+}  // namespace
+
+// A stream that says it is larger than the limit is a bomb or damaged: it
+// is inflated first without keeping anything, to find which (its statement
+// may also be bytes after the last member). One that says less is read into
+// a buffer of that size, and held to the limit anyway.
+bool fm_gunzip(const uint8_t* data, size_t size, size_t limit, Bytes* out, std::string* error) {
+    size_t stated = stated_size(data, size);
+    if (stated > limit && !inflate_members(data, size, limit, false, out, error)) return false;
+    if (stated <= limit) out->reserve(stated);
+    return inflate_members(data, size, limit, true, out, error);
 }
 
 bool fm_gzip(const Bytes& in, Bytes* out) {

@@ -3,6 +3,7 @@
 // tools read 32 digits as 8x16; 16 digits for 8x8 is this program's use of
 // the line format.) Glyphs are numbered by their code.
 #include <algorithm>
+#include <cstdint>
 
 #include "fontformats/text_lines.h"
 
@@ -117,41 +118,81 @@ bool fm_code_prefix(const std::string& text, uint32_t* code, size_t* after) {
     return true;
 }
 
-std::string fm_repeated_code(std::map<uint32_t, size_t>* first_lines, uint32_t code, size_t line) {
-    auto [at, added] = first_lines->emplace(code, line);
-    if (added) return "";
-    return fm_at_line(line) + fm_format(": glyph %04X: given before, at line %zu", code, at->second);
+std::string FmSeenCodes::repeat_until(size_t last_line) const {
+    std::vector<std::pair<uint32_t, uint32_t>> sorted = seen;
+    std::sort(sorted.begin(), sorted.end());
+    size_t best = 0;  // the second line of a code given twice, the earliest one; 0: none
+    for (size_t i = 1; i < sorted.size(); ++i) {
+        bool second = sorted[i].first == sorted[i - 1].first && (i < 2 || sorted[i - 2].first != sorted[i].first);
+        if (second && sorted[i].second <= last_line && (best == 0 || sorted[i].second < sorted[best].second)) best = i;
+    }
+    if (best == 0) return "";
+    return fm_at_line(sorted[best].second) +
+           fm_format(": glyph %04X: given before, at line %u", sorted[best].first, sorted[best - 1].second);
 }
 
-bool fm_read_hex(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error) {
-    std::map<uint32_t, size_t> first_lines;
+namespace {
+
+// The lines that hold anything: as many glyphs as a hex file can have.
+size_t lines_with_text(const FmIn& in) {
+    size_t count = 0;
+    bool text = false;
+    for (uint8_t b : in) {
+        if (b == '\n') {
+            count += text;
+            text = false;
+        } else if (b != ' ' && b != '\t' && b != '\r') {
+            text = true;
+        }
+    }
+    return count + text;
+}
+
+// One line's glyph; false with error set when the line is none.
+bool hex_line(const FmTextLine& line, const std::string& text, const FmReadOptions& options, FmFont* font,
+              FmGlyph* glyph, std::string* error) {
+    uint32_t code;
+    size_t at;
+    if (!fm_code_prefix(text, &code, &at)) {
+        *error = fm_at_line(line.number) + ": no \"CODE:\" in front of the glyph";
+        return false;
+    }
+    std::string where = fm_at_line(line.number) + fm_format(": glyph %04X", code);
+    for (size_t i = at; i < text.size(); ++i)
+        if (fm_hex_digit(text[i]) < 0) {
+            *error = where + ": bad hex digit '" + fm_quoted(std::string(1, text[i])) + "'";
+            return false;
+        }
+    size_t digits = text.size() - at;
+    if (!glyph_size(digits, where, options, font, error)) return false;
+    glyph->number = code;
+    glyph_rows(text, at, digits, glyph->rows);
+    return true;
+}
+
+}  // namespace
+
+bool fm_read_hex(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
+    FmSeenCodes seen;
+    size_t glyphs = lines_with_text(in);
+    font->glyphs.reserve(glyphs);
+    seen.seen.reserve(glyphs);
     FmLines lines{in};
     FmTextLine line;
     while (lines.next(&line)) {
         std::string text = fm_strip_end(line.text);
         if (text.empty()) continue;
-        uint32_t code;
-        size_t at;
-        if (!fm_code_prefix(text, &code, &at)) {
-            *error = fm_at_line(line.number) + ": no \"CODE:\" in front of the glyph";
+        FmGlyph glyph;
+        if (!hex_line(line, text, options, font, &glyph, error)) {
+            std::string repeat = seen.repeat_until(line.number - 1);
+            if (!repeat.empty()) *error = repeat;
             return false;
         }
-        std::string where = fm_at_line(line.number) + fm_format(": glyph %04X", code);
-        for (size_t i = at; i < text.size(); ++i)
-            if (fm_hex_digit(text[i]) < 0) {
-                *error = where + ": bad hex digit '" + fm_quoted(std::string(1, text[i])) + "'";
-                return false;
-            }
-        size_t digits = text.size() - at;
-        if (!glyph_size(digits, where, options, font, error)) return false;
-        FmGlyph glyph;
-        glyph.number = code;
-        glyph_rows(text, at, digits, glyph.rows);
-        *error = fm_repeated_code(&first_lines, code, line.number);
-        if (!error->empty()) return false;
-        glyph.codes.push_back(code);
+        seen.add(glyph.number, line.number);
         font->glyphs.push_back(glyph);
     }
+    *error = seen.repeat_until(SIZE_MAX);
+    if (!error->empty()) return false;
     if (font->glyphs.empty()) {
         *error = "line 1: no glyphs";
         return false;

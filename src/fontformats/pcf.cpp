@@ -46,7 +46,7 @@ struct Metric {
 
 // Reads one table's words in its byte order; any read past its end sets `bad`.
 struct Cursor {
-    const Bytes& in;
+    FmIn in;
     size_t at = 0, end = 0;
     bool msb = false;
     bool bad = false;
@@ -76,12 +76,12 @@ struct Cursor {
     }
 };
 
-uint32_t le32(const Bytes& in, size_t at) {
+uint32_t le32(const FmIn& in, size_t at) {
     return static_cast<uint32_t>(in[at]) | static_cast<uint32_t>(in[at + 1]) << 8 |
            static_cast<uint32_t>(in[at + 2]) << 16 | static_cast<uint32_t>(in[at + 3]) << 24;
 }
 
-bool table_of_contents(const Bytes& in, std::vector<Table>* tables, std::string* error) {
+bool table_of_contents(const FmIn& in, std::vector<Table>* tables, std::string* error) {
     if (in.size() < sizeof PCF_MAGIC + 4) {
         *error = "byte 0: PCF header cut short";
         return false;
@@ -106,7 +106,7 @@ bool table_of_contents(const Bytes& in, std::vector<Table>* tables, std::string*
 }
 
 // A cursor at the start of the table of `type`, past its format word.
-bool open_table(const Bytes& in, const std::vector<Table>& tables, uint32_t type, const char* what, Cursor* cursor,
+bool open_table(const FmIn& in, const std::vector<Table>& tables, uint32_t type, const char* what, Cursor* cursor,
                 uint32_t* format, std::string* error) {
     for (const Table& t : tables)
         if (t.type == type) {
@@ -120,7 +120,7 @@ bool open_table(const Bytes& in, const std::vector<Table>& tables, uint32_t type
     return false;
 }
 
-bool read_metrics(const Bytes& in, const std::vector<Table>& tables, std::vector<Metric>* metrics,
+bool read_metrics(const FmIn& in, const std::vector<Table>& tables, std::vector<Metric>* metrics,
                   std::string* error) {
     Cursor c{in};
     uint32_t format = 0;
@@ -153,7 +153,7 @@ bool read_metrics(const Bytes& in, const std::vector<Table>& tables, std::vector
 }
 
 // Each glyph's code from the encodings table (-1 for none).
-bool read_codes(const Bytes& in, const std::vector<Table>& tables, size_t glyphs, std::vector<long>* codes,
+bool read_codes(const FmIn& in, const std::vector<Table>& tables, size_t glyphs, std::vector<long>* codes,
                 std::string* error) {
     Cursor c{in};
     uint32_t format = 0;
@@ -228,7 +228,7 @@ Metric font_box(const std::vector<Metric>& metrics) {
     return box;
 }
 
-bool read_bitmaps(const Bytes& in, const std::vector<Table>& tables, const std::vector<Metric>& metrics,
+bool read_bitmaps(const FmIn& in, const std::vector<Table>& tables, const std::vector<Metric>& metrics,
                   const std::vector<long>& codes, const Metric& box, FmFont* font, std::string* error) {
     Cursor c{in};
     uint32_t format = 0;
@@ -266,14 +266,13 @@ bool read_bitmaps(const Bytes& in, const std::vector<Table>& tables, const std::
             continue;
         }
         glyph.number = static_cast<uint32_t>(codes[g]);
-        glyph.codes.push_back(glyph.number);
         font->glyphs.push_back(glyph);
     }
     return true;
 }
 
 // Whether CHARSET_REGISTRY is ISO10646; no properties table is no charset.
-bool unicode_registry(const Bytes& in, const std::vector<Table>& tables) {
+bool unicode_registry(const FmIn& in, const std::vector<Table>& tables) {
     Cursor c{in};
     uint32_t format = 0;
     std::string ignored;
@@ -311,7 +310,7 @@ bool fm_detect_pcf(const uint8_t* data, size_t size) {
     return size >= sizeof PCF_MAGIC && std::memcmp(data, PCF_MAGIC, sizeof PCF_MAGIC) == 0;
 }
 
-bool fm_read_pcf(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error) {
+bool fm_read_pcf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
     std::vector<Table> tables;
     std::vector<Metric> metrics;
     std::vector<long> codes;

@@ -14,7 +14,7 @@ namespace {
 constexpr uint8_t SIGNATURE_BYTES[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr int COLUMNS = 16;
 constexpr int CELL_PIXELS = COLUMNS * FM_CELL;  // pixels of one row of cells at scale 1
-constexpr int MAX_SCALE = 64;
+constexpr int MAX_SCALE = FM_MAX_SCALE;
 struct SheetShape {
     int rows;
     uint32_t first;
@@ -88,7 +88,6 @@ void sheet_glyphs(const SheetShape& shape, int scale, const RgbaAt& rgba_at, FmF
     for (int cell = 0; cell < shape.rows * COLUMNS; ++cell) {
         FmGlyph glyph;
         glyph.number = shape.first + static_cast<uint32_t>(cell);
-        glyph.codes.push_back(glyph.number);
         int x0 = (cell % COLUMNS) * FM_CELL * scale, y0 = (cell / COLUMNS) * FM_CELL * scale;
         for (int r = 0; r < FM_CELL; ++r)
             for (int c = 0; c < FM_CELL; ++c) {
@@ -142,7 +141,7 @@ bool fm_detect_png(const uint8_t* data, size_t size) {
     return size >= sizeof SIGNATURE_BYTES && std::memcmp(data, SIGNATURE_BYTES, sizeof SIGNATURE_BYTES) == 0;
 }
 
-bool fm_read_png(const Bytes& in, const FmReadOptions&, FmFont* font, std::string* error) {
+bool fm_read_png(const FmIn& in, const FmReadOptions&, FmFont* font, std::string* error) {
     SheetShape shape{};
     int scale = 0;
     FmImage image;

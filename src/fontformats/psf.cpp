@@ -37,7 +37,7 @@ constexpr size_t PSF2_AT_CHARSIZE = 20, PSF2_AT_HEIGHT = 24, PSF2_AT_WIDTH = 28;
 
 constexpr uint32_t MAX_CODE = 0x10FFFF;
 
-uint32_t word_at(const Bytes& in, size_t at) {
+uint32_t word_at(const FmIn& in, size_t at) {
     return static_cast<uint32_t>(in[at]) | static_cast<uint32_t>(in[at + 1]) << 8 |
            static_cast<uint32_t>(in[at + 2]) << 16 | static_cast<uint32_t>(in[at + 3]) << 24;
 }
@@ -58,7 +58,7 @@ struct Layout {
     bool sequences = false;  // PSF1 mode bit: the table may hold sequences
 };
 
-bool psf1_layout(const Bytes& in, bool any_cell, Layout* layout, std::string* error) {
+bool psf1_layout(const FmIn& in, bool any_cell, Layout* layout, std::string* error) {
     if (in.size() < PSF1_HEADER) {
         *error = fm_format("byte 0: PSF1 header cut short: %zu of %zu bytes", in.size(), PSF1_HEADER);
         return false;
@@ -83,7 +83,7 @@ bool psf1_layout(const Bytes& in, bool any_cell, Layout* layout, std::string* er
     return true;
 }
 
-bool psf2_layout(const Bytes& in, bool any_cell, Layout* layout, std::string* error) {
+bool psf2_layout(const FmIn& in, bool any_cell, Layout* layout, std::string* error) {
     if (in.size() < PSF2_HEADER) {
         *error = fm_format("byte 0: PSF2 header cut short: %zu of %zu bytes", in.size(), PSF2_HEADER);
         return false;
@@ -132,7 +132,7 @@ bool psf2_layout(const Bytes& in, bool any_cell, Layout* layout, std::string* er
     return true;
 }
 
-bool layout_of(const Bytes& in, bool any_cell, Layout* layout, std::string* error) {
+bool layout_of(const FmIn& in, bool any_cell, Layout* layout, std::string* error) {
     if (in.size() >= 2 && in[0] == PSF1_MAGIC0 && in[1] == PSF1_MAGIC1) return psf1_layout(in, any_cell, layout, error);
     if (in.size() >= sizeof PSF2_MAGIC && std::memcmp(in.data(), PSF2_MAGIC, sizeof PSF2_MAGIC) == 0)
         return psf2_layout(in, any_cell, layout, error);
@@ -141,7 +141,7 @@ bool layout_of(const Bytes& in, bool any_cell, Layout* layout, std::string* erro
 }
 
 // One UTF-8 character at in[*at]; false when it is no valid one.
-bool utf8_at(const Bytes& in, size_t end, size_t* at, uint32_t* code) {
+bool utf8_at(const FmIn& in, size_t end, size_t* at, uint32_t* code) {
     uint8_t b = in[*at];
     int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
     if (extra < 0 || *at + static_cast<size_t>(extra) >= end) return false;
@@ -160,7 +160,7 @@ bool utf8_at(const Bytes& in, size_t end, size_t* at, uint32_t* code) {
 
 // The table after the glyphs: each glyph's codes up to its separator; the
 // sequences after a start-of-sequence mark are combinations, not codes.
-bool read_table(const Bytes& in, const Layout& layout, size_t at, FmFont* font, std::string* error) {
+bool read_table(const FmIn& in, const Layout& layout, size_t at, FmFont* font, std::string* error) {
     size_t end = in.size();
     for (size_t g = 0; g < layout.count; ++g) {
         bool in_sequence = false;
@@ -247,10 +247,11 @@ std::vector<FmGlyph> unicode_glyphs(const FmFont& font) {
     std::set<uint32_t> seen;
     std::vector<FmGlyph> all = font.glyphs;
     all.insert(all.end(), font.unnumbered.begin(), font.unnumbered.end());
-    for (const FmGlyph& source : all) {
+    for (size_t g = 0; g < all.size(); ++g) {
+        const FmGlyph& source = all[g];
         std::vector<uint32_t> codes;
-        for (uint32_t code : source.codes)
-            if (seen.insert(code).second) codes.push_back(code);
+        // A numbered glyph is shown for its code; those without a number for none.
+        if (g < font.glyphs.size() && seen.insert(source.number).second) codes.push_back(source.number);
         auto found = by_rows.find(rows_of(source));
         if (found != by_rows.end()) {
             std::vector<uint32_t>& into = glyphs[found->second].codes;
@@ -309,10 +310,8 @@ bool positional_glyphs(const FmFont& font, std::vector<FmGlyph>* glyphs, std::st
         size_t at = found != by_rows.end() ? found->second : place(source);
         (*glyphs)[at].codes.push_back(pair.code);
     }
-    for (const std::vector<FmGlyph>* glyphs_of : {&font.glyphs, &font.unnumbered})
-        for (const FmGlyph& source : *glyphs_of)
-            if (source.codes.empty() && !is_blank(source) && by_rows.find(rows_of(source)) == by_rows.end())
-                place(source);
+    for (const FmGlyph& source : font.unnumbered)
+        if (!is_blank(source) && by_rows.find(rows_of(source)) == by_rows.end()) place(source);
     size_t taken = static_cast<size_t>(std::count(used.begin(), used.end(), true));
     if (glyphs->size() > CONSOLE_LARGE) {
         *error = too_many(taken, "glyphs");
@@ -331,7 +330,11 @@ std::vector<FmGlyph> positions(const FmFont& font) {
             count = CONSOLE_LARGE;
     std::vector<FmGlyph> glyphs(count);
     for (const FmGlyph& glyph : font.glyphs)
-        if (glyph.number < count) glyphs[glyph.number] = glyph;
+        if (glyph.number < count) {
+            glyphs[glyph.number] = glyph;
+            // Without a table the position is the code, which the new table says.
+            if (!font.unicode) glyphs[glyph.number].codes.assign(1, glyph.number);
+        }
     return glyphs;
 }
 
@@ -387,7 +390,7 @@ bool fm_detect_psf(const uint8_t* data, size_t size) {
            (size >= sizeof PSF2_MAGIC && std::memcmp(data, PSF2_MAGIC, sizeof PSF2_MAGIC) == 0);
 }
 
-bool fm_read_psf(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error) {
+bool fm_read_psf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
     Layout layout;
     if (!layout_of(in, options.any_cell, &layout, error)) return false;
     size_t available = in.size() - layout.glyph_offset;
@@ -406,11 +409,7 @@ bool fm_read_psf(const Bytes& in, const FmReadOptions& options, FmFont* font, st
         for (size_t r = 0; r < rows; ++r) font->glyphs[g].rows[r] = glyph[r * layout.row_bytes];
     }
     size_t table = layout.glyph_offset + layout.count * layout.charsize;
-    if (layout.has_table) {
-        if (!read_table(in, layout, table, font, error)) return false;
-    } else {
-        for (size_t g = 0; g < layout.count; ++g) font->glyphs[g].codes.push_back(static_cast<uint32_t>(g));
-    }
+    if (layout.has_table && !read_table(in, layout, table, font, error)) return false;
     font->unicode = layout.has_table;
     font->width = layout.width;
     font->height = layout.height;

@@ -17,7 +17,7 @@ constexpr size_t RAW_WRITE_MORE_GLYPHS = 512;
 
 }  // namespace
 
-bool fm_read_raw(const Bytes& in, const FmReadOptions& options, FmFont* font, std::string* error) {
+bool fm_read_raw(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
     int64_t start = options.first;
     if (start < 0) {
         for (const RawSize& s : RAW_SIZES)
@@ -44,7 +44,6 @@ bool fm_read_raw(const Bytes& in, const FmReadOptions& options, FmFont* font, st
         FmGlyph& glyph = font->glyphs[g];
         glyph.number = static_cast<uint32_t>(start + static_cast<int64_t>(g));
         std::memcpy(glyph.rows, in.data() + g * FM_CELL, FM_CELL);
-        glyph.codes.push_back(glyph.number);
     }
     return true;
 }

@@ -14,7 +14,7 @@ struct FmTextLine {
 };
 // The lines of a file one at a time (a file of many lines costs no more than its longest).
 struct FmLines {
-    const Bytes& in;
+    FmIn in;
     size_t at = 0;
     size_t number = 0;
     bool next(FmTextLine* line);
@@ -25,6 +25,13 @@ std::string fm_strip_end(const std::string& text);
 // false when the text does not start so (or the code passes U+10FFFF).
 bool fm_code_prefix(const std::string& text, uint32_t* code, size_t* after);
 int fm_hex_digit(char c);
-// Remembers where each code was given: "" for a new code, else the error
-// that names the line that gave it first.
-std::string fm_repeated_code(std::map<uint32_t, size_t>* first_lines, uint32_t code, size_t line);
+// The codes given and their lines, 8 bytes a glyph: a code given twice is
+// found once all are read (or when another error stops the reading), and
+// reported as where the reading would first have met it.
+struct FmSeenCodes {
+    std::vector<std::pair<uint32_t, uint32_t>> seen;  // code, line
+    void add(uint32_t code, size_t line) { seen.emplace_back(code, static_cast<uint32_t>(line)); }
+    // "LINE: glyph CODE: given before, at line FIRST" for the code given a
+    // second time first, at a line up to `last_line`; "" when there is none.
+    std::string repeat_until(size_t last_line) const;
+};

@@ -17,8 +17,11 @@ namespace {
 
 std::map<uint32_t, std::string> code_map(const FmFont& font) {
     std::map<uint32_t, std::string> map;
-    for (const FmGlyph& glyph : font.glyphs)
-        for (uint32_t code : glyph.codes) map.emplace(code, std::string(reinterpret_cast<const char*>(glyph.rows), FM_CELL));
+    for (const FmGlyph& glyph : font.glyphs) {
+        std::string rows(reinterpret_cast<const char*>(glyph.rows), FM_CELL);
+        if (fm_codes_are_numbers(font)) map.emplace(glyph.number, rows);
+        for (uint32_t code : glyph.codes) map.emplace(code, rows);
+    }
     return map;
 }
 

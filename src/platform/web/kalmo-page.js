@@ -1,7 +1,10 @@
 // The page around the browser host: it turns the page's keyboard, mouse and
 // file events into the events the backend takes (Module.page.events), draws
-// the rows the backend hands over into the canvas, sounds the buzzer and
-// offers Open and Download. Loaded before kalmo.js, which reads Module.
+// the rows the backend hands over into the canvas (fitted to the window),
+// sounds the buzzer, offers Open and Download, shows the Help panel and the
+// editor's messages, asks before leaving unsaved work and registers the
+// service worker that keeps the site offline. Loaded before kalmo.js, which
+// reads Module.
 'use strict';
 
 (function () {
