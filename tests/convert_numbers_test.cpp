@@ -105,6 +105,12 @@ TEST(ConvertNumbers, ConsoleFontsKeepTheirIndexOrder) {
 TEST(ConvertNumbers, ALossyConversionSaysHowManyGlyphsItLeftOut) {
     const std::string lat2 = glyph_table("Lat2-VGA8.psf.gz");
     const std::string far_code = "0041:183C66667E666600\n2500:00000000FF000000\n10FFFF:8000000000000001\n";
+    std::string many_glyphs;  // 514 distinct glyphs
+    for (int code = 0; code < 514; ++code) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%04X:%016X\n", 0x4E00 + code, code + 1);
+        many_glyphs += line;
+    }
     struct Case {
         std::string in, in_bytes, out, err;
     };
@@ -114,6 +120,7 @@ TEST(ConvertNumbers, ALossyConversionSaysHowManyGlyphsItLeftOut) {
                    "fnt holds 0x21 to 0x7E only")},
         {"far.hex", far_code, "far.rom", lost_line("far.rom", 2, "a dump holds 0x000 to 0x1FF only")},
         {"far.hex", far_code, "far.psf", ""},
+        {"many.hex", many_glyphs, "many.psf", lost_line("many.psf", 2, "a console font holds 512 glyphs")},
         {"far.hex", far_code, "far.bdf", ""},
     };
     for (const Case& c : cases) {
