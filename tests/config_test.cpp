@@ -63,6 +63,7 @@ std::vector<Case> cases() {
         {"beep", "beep\n", 8, true, false, "BEEP"},
         {"unknown after good lines", "mouse 16\nnobeep\nBogus 3\nalso bad\n", 8, true, false, "BOGUS"},
         {"a long line's second piece", "NOBEEP" + blanks + "nonsense\n", 8, true, false, "NONSENSE"},
+        {"control bytes are shown, not sent", "\x1b[2J\x07\n", 8, true, false, "\\x1B[2J\\x07"},
     };
 }
 

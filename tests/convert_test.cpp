@@ -236,3 +236,38 @@ TEST(Convert, BadUsageIsStatusTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes of the input that a message quotes reach the terminal as \xHH: a
+// glyph's name, a character, a file's name; a NUL does not cut the line.
+TEST(Convert, ControlBytesFromInputAreShownAsHex) {
+    using namespace fontformats_test;
+    struct Case {
+        const char* what;
+        std::string name, bytes, shown;
+    };
+    const std::string title = "\x1b]0;owned\x07";
+    const Case cases[] = {
+        {"a glyph's name", "f.bdf", bdf({bdf_glyph(title, 65, "8 1 0 6", {"1G"})}),
+         "kalmo-convert: f.bdf: line 16: glyph 0 (\\x1B]0;owned\\x07): bad hex digit 'G'\n"},
+        {"a character", "f.hex", std::string("0041:183C6666\x00" "E666600\n", 22),
+         "kalmo-convert: f.hex: line 1: glyph 0041: bad hex digit '\\x00'\n"},
+        {"a drawing's character", "f.draw", "0041:\t--\x1b-----\n",
+         "kalmo-convert: f.draw: line 1: glyph 0041: '\\x1B' in a row (rows are '-' and '#')\n"},
+        {"a file's name", "f\x1b[2J.dat", "no font",
+         "kalmo-convert: f\\x1B[2J.dat: 7 bytes: not a font of a known format\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = make_temp_dir();
+        write_file(dir + "/" + c.name, c.bytes);
+        RunOptions options;
+        options.cwd = dir;
+        RunResult r = run_convert({c.name, "out.fnt"}, options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.shown);
+    }
+}
+
+}  // namespace

@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "canvas/canvas.h"
 #include "input/input.h"
 #include "platform/host.h"
+#include "platform/shown_text.h"
 #include "shell/shell.h"
 #include "ui/ui.h"
 
@@ -102,11 +106,14 @@ bool apply_line(const char* line) {
         case KW_NOBEEP: ui_set_no_beep(1); return true;
         case KW_RB_DOT_OFF: dot_set_right_erase(1); return true;
         case KW_INFO: cv_set_info(1); return true;
-        default:
-            char text[sizeof UNKNOWN_KEYWORD + CFG_WORD_BYTES];
-            std::snprintf(text, sizeof text, UNKNOWN_KEYWORD, keyword);
-            host_print(text);
+        default: {
+            // The word as read, its control bytes as \xHH: the terminal is not the file's to drive.
+            std::string shown = pf_shown(std::string_view(keyword, std::strlen(keyword)));
+            std::vector<char> text(sizeof UNKNOWN_KEYWORD + shown.size());
+            std::snprintf(text.data(), text.size(), UNKNOWN_KEYWORD, shown.c_str());
+            host_print(text.data());
             return false;
+        }
     }
 }
 

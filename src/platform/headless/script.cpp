@@ -4,6 +4,7 @@
 #include "platform/headless/script.h"
 
 #include "platform/headless/script_suggest.h"
+#include "platform/shown_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,7 +21,6 @@ constexpr char LAST_TYPED = HOST_LAST_PRINTABLE;
 constexpr char CTRL_FIRST = HOST_CTRL_A;  // ctrl+a
 constexpr int MAX_MOVE = 100000;   // counts of one move, either way
 constexpr int MAX_IDLE = 1000000;  // idle rounds of one step
-constexpr size_t HEX_PREFIX = sizeof "0x" - 1;
 constexpr const char* SHOWN_CUT = "...";
 
 constexpr uint16_t key_event(int scan, int character) { return host_key_event(scan, character); }
@@ -82,12 +82,7 @@ std::string describe_char(char c) {
 }  // namespace
 
 std::string script_shown(std::string_view text) {
-    std::string shown;
-    const size_t n = std::min(text.size(), SCRIPT_SHOWN_MAX);
-    for (size_t i = 0; i < n; ++i) {
-        char c = text[i];
-        shown += (c < FIRST_TYPED || c > LAST_TYPED) ? "\\x" + describe_char(c).substr(HEX_PREFIX) : std::string(1, c);
-    }
+    std::string shown = pf_shown(text.substr(0, SCRIPT_SHOWN_MAX));
     if (text.size() > SCRIPT_SHOWN_MAX) shown += SHOWN_CUT;
     return shown;
 }
