@@ -21,21 +21,7 @@ constexpr const char* DEBIAN_PYTHON = "/usr/bin/python3";  // the one with pytho
 constexpr size_t PSF1_HEADER = 4;
 constexpr size_t CELL = 8;
 
-struct Dir {
-    std::string dir = make_temp_dir();
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-    RunResult run(const std::vector<std::string>& argv) const {
-        RunOptions options;
-        options.cwd = dir;
-        return run_command(argv, options);
-    }
-    RunResult convert(const std::vector<std::string>& args) const {
-        RunOptions options;
-        options.cwd = dir;
-        return run_convert(args, options);
-    }
-    bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
-};
+using Dir = WorkDir;
 
 // The glyph table of a PSF1 of the test data: glyph i at bytes i * 8.
 std::string glyph_table(const std::string& name) {

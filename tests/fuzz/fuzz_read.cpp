@@ -1,7 +1,7 @@
 // One font format's reader on arbitrary bytes (the format is FUZZ_FORMAT,
 // set for each target). Whatever is read, written in the same format (BDF
-// for a format read only) and read again is the same font: as many glyphs, each code with the same
-// glyph (text formats write in the order of the codes). It must also survive
+// for a format read only) and read again is the same font: as many glyphs,
+// each code with the same glyph (text formats write in the order of the codes). It must also survive
 // being written in every other format (a console font refuses more than the
 // 512 glyphs a console loads).
 #include <cstdint>
