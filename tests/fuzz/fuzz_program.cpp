@@ -53,7 +53,7 @@ Clock::time_point started;
 void report_events() {
     double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     std::fprintf(stderr, "fuzz_program events: %llu in %.1f s, %.0f a second\n",
-                 static_cast<unsigned long long>(fuzz_events()), seconds, seconds > 0 ? fuzz_events() / seconds : 0.0);
+                 static_cast<unsigned long long>(fuzz_events()), seconds, seconds > 0 ? static_cast<double>(fuzz_events()) / seconds : 0.0);
 }
 
 }  // namespace
