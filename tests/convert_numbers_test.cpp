@@ -134,6 +134,21 @@ TEST(ConvertNumbers, ALossyConversionSaysHowManyGlyphsItLeftOut) {
     }
 }
 
+// Onto a console font of a smaller cell, dots past it are cut: counted so.
+TEST(ConvertNumbers, DotsPastTheCellOfTheBaseAreCounted) {
+    Dir d;
+    std::string rows(256 * 6, '\0');  // 256 glyphs of 8x6, no table
+    write_file(d.path("small.psf"), psf2(256, 6, 6, 8, 0, rows));
+    write_file(d.path("a.hex"), "0041:FF000000000000FF\n0042:3C00000000000000\n");
+    RunResult r = d.convert({"--base", "small.psf", "a.hex", "out.psf"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, lost_line("out.psf", 1, "the file keeps its own glyphs and cell"));
+    std::string out = read_file(d.path("out.psf"));
+    ASSERT_EQ(out.size(), 32 + rows.size());
+    EXPECT_EQ(out.substr(32 + 'A' * 6, 6), std::string("\xFF\0\0\0\0\0", 6));
+    EXPECT_EQ(out.substr(32 + 'B' * 6, 6), std::string("\x3C\0\0\0\0\0", 6));
+}
+
 // A selection of nothing: status 1, one line, no OUT.
 TEST(ConvertNumbers, NothingToWriteIsAnErrorAndNoFile) {
     Dir d;
