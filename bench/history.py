@@ -56,7 +56,7 @@ def depth(kalmo, out):
 
 
 def main():
-    kalmo, out = os.path.abspath(sys.argv[1]), sys.argv[2]
+    kalmo, out = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, "big.hex"), "w") as f:
         for code in range(FIRST, FIRST + GLYPHS):

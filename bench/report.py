@@ -476,7 +476,12 @@ def main():
         notes.append(
             "- **Desktop.** Idle, the editor sleeps in the window host's wait for events. While a key "
             "repeats, each repeat moves the cursor (two sprite draws) and presents the rows that changed; "
-            "in between it sleeps again.")
+            "in between it sleeps again. Before the first window nothing waits for a thread: the "
+            "display's 10 s limit is an alarm, the Ctrl+C waker is made before the first wait, and "
+            "libpng, zlib and the C++ library are linked into the program, so the start is SDL's own "
+            "plus the window hidden until the system shows it"
+            + (f": {desk[('kalmo', 'map_ms')] / desk[(BARE[0], 'map_ms')]:.2f}× the bare window's time in this run."
+               if desk.get(("kalmo", "map_ms")) and desk.get((BARE[0], "map_ms")) else "."))
     doc += notes
     format_doc, format_readme = formats_section(*read_formats(os.path.join(a.results, "formats.txt")))
     doc += format_doc
@@ -550,7 +555,8 @@ def main():
             + "; peak memory "
             + " / ".join(v(p, "peak_rss_kb", lambda x: f"{x / 1024:.0f} MB") for p, _ in PEERS)
             + "; first window after "
-            + " / ".join(v(p, "map_ms", lambda x: f"{x:.0f} ms") for p, _ in PEERS) + ".")
+            + " / ".join(v(p, "map_ms", lambda x: f"{x:.0f} ms") for p, _ in PEERS)
+            + " (a bare SDL2 window: " + v(BARE[0], "map_ms", lambda x: f"{x:.0f} ms") + ").")
     points += format_readme
     points += browser_readme
     points += history_readme

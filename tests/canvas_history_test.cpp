@@ -251,7 +251,7 @@ TEST(CanvasHistory, PeakMemoryOfTwoThousandSteps) {
     std::string hex;
     for (int code = 0x20; code < 0x20 + GLYPHS; ++code) {
         char line[32];
-        std::snprintf(line, sizeof line, "%04X:%016X\n", code, static_cast<unsigned>(code * 2654435761u));
+        std::snprintf(line, sizeof line, "%04X:%016X\n", code, static_cast<unsigned>(code) * 2654435761u);
         hex += line;
     }
     write_file(options.cwd + "/big.hex", hex);

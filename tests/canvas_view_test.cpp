@@ -29,7 +29,7 @@ std::string hex_range(uint32_t first) {
 // the design's rows.
 Screen labels_and_range(uint32_t first) {
     Screen s;
-    for (int j = 0; j < 6; ++j) draw_text(s, 10, 162 + 32 * j, std::string(1, "0123456789ABCDEF"[((first / 16) + j) & 15]), CYAN);
+    for (int j = 0; j < 6; ++j) draw_text(s, 10, 162 + 32 * j, std::string(1, "0123456789ABCDEF"[((first / 16) + static_cast<uint32_t>(j)) & 15]), CYAN);
     if (first != 0x20) draw_text(s, 168, 30, hex_range(first), CYAN);
     return s;
 }

@@ -21,21 +21,7 @@ constexpr const char* DEBIAN_PYTHON = "/usr/bin/python3";  // the one with pytho
 constexpr size_t PSF1_HEADER = 4;
 constexpr size_t CELL = 8;
 
-struct Dir {
-    std::string dir = make_temp_dir();
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-    RunResult run(const std::vector<std::string>& argv) const {
-        RunOptions options;
-        options.cwd = dir;
-        return run_command(argv, options);
-    }
-    RunResult convert(const std::vector<std::string>& args) const {
-        RunOptions options;
-        options.cwd = dir;
-        return run_convert(args, options);
-    }
-    bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
-};
+using Dir = WorkDir;
 
 // The glyph table of a PSF1 of the test data: glyph i at bytes i * 8.
 std::string glyph_table(const std::string& name) {
@@ -119,6 +105,12 @@ TEST(ConvertNumbers, ConsoleFontsKeepTheirIndexOrder) {
 TEST(ConvertNumbers, ALossyConversionSaysHowManyGlyphsItLeftOut) {
     const std::string lat2 = glyph_table("Lat2-VGA8.psf.gz");
     const std::string far_code = "0041:183C66667E666600\n2500:00000000FF000000\n10FFFF:8000000000000001\n";
+    std::string many_glyphs;  // 514 distinct glyphs
+    for (int code = 0; code < 514; ++code) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%04X:%016X\n", 0x4E00 + code, code + 1);
+        many_glyphs += line;
+    }
     struct Case {
         std::string in, in_bytes, out, err;
     };
@@ -128,6 +120,7 @@ TEST(ConvertNumbers, ALossyConversionSaysHowManyGlyphsItLeftOut) {
                    "fnt holds 0x21 to 0x7E only")},
         {"far.hex", far_code, "far.rom", lost_line("far.rom", 2, "a dump holds 0x000 to 0x1FF only")},
         {"far.hex", far_code, "far.psf", ""},
+        {"many.hex", many_glyphs, "many.psf", lost_line("many.psf", 2, "a console font holds 512 glyphs")},
         {"far.hex", far_code, "far.bdf", ""},
     };
     for (const Case& c : cases) {
@@ -139,6 +132,21 @@ TEST(ConvertNumbers, ALossyConversionSaysHowManyGlyphsItLeftOut) {
         EXPECT_EQ(r.err, c.err);
         EXPECT_TRUE(d.exists(c.out));
     }
+}
+
+// Onto a console font of a smaller cell, dots past it are cut: counted so.
+TEST(ConvertNumbers, DotsPastTheCellOfTheBaseAreCounted) {
+    Dir d;
+    std::string rows(256 * 6, '\0');  // 256 glyphs of 8x6, no table
+    write_file(d.path("small.psf"), psf2(256, 6, 6, 8, 0, rows));
+    write_file(d.path("a.hex"), "0041:FF000000000000FF\n0042:3C00000000000000\n");
+    RunResult r = d.convert({"--base", "small.psf", "a.hex", "out.psf"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, lost_line("out.psf", 1, "the file keeps its own glyphs and cell"));
+    std::string out = read_file(d.path("out.psf"));
+    ASSERT_EQ(out.size(), 32 + rows.size());
+    EXPECT_EQ(out.substr(32 + 'A' * 6, 6), std::string("\xFF\0\0\0\0\0", 6));
+    EXPECT_EQ(out.substr(32 + 'B' * 6, 6), std::string("\x3C\0\0\0\0\0", 6));
 }
 
 // A selection of nothing: status 1, one line, no OUT.

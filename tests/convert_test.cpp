@@ -18,16 +18,7 @@ std::vector<std::string> entries(const std::string& dir) {
     return names;
 }
 
-struct Dir {
-    std::string dir = make_temp_dir();
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-    RunResult convert(const std::vector<std::string>& args, const std::string& stdin_text = "") const {
-        RunOptions options;
-        options.cwd = dir;
-        options.stdin_text = stdin_text;
-        return run_convert(args, options);
-    }
-};
+using Dir = WorkDir;
 
 // The round trip a user needs: the console font to the editor's file and
 // back onto the console font, byte for byte (uncompressed, and compressed

@@ -252,7 +252,7 @@ TEST(FilesWritten, ASaveIntoTheFileItselfThatFailsKeepsTheOldBytes) {
             make_linked(s.dir);
             RunOptions options;
             if (c.fault == Fault::SIZE_LIMIT) options.file_size_limit = 2048;
-            if (c.fault == Fault::FAILING_WRITE) options.env = write_fault_env(s.dir, OLD_TEXT.size() + 1);
+            if (c.fault == Fault::FAILING_WRITE) options.env = write_fault_env(s.dir, static_cast<long>(OLD_TEXT.size()) + 1);
             left = write_linked(c.convert, s.dir, options, snap.path);
         }
         EXPECT_EQ(left.old_bytes, OLD_TEXT);
@@ -407,7 +407,9 @@ TEST(FilesWritten, PlantedTemporaryNamesAreNotInTheWay) {
         struct stat st {};
         ASSERT_EQ(lstat(name.c_str(), &st), 0) << name << " was removed";
         EXPECT_EQ(S_ISLNK(st.st_mode), i % KINDS != FILE) << name;
-        if (i % KINDS == FILE) EXPECT_EQ(read_file(name), "planted") << name;
+        if (i % KINDS == FILE) {
+            EXPECT_EQ(read_file(name), "planted") << name;
+        }
     }
     EXPECT_EQ(entries(s.dir).size(), PLANTED + 1u);
 }

@@ -11,15 +11,7 @@ namespace {
 
 using namespace fontformats_test;
 
-struct Dir {
-    std::string dir = make_temp_dir();
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-    RunResult run(const std::vector<std::string>& argv) const {
-        RunOptions options;
-        options.cwd = dir;
-        return run_command(argv, options);
-    }
-};
+using Dir = WorkDir;
 
 TEST(FontFormatsPcf, XfontsReadAsPcf2bdfsBdfOfThem) {
     if (!have_program("pcf2bdf")) GTEST_SKIP() << "pcf2bdf is not installed";
@@ -50,9 +42,7 @@ TEST(FontFormatsPcf, BdftopcfOfAWrittenBdfReadsBackInEveryLayout) {
     if (!have_program("bdftopcf")) GTEST_SKIP() << "bdftopcf is not installed";
     Dir d;
     write_file(d.path("lat7.psf.gz"), data_console_font("Lat7-VGA8.psf.gz"));
-    RunOptions options;
-    options.cwd = d.dir;
-    RunResult r = run_convert({"lat7.psf.gz", "f.bdf"}, options);
+    RunResult r = d.convert({"lat7.psf.gz", "f.bdf"});
     ASSERT_EQ(r.status, 0) << r.err;
     FmFont bdf_font = font_of(read_file(d.path("f.bdf")), "f.bdf");
     // Bit order (-m, -l), byte order (-M, -L), glyph padding (-p) and scan unit

@@ -17,11 +17,30 @@
 
 #include "fontformats/fontformats.h"
 #include "support/kalmo_run.h"
+#include "support/run_tool.h"
 
 namespace fontformats_test {
 
 inline std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 inline std::string text_of(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// A working folder of a test's own, and the programs run in it.
+struct WorkDir {
+    std::string dir = make_temp_dir();
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+    RunResult run(const std::vector<std::string>& argv) const {
+        RunOptions options;
+        options.cwd = dir;
+        return run_command(argv, options);
+    }
+    RunResult convert(const std::vector<std::string>& args, const std::string& stdin_text = "") const {
+        RunOptions options;
+        options.cwd = dir;
+        options.stdin_text = stdin_text;
+        return run_convert(args, options);
+    }
+};
 
 // Reads a font from bytes; fails the test with the reader's message when it can not.
 inline FmFont font_of(const std::string& bytes, const char* name = "font", FmFormat from = FM_NONE) {

@@ -223,7 +223,7 @@ TEST(FontFormats, NewPsfHasTheGlyphCountsAConsoleLoads) {
         EXPECT_EQ(back.glyphs[7].rows[0], 0x88);
         EXPECT_TRUE(back.glyphs[7].codes.empty());
 
-        // 300 distinct glyphs take 512; 513 are more than a console loads.
+        // 300 distinct glyphs take 512; of 513 the last is past what a console loads.
         std::string hex;
         for (int code = 0; code < 513; ++code) {
             char line[32];
@@ -233,9 +233,10 @@ TEST(FontFormats, NewPsfHasTheGlyphCountsAConsoleLoads) {
         EXPECT_EQ(font_of(written(font_of(hex.substr(0, 300 * 22)), FM_PSF, options)).glyphs.size(), 512u);
         std::vector<uint8_t> out;
         std::string error;
-        EXPECT_FALSE(fm_write(font_of(hex), FM_PSF, options, &out, &error));
-        EXPECT_EQ(error, "513 distinct glyphs: a console font holds at most 512 (PSF2 could hold more, "
-                         "but the Linux console loads no more)");
+        FmFont first_512 = font_of(written(font_of(hex), FM_PSF, options));
+        EXPECT_EQ(first_512.glyphs.size(), 512u);
+        EXPECT_NE(fm_glyph_for(first_512, 0x4E00 + 511), nullptr);
+        EXPECT_EQ(fm_glyph_for(first_512, 0x4E00 + 512), nullptr);
 
         // Plain codes: the editor's file and raw dumps put glyph c at index c.
         FmFont fnt = font_of(read_file(test_data("fonts/clI8x8.fnt")));
@@ -267,12 +268,12 @@ TEST(FontFormats, NewPsfHasTheGlyphCountsAConsoleLoads) {
             glyph.number = 0x1000 + code;
             glyph.rows[0] = static_cast<uint8_t>(code);
             glyph.rows[1] = static_cast<uint8_t>(code >> 8);
-            glyph.codes.push_back(0x1000 + code);
             wide.glyphs.push_back(glyph);
         }
-        EXPECT_FALSE(fm_write(wide, FM_PSF, options, &out, &error));
-        EXPECT_EQ(error, "513 glyphs: a console font holds at most 512 (PSF2 could hold more, "
-                         "but the Linux console loads no more)");
+        FmLoss loss;
+        ASSERT_TRUE(fm_save_over(wide, "wide.psf", FM_PSF, options, nullptr, 0, &out, &loss, &error)) << error;
+        EXPECT_EQ(loss.glyphs, 1u);
+        EXPECT_EQ(loss.why, "a console font holds 512 glyphs");
     }
 }
 

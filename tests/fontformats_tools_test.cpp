@@ -18,20 +18,7 @@ using namespace fontformats_test;
 
 constexpr const char* DEBIAN_PYTHON = "/usr/bin/python3";  // the one with python3-pil
 
-struct Dir {
-    std::string dir = make_temp_dir();
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-    RunResult run(const std::vector<std::string>& argv) const {
-        RunOptions options;
-        options.cwd = dir;
-        return run_command(argv, options);
-    }
-    RunResult convert(const std::vector<std::string>& args, const std::string& stdin_text = "") const {
-        RunOptions options;
-        options.cwd = dir;
-        options.stdin_text = stdin_text;
-        return run_convert(args, options);
-    }
+struct Dir : WorkDir {
     // The console font NAME of the test data, converted to OUT.
     void from_data(const std::string& name, const std::string& out) const {
         write_file(path(name), data_console_font(name));

@@ -20,18 +20,6 @@ namespace {
 // of the history, which give it back on undo and redo; never changed.
 std::shared_ptr<const FmFont> loaded_font;
 
-// The format Load reads a file as; FM_NONE for the editor's own reading.
-FmFormat load_format(const uint8_t* data, size_t size, const char* name) {
-    if (size == FF_SIZE) return FM_NONE;
-    FmFormat format = fm_detect(data, size);
-    if (format == FM_NONE && fm_format_of_name(name) == FM_RAW) {
-        FmFont raw;
-        std::string ignored;
-        if (fm_read(data, size, name, FmReadOptions{FM_RAW, -1, false}, &raw, &ignored)) return FM_RAW;
-    }
-    return format;
-}
-
 // Every glyph of the font into the editor's font, the view at the design's
 // rows; the first code point of each glyph of a Unicode font goes with it.
 void to_editor_font(const FmFont& font) {
@@ -52,12 +40,12 @@ bool has_dots(const CvGlyph& glyph) {
 }  // namespace
 
 FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* name) {
-    FmFormat format = load_format(data, size, name);
-    if (format == FM_NONE && size < FF_SIZE) return FF_READ_SHORT;
-    if (format != FM_NONE) {
-        FmFont font;
-        std::string error;
-        if (!fm_read(data, size, name, FmReadOptions{format, -1, false}, &font, &error)) return FF_READ_UNUSABLE;
+    FmFont font;
+    std::string error;
+    FmKnown known = size == FF_SIZE ? FM_KNOWN_NOT : fm_read_known(data, size, name, &font, &error);
+    if (known == FM_KNOWN_UNUSABLE) return FF_READ_UNUSABLE;
+    if (known == FM_KNOWN_NOT && size < FF_SIZE) return FF_READ_SHORT;
+    if (known == FM_KNOWN_READ) {
         to_editor_font(font);
         ff_from_canvas();
         loaded_font = std::make_shared<const FmFont>(std::move(font));

@@ -162,10 +162,17 @@ FmFormat format_to_read(const FmIn& in, const char* name, const FmReadOptions& o
     return format;
 }
 
+// What read_font is to do with content of no known format: look further
+// (name, size), or stop and say so.
+struct Unknown {
+    bool stop = false;
+    bool found = false;  // set when it stopped there
+};
+
 // fm_read of the bytes `file` (owned by *owned when it is not null: then
 // they may become the source's bytes instead of a copy of them).
 bool read_font(FmIn file, Bytes* owned, const char* name, const FmReadOptions& options, FmFont* font,
-               std::string* error) {
+               std::string* error, Unknown* unknown = nullptr) {
     *font = FmFont{};
     Bytes inflated;
     bool gzip = fm_is_gzip(file.data(), file.size()) && options.from != FM_FNT && options.from != FM_RAW;
@@ -178,7 +185,16 @@ bool read_font(FmIn file, Bytes* owned, const char* name, const FmReadOptions& o
         file = FmIn(inflated);
         owned = &inflated;
     }
-    FmFormat format = format_to_read(file, name, options);
+    FmFormat format = options.from != FM_NONE ? options.from : fm_detect_plain(file.data(), file.size());
+    if (unknown && unknown->stop && format == FM_NONE) {
+        // A raw dump has no content to know it by: its name and size tell.
+        if (fm_format_of_name(name) != FM_RAW || fm_format_of_size(file.size()) != FM_RAW) {
+            unknown->found = true;
+            return false;
+        }
+        format = FM_RAW;
+    }
+    if (format == FM_NONE) format = format_to_read(file, name, options);
     const FmFormatRow* row = fm_row(format);
     bool ok = false;
     if (!row)
@@ -220,6 +236,15 @@ bool fm_read(const uint8_t* data, size_t size, const char* name, const FmReadOpt
              FmFont* font, std::string* error) {
     return unless_out_of_memory(name, font, error,
                                 [&] { return read_font(FmIn(data, size), nullptr, name, options, font, error); });
+}
+
+FmKnown fm_read_known(const uint8_t* data, size_t size, const char* name, FmFont* font, std::string* error) {
+    Unknown unknown;
+    unknown.stop = true;
+    bool read = unless_out_of_memory(name, font, error, [&] {
+        return read_font(FmIn(data, size), nullptr, name, FmReadOptions{}, font, error, &unknown);
+    });
+    return read ? FM_KNOWN_READ : unknown.found ? FM_KNOWN_NOT : FM_KNOWN_UNUSABLE;
 }
 
 bool fm_read(std::vector<uint8_t>&& data, const char* name, const FmReadOptions& options, FmFont* font,

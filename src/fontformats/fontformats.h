@@ -108,6 +108,13 @@ bool fm_read(const uint8_t* data, size_t size, const char* name, const FmReadOpt
 // them as its source instead of a copy.
 bool fm_read(std::vector<uint8_t>&& data, const char* name, const FmReadOptions& options, FmFont* font,
              std::string* error);
+// Reads a file as the editor's Load knows it: by its content (gzip looked
+// into, and inflated once), a raw dump of 768, 1024, 2048 or 4096 bytes by
+// its .rom or .bin name. FM_KNOWN_NOT when the content is of no known
+// format (nothing read); FM_KNOWN_UNUSABLE with `error` set when it is, but
+// can not be read.
+enum FmKnown : int16_t { FM_KNOWN_READ, FM_KNOWN_UNUSABLE, FM_KNOWN_NOT };
+FmKnown fm_read_known(const uint8_t* data, size_t size, const char* name, FmFont* font, std::string* error);
 // A font of at most 8x8 dots (what the editor and the writers take); false
 // with `error` set to "NAME: glyphs are WxH, not 8x8" otherwise.
 bool fm_is_8x8(const FmFont& font, const char* name, std::string* error);

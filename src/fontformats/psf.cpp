@@ -229,13 +229,6 @@ Rows rows_of(const FmGlyph& glyph) {
 
 bool is_blank(const FmGlyph& glyph) { return rows_of(glyph) == Rows{}; }
 
-// More glyphs than a console loads; `what` says which glyphs are counted.
-std::string too_many(size_t glyphs, const char* what) {
-    return fm_format("%zu %s: a console font holds at most %zu (PSF2 could hold more, "
-                     "but the Linux console loads no more)",
-                     glyphs, what, CONSOLE_LARGE);
-}
-
 // The glyphs of a new PSF from a Unicode-mapped font of another format:
 // identical dots are one glyph, carrying all their code points in the order
 // first seen (each code point with the first glyph that has it). A glyph
@@ -266,13 +259,13 @@ std::vector<FmGlyph> unicode_glyphs(const FmFont& font) {
     return glyphs;
 }
 
-// The glyphs of a new PSF from a font whose codes are no Unicode code points
-// (the editor's file, a sheet, a dump, a BDF of another charset): glyph c
-// holds code c, so the font works with and without its table. A code past
-// the largest console font goes with a glyph of the same dots or takes a
-// place no code uses, as does a glyph without a code that is not blank.
-// False with `error` set when they do not fit.
-bool positional_glyphs(const FmFont& font, std::vector<FmGlyph>* glyphs, std::string* error) {
+// The glyphs of a new PSF from a font numbered by code whose codes are no
+// Unicode code points (a BDF of another charset): glyph c holds code c, so
+// the font works with and without its table. A code past the largest
+// console font goes with a glyph of the same dots or takes a place no code
+// uses, as does a glyph without a code that is not blank; those that find
+// none lie past the 512 places.
+void positional_glyphs(const FmFont& font, std::vector<FmGlyph>* glyphs) {
     glyphs->assign(CONSOLE_LARGE, FmGlyph{});
     std::vector<bool> used(CONSOLE_LARGE, false);
     std::map<Rows, size_t> by_rows;
@@ -312,13 +305,8 @@ bool positional_glyphs(const FmFont& font, std::vector<FmGlyph>* glyphs, std::st
     }
     for (const FmGlyph& source : font.unnumbered)
         if (!is_blank(source) && by_rows.find(rows_of(source)) == by_rows.end()) place(source);
-    size_t taken = static_cast<size_t>(std::count(used.begin(), used.end(), true));
-    if (glyphs->size() > CONSOLE_LARGE) {
-        *error = too_many(taken, "glyphs");
-        return false;
-    }
-    glyphs->resize(count);
-    return true;
+    // Past the 512 places a console loads nothing is written (and counted so).
+    glyphs->resize(std::min(glyphs->size(), count));
 }
 
 // The glyphs of a font numbered by position at their places: 256, or 512
@@ -340,11 +328,7 @@ std::vector<FmGlyph> positions(const FmFont& font) {
 
 // A new PSF of the glyphs given, padded with blank glyphs to the 256 or 512
 // a console loads.
-bool write_new(const std::vector<FmGlyph>& source, int version, Bytes* out, std::string* error) {
-    if (source.size() > CONSOLE_LARGE) {
-        *error = too_many(source.size(), "glyphs");
-        return false;
-    }
+bool write_new(const std::vector<FmGlyph>& source, int version, Bytes* out) {
     std::vector<FmGlyph> glyphs = source;
     glyphs.resize(glyphs.size() > CONSOLE_SMALL ? CONSOLE_LARGE : CONSOLE_SMALL);
     out->clear();
@@ -433,21 +417,18 @@ bool fm_rewrite_psf(const FmFont& font, const FmWriteOptions&, Bytes* out, std::
     return true;
 }
 
-bool fm_write_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error) {
+bool fm_write_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string*) {
     int version = options.psf_version;
     if (version == 0) version = font.source.format == FM_PSF ? font.source.psf_version : 2;
     // A font numbered by position keeps its glyphs in their places (as many
     // as a console loads); one numbered by code is laid out for the console.
-    if (font.numbering == FM_BY_POSITION) return write_new(positions(font), version, out, error);
+    // Either way the glyphs past the 512 a console loads are not written.
+    if (font.numbering == FM_BY_POSITION) return write_new(positions(font), version, out);
     std::vector<FmGlyph> glyphs;
-    if (!font.unicode) {
-        if (!positional_glyphs(font, &glyphs, error)) return false;
-    } else {
+    if (!font.unicode)
+        positional_glyphs(font, &glyphs);
+    else
         glyphs = unicode_glyphs(font);
-        if (glyphs.size() > CONSOLE_LARGE) {
-            *error = too_many(glyphs.size(), "distinct glyphs");
-            return false;
-        }
-    }
-    return write_new(glyphs, version, out, error);
+    glyphs.resize(std::min(glyphs.size(), CONSOLE_LARGE));
+    return write_new(glyphs, version, out);
 }

@@ -3,7 +3,6 @@
 // everything after `--`, are the system's own arguments in their order.
 #include "platform/options.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 

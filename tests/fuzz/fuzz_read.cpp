@@ -1,9 +1,9 @@
 // One font format's reader on arbitrary bytes (the format is FUZZ_FORMAT,
 // set for each target). Whatever is read, written in the same format (BDF
-// for a format read only) and read again is the same font: as many glyphs, each code with the same
-// glyph (text formats write in the order of the codes). It must also survive
-// being written in every other format (a console font refuses more than the
-// 512 glyphs a console loads).
+// for a format read only) and read again is the same font: as many glyphs,
+// each code with the same glyph (text formats write in the order of the
+// codes). It is also saved in every other format, which writes what it can
+// hold and counts the rest: never a refusal.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -51,9 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (FmFormat other : {FM_FNT, FM_PSF, FM_BDF, FM_PNG, FM_HEX, FM_DRAW, FM_C, FM_RAW}) {
         FmWriteOptions write_options;
         write_options.psf_version = 2;
-        if (fm_write(font, other, write_options, &out, &error)) continue;
-        // The one refusal: more glyphs than a console font holds.
-        if (other != FM_PSF || error.find("a console font holds at most 512") == std::string::npos) std::abort();
+        FmLoss loss;
+        if (!fm_save_over(font, "out", other, write_options, nullptr, 0, &out, &loss, &error)) std::abort();
     }
     return 0;
 }
