@@ -28,6 +28,7 @@ const SKIP = 77;
 const IDLE_MS = 5000;              // the idle check's span
 const IDLE_TASK_SLACK_S = 0.05;    // renderer task time beyond about:blank's
 const STEP_TIMEOUT_MS = 20000;     // one script line to idle
+const DOWNLOAD_TIMEOUT_MS = 120000; // a download to its end, on a busy machine
 const VIEWPORT = { width: 1400, height: 900 };
 
 // ---- Arguments and set-up -------------------------------------------------------
@@ -352,14 +353,30 @@ async function main() {
     const downloads = path.join(work, 'downloads');
     fs.mkdirSync(downloads);
     const cdp = await browser.target().createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
+    // Clicks Download and waits until Chromium has finished the file (it
+    // writes NAME.crdownload first, which a busy machine may hold for long),
+    // then for NAME itself; null when it never came.
+    const download = async (name) => {
+      const finished = new Promise((resolve) => {
+        const progress = (e) => {
+          if (e.state === 'inProgress') return;
+          cdp.off('Browser.downloadProgress', progress);
+          resolve(e.state);
+        };
+        cdp.on('Browser.downloadProgress', progress);
+      });
+      await page.click('#download');
+      await Promise.race([finished, new Promise((r) => setTimeout(r, DOWNLOAD_TIMEOUT_MS))]);
+      const until = Date.now() + STEP_TIMEOUT_MS;
+      let file = null;
+      while (!(file = findIgnoringCase(downloads, name)) && Date.now() < until)
+        await new Promise((r) => setTimeout(r, 50));
+      return file;
+    };
     // The user takes the mouse back from the screen (Pointer Lock ends) to click the button.
     await page.evaluate(() => document.exitPointerLock());
-    await page.click('#download');
-    const until = Date.now() + STEP_TIMEOUT_MS;
-    let downloaded = null;
-    while (!(downloaded = findIgnoringCase(downloads, 'WEB.FNT')) && Date.now() < until)
-      await new Promise((r) => setTimeout(r, 50));
+    const downloaded = await download('WEB.FNT');
     check(downloaded && fs.readFileSync(downloaded).equals(nativeSaved),
           `Download gives the bytes of the native Save (the folder holds: ${fs.readdirSync(downloads).join(', ')})`);
 
@@ -377,11 +394,7 @@ async function main() {
       check(!count, `${name} saved on the page: ${count} pixels differ, ${first}`);
       await page.evaluate(() => document.exitPointerLock());
       fs.rmSync(path.join(downloads, name), { force: true });
-      await page.click('#download');
-      const giveUp = Date.now() + STEP_TIMEOUT_MS;
-      let file = null;
-      while (!(file = findIgnoringCase(downloads, name)) && Date.now() < giveUp)
-        await new Promise((resolve) => setTimeout(resolve, 50));
+      const file = await download(name);
       await capture(page, box);
       if (!file) return fail(`${name} saved on the page can not be downloaded`);
       check(!fs.readFileSync(file).equals(fs.readFileSync(upload)),
