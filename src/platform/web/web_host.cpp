@@ -14,8 +14,6 @@
 #include "platform/host.h"
 #include "platform/posix/posix.h"
 #include "platform/web/web_screen.h"
-#include "fontformats/fontformats.h"
-#include "ui/ui.h"
 
 // ---- The page's side (kalmo-page.js keeps Module.page) ---------------------------
 
@@ -240,12 +238,3 @@ int start() {
 }  // namespace
 
 extern const HostEntry web_host_entry = {.name = "web", .start = start, .backend = &web_backend};
-
-// The help of every place as plain text, for the page's Help panel:
-// UTF8ToString(Module._kalmo_help_text()). It may be called before main runs.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* kalmo_help_text() { return ui_help_text(); }
-// The formats Open reads and Save writes, a line each, for the Help panel.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* kalmo_formats_text() {
-    static const std::string text = fm_formats_listing();
-    return text.c_str();
-}

@@ -21,8 +21,8 @@
 // - the window title becomes the page's title; start-up failures and the
 //   system's messages (a failed Load) are shown on the page too;
 // - gzip and PNG through the browser's own codecs (web_codec.cpp);
-// - for the page's Help panel: the editor's help and the formats
-//   (kalmo_help_text, kalmo_formats_text), and the longest file name.
+// - for the page's Help panel: the longest file name (the help and the
+//   formats come from the program itself, src/page_texts.cpp).
 // Not done: no program runs (Ms-dos returns at once, as on the desktop with
 // no terminal); no close request (the page is simply closed); no command
 // line but the font the page names (?font=NAME).

@@ -1,0 +1,17 @@
+// What the browser page shows beside the screen, from the program itself, so
+// that its Help panel says what this build does. Linked into the page's
+// program only and exported by name (the link's EXPORTED_FUNCTIONS); both may
+// be called before main runs.
+#include <string>
+
+#include "fontformats/fontformats.h"
+#include "ui/ui.h"
+
+// The help of every place as plain text: UTF8ToString(Module._kalmo_help_text()).
+extern "C" const char* kalmo_help_text() { return ui_help_text(); }
+
+// The formats Open reads and Save writes, a line each.
+extern "C" const char* kalmo_formats_text() {
+    static const std::string text = fm_formats_listing();
+    return text.c_str();
+}
