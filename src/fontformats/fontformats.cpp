@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 #include "fontformats/formats_internal.h"
 #include "platform/shown_text.h"
@@ -29,7 +30,24 @@ bool same_rows(const FmGlyph* a, const FmGlyph& b) { return a && std::memcmp(a->
 // numbered alike; by a code of its Unicode table in a file numbered by code;
 // by its code in a console font (which lays codes out itself), else by its
 // code as the position.
-bool kept(const FmFont& written, FmFormat format, const FmFont& font, const FmGlyph& glyph) {
+// The glyph each code is first shown by in `font` (fm_glyph_for, looked up
+// once for every glyph a conversion checks instead of a search each time).
+using CodeIndex = std::unordered_map<uint32_t, const FmGlyph*>;
+CodeIndex index_codes(const FmFont& font) {
+    CodeIndex index;
+    for (const FmGlyph& glyph : font.glyphs)
+        for (uint32_t code : glyph.codes) index.emplace(code, &glyph);
+    return index;
+}
+
+const FmGlyph* glyph_for(const FmFont& font, const CodeIndex& codes, uint32_t code) {
+    if (fm_codes_are_numbers(font)) return fm_glyph_at(font, code);
+    const auto found = codes.find(code);
+    return found == codes.end() ? nullptr : found->second;
+}
+
+bool kept(const FmFont& written, const CodeIndex& written_codes, FmFormat format, const FmFont& font,
+          const FmGlyph& glyph) {
     if (written.numbering == font.numbering) return same_rows(fm_glyph_at(written, glyph.number), glyph);
     if (written.numbering == FM_BY_CODE) {
         if (fm_codes_are_numbers(font)) return same_rows(fm_glyph_at(written, glyph.number), glyph);
@@ -40,7 +58,7 @@ bool kept(const FmFont& written, FmFormat format, const FmFont& font, const FmGl
             if (same_rows(&other, glyph)) return true;
         return false;
     }
-    if (format == FM_PSF) return same_rows(fm_glyph_for(written, glyph.number), glyph);
+    if (format == FM_PSF) return same_rows(glyph_for(written, written_codes, glyph.number), glyph);
     return same_rows(fm_glyph_at(written, glyph.number), glyph);
 }
 
@@ -61,10 +79,11 @@ size_t glyphs_lost(const FmFont& font, const FmFont& written_from, FmFormat form
     }
     uint32_t c_first = 0, c_count = 0;
     if (!readable) fm_c_range(fm_renumbered(font, FM_BY_POSITION), &c_first, &c_count);
+    const CodeIndex written_codes = format == FM_PSF ? index_codes(written) : CodeIndex{};
     size_t lost = 0;
     for (const FmGlyph& glyph : font.glyphs) {
         if (!fm_has_dots(glyph)) continue;
-        bool held = readable ? kept(written, format, font, glyph)
+        bool held = readable ? kept(written, written_codes, format, font, glyph)
                              : glyph.number >= c_first && glyph.number - c_first < c_count;
         if (!held) ++lost;
     }
