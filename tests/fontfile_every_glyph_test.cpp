@@ -16,12 +16,6 @@ using fontformats_test::bdf_glyph;
 using fontformats_test::data_console_font;
 using fontformats_test::gunzip;
 
-std::string backspaces(int n) {
-    std::string keys;
-    for (int i = 0; i < n; ++i) keys += "; bs";
-    return keys;
-}
-
 // Glyph 0xB3 of Lat2 (a vertical line) gets its top-left dot; the font saved
 // as a new .psf.gz differs from the original in exactly that byte, and its
 // Unicode table, as psfgettable lists it, is the same.

@@ -19,12 +19,6 @@ using fontformats_test::gunzip;
 
 const std::string LAT = real_font("Lat7-VGA8.fnt");
 
-std::string backspaces(int n) {
-    std::string keys;
-    for (int i = 0; i < n; ++i) keys += "; bs";
-    return keys;
-}
-
 // The same console fonts as PSF load to the glyphs of the editor's files
 // made from them by another converter, with 0x20 and 0x7F, which those do
 // not hold, from the PSF.

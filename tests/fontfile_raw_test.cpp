@@ -13,12 +13,6 @@ using namespace fontfile_test;
 
 const std::string LAT = real_font("Lat7-VGA8.fnt");
 
-std::string backspaces(int n) {
-    std::string keys;
-    for (int i = 0; i < n; ++i) keys += "; bs";
-    return keys;
-}
-
 TEST(FontFileRaw, SaveAsRomThenLoadIt) {
     Session s;
     write_file(s.path("lat.fnt"), LAT);

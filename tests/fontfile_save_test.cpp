@@ -15,11 +15,6 @@ using namespace fontfile_test;
 const std::string LAT = real_font("Lat7-VGA8.fnt");
 const std::string UNI = real_font("Uni1-VGA8.fnt");
 
-std::string backspaces(int n) {
-    std::string keys;
-    for (int i = 0; i < n; ++i) keys += " bs";
-    return keys;
-}
 std::string upper(std::string text) {
     for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     return text;
@@ -48,7 +43,7 @@ TEST(FontFileSave, RealFontsRoundTrip) {
         Session s;
         const std::string font = real_font(name);
         write_file(s.path("IN.FNT"), font);
-        s.run("\"f\"; \"s\"; " + s.shot("offered") + ";" + backspaces(6) + "; \"out.fnt\"; return", {"in.fnt"});
+        s.run("\"f\"; \"s\"; " + s.shot("offered") + backspaces(6) + "; \"out.fnt\"; return", {"in.fnt"});
         ASSERT_EQ(s.result.status, 0) << s.result.err;
         EXPECT_TRUE(band_is(s.snap("offered"), name_band("Save", "IN.FNT")));
         EXPECT_EQ(read_file(s.path("out.fnt")), font);
@@ -140,7 +135,7 @@ TEST(FontFileSave, FolderThatMayNotBeWritten) {
     give_to_nobody(s.dir);
     ASSERT_EQ(chmod(s.path("locked").c_str(), 0555), 0);
     // A new file there, then the old one (the field offers LOCKED/NEW.FNT).
-    s.run(save_keys("locked/new.fnt") + "; " + s.shot("new") + "; return; \"s\";" + backspaces(7) +
+    s.run(save_keys("locked/new.fnt") + "; " + s.shot("new") + "; return; \"s\"" + backspaces(7) +
           "; \"old.fnt\"; return; \"y\"; " + s.shot("old"));
     chmod(s.path("locked").c_str(), 0755);
     ASSERT_EQ(s.result.status, 0) << s.result.err;
@@ -218,7 +213,7 @@ TEST(FontFileSave, TheFileFoundOrCreatedIsTheFileSaved) {
          "DUP.fnt"},
         {"sub/ beside Sub/", {"sub/a.fnt"}, save_offered, "SUB/A.FNT", LAT, "sub/a.fnt"},
         {"a new file beside the one loaded from sub/", {"sub/a.fnt"},
-         "\"f\"; \"s\";" + backspaces(5) + "; \"new.fnt\"; return", "SUB/NEW.FNT", LAT, "sub/new.fnt"},
+         "\"f\"; \"s\"" + backspaces(5) + "; \"new.fnt\"; return", "SUB/NEW.FNT", LAT, "sub/new.fnt"},
         {"a new file named on the command line", {"myedit.fnt"}, "return; " + save_offered, "MYEDIT.FNT",
          default_font(), "myedit.fnt"},
     };
@@ -267,7 +262,7 @@ TEST(FontFileSave, SixtyThreeCharacterName) {
 TEST(FontFileSave, EscAtThePromptKeepsTheName) {
     Session s;
     write_file(s.path("IN.FNT"), LAT);
-    s.run("\"f\"; \"s\";" + backspaces(3) + "; \"xyz\"; " + s.shot("edited") + "; esc; " + s.shot("back") +
+    s.run("\"f\"; \"s\"" + backspaces(3) + "; \"xyz\"; " + s.shot("edited") + "; esc; " + s.shot("back") +
               "; \"s\"; " + s.shot("offered") + "; esc",
           {"in.fnt"});
     ASSERT_EQ(s.result.status, 0) << s.result.err;

@@ -135,6 +135,13 @@ inline bool is_fifo(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
+// Steps that erase n characters of a prompt's name, each after a "; ".
+inline std::string backspaces(int n) {
+    std::string keys;
+    for (int i = 0; i < n; ++i) keys += "; bs";
+    return keys;
+}
+
 // Load and Save through the File menu, the name typed at the prompt.
 inline std::string load_keys(const std::string& typed) { return "\"f\"; \"l\"; \"" + typed + "\"; return"; }
 inline std::string save_keys(const std::string& typed) { return "\"f\"; \"s\"; \"" + typed + "\"; return"; }
