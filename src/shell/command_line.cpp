@@ -28,7 +28,9 @@ constexpr const char* KEYS_HELP =
     "  Ctrl+Y, Ctrl+Shift+Z  redo\n"
     "  PgDn, PgUp            the next or previous six rows of the font (Shift: one row)\n"
     "  Home                  back to the rows 0x20 to 0x7F\n"
-    "  Ctrl+G                go to a number (B3, U+2500) or a character\n";
+    "  Ctrl+G                go to a number (B3, U+2500) or a character\n"
+    "  F1                    help: the keys of the place it is pressed in\n"
+    "  F2                    the info line (the glyph under the cursor) on and off\n";
 
 char refusal[REFUSAL_BYTES] = {};
 
