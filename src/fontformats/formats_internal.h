@@ -121,4 +121,3 @@ bool fm_glyph_count_ok(size_t count, std::string* error);
 // Glyphs read in file order, then put in order of their numbers (the first
 // of a number kept).
 void fm_sort_glyphs(FmFont* font);
-bool fm_has_dots(const FmGlyph& glyph);
