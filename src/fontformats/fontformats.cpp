@@ -26,10 +26,6 @@ bool can_add_glyphs(const FmFont& font) { return !(font.source.format == FM_PSF 
 
 bool same_rows(const FmGlyph* a, const FmGlyph& b) { return a && std::memcmp(a->rows, b.rows, FM_CELL) == 0; }
 
-// A glyph of `font` as the file written shows it: by number when both are
-// numbered alike; by a code of its Unicode table in a file numbered by code;
-// by its code in a console font (which lays codes out itself), else by its
-// code as the position.
 // The glyph each code is first shown by in `font` (fm_glyph_for, looked up
 // once for every glyph a conversion checks instead of a search each time).
 using CodeIndex = std::unordered_map<uint32_t, const FmGlyph*>;
@@ -46,6 +42,10 @@ const FmGlyph* glyph_for(const FmFont& font, const CodeIndex& codes, uint32_t co
     return found == codes.end() ? nullptr : found->second;
 }
 
+// The file written shows a glyph of `font` with its dots, found by number when both are
+// numbered alike; by a code of its Unicode table in a file numbered by code;
+// by its code in a console font (which lays codes out itself), else by its
+// code as the position.
 bool kept(const FmFont& written, const CodeIndex& written_codes, FmFormat format, const FmFont& font,
           const FmGlyph& glyph) {
     if (written.numbering == font.numbering) return same_rows(fm_glyph_at(written, glyph.number), glyph);
