@@ -163,7 +163,7 @@ FmFormat fm_detect(const uint8_t* data, size_t size) {
     Bytes inner;
     std::string ignored;
     // A damaged stream is still a compressed console font to the user.
-    if (!fm_gunzip(data, size, FM_GZIP_MAX_INFLATED_BYTES, &inner, &ignored)) return FM_PSF;
+    if (!fm_gunzip(data, size, FM_MAX_INFLATED_BYTES, &inner, &ignored)) return FM_PSF;
     return fm_detect_plain(inner.data(), inner.size());
 }
 
@@ -197,7 +197,7 @@ bool read_font(FmIn file, Bytes* owned, const char* name, const FmReadOptions& o
     bool gzip = fm_is_gzip(file.data(), file.size()) && options.from != FM_FNT && options.from != FM_RAW;
     std::string where;
     if (gzip) {
-        if (!fm_gunzip(file.data(), file.size(), FM_GZIP_MAX_INFLATED_BYTES, &inflated, &where)) {
+        if (!fm_gunzip(file.data(), file.size(), FM_MAX_INFLATED_BYTES, &inflated, &where)) {
             *error = std::string(name) + ": " + where;
             return false;
         }
@@ -408,7 +408,7 @@ bool save_over(const FmFont& font, const char* name, FmFormat format, const FmWr
     Bytes plain;
     const Bytes* written = out;
     if (format == FM_PSF && options.gzip) {
-        if (!fm_gunzip(out->data(), out->size(), FM_GZIP_MAX_INFLATED_BYTES, &plain, &ignored)) return true;
+        if (!fm_gunzip(out->data(), out->size(), FM_MAX_INFLATED_BYTES, &plain, &ignored)) return true;
         written = &plain;
     }
     loss->glyphs = glyphs_lost(font, in_place ? base : font, format, *written);
