@@ -3,6 +3,8 @@
 // of bad inputs for every reader with the message each gives.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "fontformats_support.h"
 
 namespace {
@@ -133,6 +135,28 @@ TEST(FontFormats, FormatsAreKnownByContentAndNamesByExtension) {
                           Name{"font.h", FM_C}, Name{"FONT.C", FM_C}, Name{"rom.bin", FM_RAW}, Name{"A.ROM", FM_RAW},
                           Name{"FONT.FNT", FM_FNT}, Name{"FONT.DAT", FM_NONE}, Name{"FONT", FM_NONE}})
         EXPECT_EQ(fm_format_of_name(n.name), n.format) << n.name;
+}
+
+// Each line of the listing: the name, its extensions, then "read" and
+// "write" as words of their own for what the format can do.
+TEST(FontFormats, ListingKeepsItsColumnsApart) {
+    std::istringstream lines(fm_formats_listing());
+    std::string line;
+    size_t listed = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string name, word;
+        words >> name;
+        FmFormat format = fm_format_by_name(name.c_str());
+        ASSERT_NE(format, FM_NONE) << line;
+        std::set<std::string> seen;
+        while (words >> word) seen.insert(word);
+        EXPECT_EQ(seen.count("read"), fm_can_read(format) ? 1u : 0u) << line;
+        EXPECT_EQ(seen.count("write"), fm_can_write(format) ? 1u : 0u) << line;
+        ++listed;
+    }
+    const std::string names = fm_format_names();
+    EXPECT_EQ(listed, static_cast<size_t>(std::count(names.begin(), names.end(), ',')) + 1u);
 }
 
 TEST(FontFormats, CSourceNamesEachGlyph) {

@@ -241,11 +241,7 @@ int info(const Options& o) {
 size_t glyphs_with_dots(const FmFont& font) {
     size_t count = 0;
     for (const FmGlyph& glyph : font.glyphs)
-        for (uint8_t row : glyph.rows)
-            if (row) {
-                ++count;
-                break;
-            }
+        if (fm_has_dots(glyph)) ++count;
     return count;
 }
 

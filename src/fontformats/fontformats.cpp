@@ -26,10 +26,6 @@ bool can_add_glyphs(const FmFont& font) { return !(font.source.format == FM_PSF 
 
 bool same_rows(const FmGlyph* a, const FmGlyph& b) { return a && std::memcmp(a->rows, b.rows, FM_CELL) == 0; }
 
-// A glyph of `font` as the file written shows it: by number when both are
-// numbered alike; by a code of its Unicode table in a file numbered by code;
-// by its code in a console font (which lays codes out itself), else by its
-// code as the position.
 // The glyph each code is first shown by in `font` (fm_glyph_for, looked up
 // once for every glyph a conversion checks instead of a search each time).
 using CodeIndex = std::unordered_map<uint32_t, const FmGlyph*>;
@@ -46,6 +42,10 @@ const FmGlyph* glyph_for(const FmFont& font, const CodeIndex& codes, uint32_t co
     return found == codes.end() ? nullptr : found->second;
 }
 
+// The file written shows a glyph of `font` with its dots, found by number when both are
+// numbered alike; by a code of its Unicode table in a file numbered by code;
+// by its code in a console font (which lays codes out itself), else by its
+// code as the position.
 bool kept(const FmFont& written, const CodeIndex& written_codes, FmFormat format, const FmFont& font,
           const FmGlyph& glyph) {
     if (written.numbering == font.numbering) return same_rows(fm_glyph_at(written, glyph.number), glyph);
@@ -163,7 +163,7 @@ FmFormat fm_detect(const uint8_t* data, size_t size) {
     Bytes inner;
     std::string ignored;
     // A damaged stream is still a compressed console font to the user.
-    if (!fm_gunzip(data, size, FM_GZIP_MAX_INFLATED_BYTES, &inner, &ignored)) return FM_PSF;
+    if (!fm_gunzip(data, size, FM_MAX_INFLATED_BYTES, &inner, &ignored)) return FM_PSF;
     return fm_detect_plain(inner.data(), inner.size());
 }
 
@@ -197,7 +197,7 @@ bool read_font(FmIn file, Bytes* owned, const char* name, const FmReadOptions& o
     bool gzip = fm_is_gzip(file.data(), file.size()) && options.from != FM_FNT && options.from != FM_RAW;
     std::string where;
     if (gzip) {
-        if (!fm_gunzip(file.data(), file.size(), FM_GZIP_MAX_INFLATED_BYTES, &inflated, &where)) {
+        if (!fm_gunzip(file.data(), file.size(), FM_MAX_INFLATED_BYTES, &inflated, &where)) {
             *error = std::string(name) + ": " + where;
             return false;
         }
@@ -408,7 +408,7 @@ bool save_over(const FmFont& font, const char* name, FmFormat format, const FmWr
     Bytes plain;
     const Bytes* written = out;
     if (format == FM_PSF && options.gzip) {
-        if (!fm_gunzip(out->data(), out->size(), FM_GZIP_MAX_INFLATED_BYTES, &plain, &ignored)) return true;
+        if (!fm_gunzip(out->data(), out->size(), FM_MAX_INFLATED_BYTES, &plain, &ignored)) return true;
         written = &plain;
     }
     loss->glyphs = glyphs_lost(font, in_place ? base : font, format, *written);

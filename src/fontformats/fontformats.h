@@ -120,6 +120,8 @@ FmKnown fm_read_known(const uint8_t* data, size_t size, const char* name, FmFont
 bool fm_is_8x8(const FmFont& font, const char* name, std::string* error);
 
 // ---- Glyphs by number and by code ----------------------------------------------
+// Some row of the glyph has a dot set.
+bool fm_has_dots(const FmGlyph& glyph);
 // The glyph of a number, or nullptr.
 const FmGlyph* fm_glyph_at(const FmFont& font, uint32_t number);
 // The glyph of a number, added blank (in its place) when the font lacks it.

@@ -3,6 +3,7 @@
 // --formats and the reader and writers of fm_read and fm_write.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "fontformats/formats_internal.h"
 
@@ -55,7 +56,7 @@ constexpr Alias ALIASES[] = {{"psf1", FM_PSF}, {"psf2", FM_PSF}};
 constexpr size_t FNT_SIZE = 752;
 constexpr size_t RAW_SIZES[] = {768, 1024, 2048, 4096};
 constexpr int LISTING_NAME_COLUMNS = 6;
-constexpr int LISTING_EXTENSION_COLUMNS = 25;
+constexpr int LISTING_GAP = 2;  // spaces after the widest list of extensions
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -130,13 +131,22 @@ FmFormat fm_format_of_size(size_t size) {
     return FM_NONE;
 }
 
+// The extensions column is as wide as the widest list of them, so none runs
+// into "read".
 std::string fm_formats_listing() {
+    std::string extensions[std::size(FORMATS)];
+    size_t widest = 0;
+    for (size_t i = 0; i < std::size(FORMATS); ++i) {
+        for (const char* const* e = FORMATS[i].extensions; *e; ++e)
+            extensions[i] += std::string(extensions[i].empty() ? "" : " ") + *e;
+        widest = std::max(widest, extensions[i].size());
+    }
+    const int columns = static_cast<int>(widest) + LISTING_GAP;
     std::string text;
-    for (const FmFormatRow& row : FORMATS) {
-        std::string extensions;
-        for (const char* const* e = row.extensions; *e; ++e) extensions += std::string(extensions.empty() ? "" : " ") + *e;
-        text += fm_format("%-*s%-*s%-5s %-5s  %s\n", LISTING_NAME_COLUMNS, row.name, LISTING_EXTENSION_COLUMNS,
-                          extensions.c_str(), row.read ? "read" : "", row.write ? "write" : "", row.about);
+    for (size_t i = 0; i < std::size(FORMATS); ++i) {
+        const FmFormatRow& row = FORMATS[i];
+        text += fm_format("%-*s%-*s%-5s %-5s  %s\n", LISTING_NAME_COLUMNS, row.name, columns, extensions[i].c_str(),
+                          row.read ? "read" : "", row.write ? "write" : "", row.about);
     }
     return text;
 }

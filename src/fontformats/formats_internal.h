@@ -103,8 +103,6 @@ bool fm_rewrite_raw(const FmFont& font, const FmWriteOptions& options, Bytes* ou
 bool fm_read_pcf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
 
 // ---- gzip ---------------------------------------------------------------------------
-// A bound against compression bombs: far more than any bitmap font.
-constexpr size_t FM_GZIP_MAX_INFLATED_BYTES = FM_MAX_INFLATED_BYTES;
 bool fm_is_gzip(const uint8_t* data, size_t size);
 
 // ---- Shared by the readers and writers ----------------------------------------------
@@ -121,4 +119,3 @@ bool fm_glyph_count_ok(size_t count, std::string* error);
 // Glyphs read in file order, then put in order of their numbers (the first
 // of a number kept).
 void fm_sort_glyphs(FmFont* font);
-bool fm_has_dots(const FmGlyph& glyph);

@@ -97,7 +97,6 @@ bool host_parse_options(int argc, const char* const argv[], std::span<const Host
     options->system_args.push_back(argc > 0 && argv[0] ? argv[0] : "kalmo");
 
     OwnOption first_host_only;  // the first option given that belongs to one backend only
-    bool chosen = false;
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -126,17 +125,13 @@ bool host_parse_options(int argc, const char* const argv[], std::span<const Host
         }
         if (entry) {
             if (!apply_option(*entry, value, hosts, options, error)) return false;
-            chosen = chosen || entry->option == Option::host;
             continue;
         }
         if (own.option->take && !own.option->take(value, error)) return false;
-        if (own.option->chooses_host) {
-            options->host = own.host;
-            chosen = true;
-        }
+        if (own.option->chooses_host) options->host = own.host;
         if (own.option->host_only && !first_host_only.option) first_host_only = own;
     }
-    if (!chosen) options->host = default_host(hosts);
+    if (!options->host) options->host = default_host(hosts);  // none asked for by name
     if (first_host_only.option && options->host != first_host_only.host && !options->help && !options->version) {
         *error = "kalmo: " + std::string(first_host_only.option->name) + " needs " + choice_of(*first_host_only.host);
         return false;

@@ -401,9 +401,7 @@ constexpr HostOption HEADLESS_OPTIONS[] = {
 }  // namespace
 
 void headless_end_run(int status) {
-    state.armed = false;
-    log_exit(status);
-    close_log();
+    finish(status);
     std::fflush(nullptr);
     if (state.end_hook) state.end_hook(status);
     std::exit(status);
