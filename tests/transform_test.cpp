@@ -18,7 +18,7 @@ namespace {
 using Rows = std::vector<uint8_t>;
 
 Rows apply(TfTransform t, Rows rows) {
-    EXPECT_TRUE(tf_apply_rows(t, rows.data(), static_cast<int>(rows.size()))) << tf_name(t);
+    EXPECT_TRUE(tf_apply_rows(t, rows.data(), 8, static_cast<int>(rows.size()))) << tf_name(t);
     return rows;
 }
 
@@ -163,7 +163,7 @@ TEST(TransformRows, TallCellsShiftAndTurnHalfButRefuseAQuarterTurn) {
     tall[6] = tall[9] = 0x3C;
     for (TfTransform t : {TF_ROTATE_RIGHT, TF_ROTATE_LEFT, TF_TRANSPOSE}) {
         Rows copy = tall;
-        EXPECT_FALSE(tf_apply_rows(t, copy.data(), 16)) << tf_name(t);
+        EXPECT_FALSE(tf_apply_rows(t, copy.data(), 8, 16)) << tf_name(t);
         EXPECT_EQ(copy, tall);
     }
     EXPECT_EQ(apply(TF_ROTATE_180, tall), tall);  // this one is symmetric by construction
@@ -174,10 +174,26 @@ TEST(TransformRows, TallCellsShiftAndTurnHalfButRefuseAQuarterTurn) {
     EXPECT_EQ(down[10], 0x3C);
     EXPECT_EQ(apply(TF_SHIFT_UP, down), tall);
     Rows thirty_two(32, 0x11);
-    EXPECT_TRUE(tf_apply_rows(TF_INVERT, thirty_two.data(), 32));
+    EXPECT_TRUE(tf_apply_rows(TF_INVERT, thirty_two.data(), 8, 32));
     EXPECT_EQ(thirty_two, Rows(32, 0xEE));
-    EXPECT_FALSE(tf_apply_rows(TF_INVERT, thirty_two.data(), 33));
-    EXPECT_FALSE(tf_apply_rows(TF_INVERT, thirty_two.data(), 0));
+    EXPECT_FALSE(tf_apply_rows(TF_INVERT, thirty_two.data(), 8, 33));
+    EXPECT_FALSE(tf_apply_rows(TF_INVERT, thirty_two.data(), 8, 0));
+}
+
+// A cell narrower than the row byte: the dots stay inside it.
+TEST(TransformRows, NarrowCellsKeepTheirDotsInside) {
+    Rows six = {0x84, 0x00, 0x00, 0x00, 0x00, 0x00};  // the first and the last of six dots
+    Rows copy = six;
+    EXPECT_TRUE(tf_apply_rows(TF_SHIFT_RIGHT, copy.data(), 6, 6));
+    EXPECT_EQ(copy[0], 0xC0);  // the sixth dot came round to the first
+    copy = six;
+    EXPECT_TRUE(tf_apply_rows(TF_INVERT, copy.data(), 6, 6));
+    EXPECT_EQ(copy[1], 0xFC);
+    copy = six;
+    EXPECT_TRUE(tf_apply_rows(TF_ROTATE_RIGHT, copy.data(), 6, 6));
+    EXPECT_EQ(copy, (Rows{0x04, 0, 0, 0, 0, 0x04}));
+    EXPECT_FALSE(tf_apply_rows(TF_ROTATE_RIGHT, copy.data(), 6, 5));
+    EXPECT_FALSE(tf_apply_rows(TF_INVERT, copy.data(), 9, 5));
 }
 
 // A picture of w x h dots inside a larger buffer, the dots around it marked 7.

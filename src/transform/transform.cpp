@@ -100,16 +100,18 @@ bool tf_apply_dots(TfTransform transform, const TfDots& picture) {
     return true;
 }
 
-bool tf_apply_rows(TfTransform transform, uint8_t* rows, int height) {
-    if (height < 1 || height > TF_MAX_ROWS || !tf_keeps_shape(transform, TF_ROW_DOTS, height)) return false;
+bool tf_apply_rows(TfTransform transform, uint8_t* rows, int width, int height) {
+    if (width < 1 || width > TF_ROW_DOTS || height < 1 || height > TF_MAX_ROWS ||
+        !tf_keeps_shape(transform, width, height))
+        return false;
     uint8_t dots[TF_ROW_DOTS * TF_MAX_ROWS];
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < TF_ROW_DOTS; ++x) dots[y * TF_ROW_DOTS + x] = (rows[y] & (LEFTMOST_BIT >> x)) != 0;
-    tf_apply_dots(transform, TfDots{dots, TF_ROW_DOTS, height, TF_ROW_DOTS});
+        for (int x = 0; x < width; ++x) dots[y * width + x] = (rows[y] & (LEFTMOST_BIT >> x)) != 0;
+    tf_apply_dots(transform, TfDots{dots, width, height, width});
     for (int y = 0; y < height; ++y) {
         int row = 0;
-        for (int x = 0; x < TF_ROW_DOTS; ++x)
-            if (dots[y * TF_ROW_DOTS + x]) row |= LEFTMOST_BIT >> x;
+        for (int x = 0; x < width; ++x)
+            if (dots[y * width + x]) row |= LEFTMOST_BIT >> x;
         rows[y] = static_cast<uint8_t>(row);
     }
     return true;

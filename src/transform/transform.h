@@ -35,8 +35,8 @@ const TfRow* tf_rows();
 TfTransform tf_by_name(const char* name);
 const char* tf_name(TfTransform transform);
 
-// A glyph's row bytes are 8 dots wide (bit 7 the leftmost) and at most
-// TF_MAX_ROWS high.
+// A glyph's row bytes hold at most 8 dots (bit 7 the leftmost) and a glyph
+// at most TF_MAX_ROWS rows.
 constexpr int TF_ROW_DOTS = 8;
 constexpr int TF_MAX_ROWS = 32;
 
@@ -54,7 +54,8 @@ struct TfDots {
 // Transforms the picture in place (its dots become 0 or 1); false, with
 // nothing changed, when the shape can not be kept or it has no dots.
 bool tf_apply_dots(TfTransform transform, const TfDots& picture);
-// Transforms a glyph's `height` row bytes in place; false, with nothing
+// Transforms a glyph's `height` row bytes in place, in a cell of `width`
+// dots from bit 7 on (dots past the cell are cleared); false, with nothing
 // changed, when the shape can not be kept (a quarter turn or a transpose of
-// a cell that is not 8 x 8) or height is not 1 to TF_MAX_ROWS.
-bool tf_apply_rows(TfTransform transform, uint8_t* rows, int height);
+// a cell that is not square) or the cell is not 1 to 8 x 1 to TF_MAX_ROWS.
+bool tf_apply_rows(TfTransform transform, uint8_t* rows, int width, int height);
