@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "fontformats/formats_internal.h"
-#include "platform/shown_text.h"
+#include "base/shown_text.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ std::string fm_format(const char* format, ...) {
     return text;
 }
 
-std::string fm_quoted(const std::string& text) { return pf_shown(text); }
+std::string fm_quoted(const std::string& text) { return base_shown(text); }
 
 std::string fm_at_byte(size_t offset) { return fm_format("byte %zu", offset); }
 std::string fm_at_line(size_t line) { return fm_format("line %zu", line); }
