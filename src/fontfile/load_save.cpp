@@ -194,6 +194,17 @@ int16_t ff_load() {
     return 1;
 }
 
+int16_t ff_load_at_start(const char* name) {
+    ff_set_file_name(name);
+    if (ff_load()) return 1;
+    if (!host_file_exists(name)) {
+        ff_set_file_name(name);
+        remember_file(current_file_name);
+        upper_case_name();
+    }
+    return 0;
+}
+
 int16_t ff_save() {
     char offered[FF_NAME_MAX + 1];
     std::memcpy(offered, current_file_name, sizeof offered);
