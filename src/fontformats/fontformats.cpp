@@ -13,6 +13,17 @@
 namespace {
 
 constexpr const char* OUT_OF_MEMORY = "not enough memory to hold the font";
+constexpr uint8_t UTF8_BOM[] = {0xEF, 0xBB, 0xBF};
+
+// The bytes after a UTF-8 byte-order mark that starts a text file of a
+// format known by its content (hex, BDF, draw): the mark is skipped. Any
+// other bytes (a 752-byte file or a dump that starts so) are as they are.
+FmIn without_bom(const FmIn& in, FmFormat from) {
+    if (in.size() < sizeof UTF8_BOM || std::memcmp(in.data(), UTF8_BOM, sizeof UTF8_BOM) != 0) return in;
+    const FmIn rest(in.data() + sizeof UTF8_BOM, in.size() - sizeof UTF8_BOM);
+    const FmFormatRow* row = fm_row(from != FM_NONE ? from : fm_detect_plain(rest.data(), rest.size()));
+    return row && row->detect ? rest : in;
+}
 
 bool has_code(const FmGlyph& glyph, uint32_t code) {
     return std::find(glyph.codes.begin(), glyph.codes.end(), code) != glyph.codes.end();
@@ -159,12 +170,16 @@ bool fm_has_dots(const FmGlyph& glyph) {
 
 // ---- Reading ------------------------------------------------------------------
 FmFormat fm_detect(const uint8_t* data, size_t size) {
-    if (!fm_is_gzip(data, size)) return fm_detect_plain(data, size);
+    if (!fm_is_gzip(data, size)) {
+        const FmIn text = without_bom(FmIn(data, size), FM_NONE);
+        return fm_detect_plain(text.data(), text.size());
+    }
     Bytes inner;
     std::string ignored;
     // A damaged stream is still a compressed console font to the user.
     if (!fm_gunzip(data, size, FM_MAX_INFLATED_BYTES, &inner, &ignored)) return FM_PSF;
-    return fm_detect_plain(inner.data(), inner.size());
+    const FmIn text = without_bom(FmIn(inner), FM_NONE);
+    return fm_detect_plain(text.data(), text.size());
 }
 
 namespace {
@@ -204,6 +219,9 @@ bool read_font(FmIn file, Bytes* owned, const char* name, const FmReadOptions& o
         file = FmIn(inflated);
         owned = &inflated;
     }
+    const FmIn text = without_bom(file, options.from);
+    if (text.data() != file.data()) owned = nullptr;  // the source keeps the bytes after the mark
+    file = text;
     FmFormat format = options.from != FM_NONE ? options.from : fm_detect_plain(file.data(), file.size());
     // Compressed, 752 bytes are the editor's own as they are uncompressed.
     if (unknown && unknown->stop && format == FM_NONE && gzip && fm_format_of_size(file.size()) == FM_FNT)
