@@ -73,11 +73,14 @@ bool kept(const FmFont& written, const CodeIndex& written_codes, FmFormat format
     return same_rows(fm_glyph_at(written, glyph.number), glyph);
 }
 
-// The glyphs of `font` holding dots that `out` does not show as they are.
-// `written_from` is the font fm_write was given. Formats without a reader
-// (C) hold the numbers of their array.
-size_t glyphs_lost(const FmFont& font, const FmFont& written_from, FmFormat format, const Bytes& out) {
+// The glyphs of `font` holding dots that `out` does not show as they are,
+// and the Unicode sequences of `written_from` (the font fm_write was given)
+// that it does not hold. Formats without a reader (C) hold the numbers of
+// their array.
+size_t glyphs_lost(const FmFont& font, const FmFont& written_from, FmFormat format, const Bytes& out,
+                   size_t* sequences_lost) {
     FmFont written;
+    *sequences_lost = written_from.source.sequences;
     bool readable = fm_can_read(format);
     if (readable) {
         FmReadOptions options;
@@ -87,6 +90,7 @@ size_t glyphs_lost(const FmFont& font, const FmFont& written_from, FmFormat form
             options.first = static_cast<int32_t>(written_from.source.first);
         std::string error;
         if (!fm_read(out.data(), out.size(), "", options, &written, &error)) return 0;
+        *sequences_lost -= std::min(*sequences_lost, written.source.sequences);
     }
     uint32_t c_first = 0, c_count = 0;
     if (!readable) fm_c_range(fm_renumbered(font, FM_BY_POSITION), &c_first, &c_count);
@@ -432,7 +436,7 @@ bool save_over(const FmFont& font, const char* name, FmFormat format, const FmWr
         if (!fm_gunzip(out->data(), out->size(), FM_MAX_INFLATED_BYTES, &plain, &ignored)) return true;
         written = &plain;
     }
-    loss->glyphs = glyphs_lost(font, in_place ? base : font, format, *written);
+    loss->glyphs = glyphs_lost(font, in_place ? base : font, format, *written, &loss->sequences);
     if (loss->glyphs) loss->why = in_place && base.source.format == format ? "the file keeps its own glyphs and cell" : row->holds;
     return true;
 }
