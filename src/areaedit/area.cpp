@@ -62,9 +62,9 @@ void clear_source(const CvRect& r, uint32_t source_first) {
             const int gx = x % CV_CELL_DOTS;
             const int gy = y % CV_CELL_DOTS;
             if (number >= first && number - first < SHOWN_NUMBERS) {
-                const uint32_t k = number - first;
-                cv_clear_dot(static_cast<int16_t>((k % CV_ROW_NUMBERS) * CV_CELL_DOTS + gx),
-                             static_cast<int16_t>((k / CV_ROW_NUMBERS) * CV_CELL_DOTS + gy));
+                const int k = static_cast<int>(number - first);
+                cv_clear_dot(static_cast<int16_t>((k % CV_CELLS_X) * CV_CELL_DOTS + gx),
+                             static_cast<int16_t>((k / CV_CELLS_X) * CV_CELL_DOTS + gy));
                 continue;
             }
             uint8_t& row = away[number][static_cast<size_t>(gy)];
