@@ -6,9 +6,25 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "support/kalmo_run.h"
 
 // Runs `kalmo-convert ARGS...`.
 RunResult run_convert(const std::vector<std::string>& args, const RunOptions& options = {});
 // True when `name` is a program on PATH.
 bool have_program(const std::string& name);
+
+// True under ./dev test (KALMO_REQUIRE_TOOLS=1), which installs every tool the
+// tests are checked against: there a missing tool is a fault of the machine.
+bool tools_required();
+
+// Ends a test whose tool (one ./dev installs) is missing: it fails under
+// ./dev test and is skipped elsewhere, saying why either way. `why` is what
+// follows `<<`, as in SKIP_WITHOUT_TOOL(name << " is not installed").
+#define SKIP_WITHOUT_TOOL(why)                                                  \
+    switch (0)                                                                  \
+    case 0:                                                                     \
+    default:                                                                    \
+        if (tools_required()) GTEST_FAIL() << why << " (./dev test installs it)"; \
+        else GTEST_SKIP() << why

@@ -34,6 +34,40 @@ export function coloursOfSnap(bytes) {
   return out;
 }
 
+// A PNG chunk: length, type, data and the CRC-32 of type and data (written
+// here: zlib.crc32 is not in every Node.js the tests run on).
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+export function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+export function pngChunk(type, data) {
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(data.length, 0);
+  head.write(type, 4, 'latin1');
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+  return Buffer.concat([head, data, crc]);
+}
+
+// Ends a test whose tool is missing (Chromium, puppeteer-core, the built
+// page): skipped (status 77) with the reason, but failed under ./dev test
+// (KALMO_REQUIRE_TOOLS=1), which installs and builds them all.
+const SKIP = 77;
+export function skipWithoutTool(reason) {
+  if (process.env.KALMO_REQUIRE_TOOLS === '1') {
+    console.log(`FAIL ${reason} (./dev test installs it)`);
+    process.exit(1);
+  }
+  console.log(`SKIP ${reason}`);
+  process.exit(SKIP);
+}
+
 export const CHROMIUM_FLAGS = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                                '--disable-background-networking', '--disable-component-update',
                                '--disable-sync'];

@@ -9,7 +9,8 @@
 //   node page_test.mjs --kalmo BIN --convert BIN --site DIR [--fonts DIR]
 // (KALMO_WEB_SITE in the environment overrides --site.)
 //
-// Exit status 0 passed, 1 failed, 77 skipped (no Chromium, no page built).
+// Exit status 0 passed, 1 failed, 77 skipped (no Chromium, no page built;
+// under ./dev test those fail instead).
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -17,11 +18,10 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
-import { capture, coloursOfSnap, compareScreens, findChromium, launch, loadPuppeteer, openPage, openScript,
-         runNative, serve } from './browser.mjs';
+import { capture, coloursOfSnap, compareScreens, findChromium, launch, loadPuppeteer, openPage, openScript, pngChunk,
+         runNative, serve, skipWithoutTool } from './browser.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
-const SKIP = 77;
 const STEP_TIMEOUT_MS = 20000;
 const HUGE_TIMEOUT_MS = 120000;  // one Open of a file that inflates or decodes to hundreds of megabytes
 const VIEWPORT = { width: 1400, height: 900 };
@@ -170,14 +170,6 @@ async function failedOpen(t) {
 // sheet), and the editor goes on: it never stops, the page never freezes.
 // A PNG of 8-bit samples (grey 0, RGBA 6) whose row y is row(y).
 function png(width, height, colourType, row) {
-  const chunk = (type, data) => {
-    const head = Buffer.alloc(8);
-    head.writeUInt32BE(data.length, 0);
-    head.write(type, 4, 'latin1');
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(zlib.crc32(Buffer.concat([head.subarray(4), data])), 0);
-    return Buffer.concat([head, data, crc]);
-  };
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
@@ -186,8 +178,8 @@ function png(width, height, colourType, row) {
   const NO_FILTER = Buffer.from([0]);
   const rows = zlib.deflateSync(Buffer.concat(Array.from({ length: height }, (_, y) => [NO_FILTER, row(y)]).flat()),
                                 { level: 9 });
-  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header), chunk('IDAT', rows),
-                        chunk('IEND', Buffer.alloc(0))]);
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), pngChunk('IHDR', header), pngChunk('IDAT', rows),
+                        pngChunk('IEND', Buffer.alloc(0))]);
 }
 
 // Open of each file ends as the native Load does (a message, or the font,
@@ -392,17 +384,14 @@ async function main() {
   const args = parseArgs(process.argv.slice(2));
   const chromium = findChromium();
   if (!chromium) {
-    console.log('SKIP no chromium on PATH (or KALMO_CHROMIUM)');
-    process.exit(SKIP);
+    skipWithoutTool('no chromium on PATH (or KALMO_CHROMIUM)');
   }
   if (!fs.existsSync(path.join(args.site, 'kalmo.wasm'))) {
-    console.log(`SKIP the page is not built in ${args.site}`);
-    process.exit(SKIP);
+    skipWithoutTool(`the page is not built in ${args.site}`);
   }
   const puppeteer = await loadPuppeteer();
   if (!puppeteer) {
-    console.log('SKIP puppeteer-core is not installed in tests/web');
-    process.exit(SKIP);
+    skipWithoutTool('puppeteer-core is not installed in tests/web');
   }
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kalmo-page-'));
   const server = await serve(args.site);
