@@ -22,9 +22,8 @@ bool tools_required();
 // Ends a test whose tool (one ./dev installs) is missing: it fails under
 // ./dev test and is skipped elsewhere, saying why either way. `why` is what
 // follows `<<`, as in SKIP_WITHOUT_TOOL(name << " is not installed").
-#define SKIP_WITHOUT_TOOL(why)                                                  \
-    switch (0)                                                                  \
-    case 0:                                                                     \
-    default:                                                                    \
-        if (tools_required()) GTEST_FAIL() << why << " (./dev test installs it)"; \
-        else GTEST_SKIP() << why
+#define SKIP_WITHOUT_TOOL(why)                                                                          \
+    return ::testing::internal::AssertHelper(                                                           \
+               tools_required() ? ::testing::TestPartResult::kFatalFailure : ::testing::TestPartResult::kSkip, \
+               __FILE__, __LINE__, tools_required() ? "a tool that ./dev test installs is missing" : "Skipped") = \
+               ::testing::Message() << why
