@@ -42,7 +42,7 @@ constexpr const char* HELP =
     "  --base FILE    IN's glyphs replace those of FILE; everything else comes from FILE\n"
     "  --first N      the number of the first glyph of a raw dump (decimal, or hex after 0x)\n"
     "  --scale N      pixels a dot of a PNG sheet (1 to 16)\n"
-    "  --name NAME    the array's name in C source, the font's in BDF (a C identifier; else OUT's base name)\n"
+    "  --name NAME    the array's name in C source, the font's in BDF (a C identifier, no keyword; else OUT's base name)\n"
     "  --info FILE    print the format, cell, glyph count, numbering and Unicode table of FILE\n"
     "  --formats      list the formats\n"
     "  --             the end of the options\n"
@@ -184,9 +184,11 @@ int set_option(const std::string& key, const std::string& value, const std::stri
             return usage_error("bad --first \"" + value + "\"");
     } else if (key == "--scale") {
         long scale;
-        if (!parse_number(value, 1, FM_MAX_SCALE, &scale)) return usage_error("bad --scale \"" + value + "\"");
+        if (!parse_number(value, 1, FM_MAX_SCALE, &scale))
+            return usage_error("bad --scale \"" + value + "\": pixels a dot are 1 to " + std::to_string(FM_MAX_SCALE));
         o->scale = static_cast<int>(scale);
     } else if (key == "--name") {
+        if (fm_is_c_keyword(value)) return usage_error("--name \"" + value + "\" is a C keyword");
         if (!fm_is_identifier(value)) return usage_error("--name \"" + value + "\" is no C identifier");
         o->name = value;
     } else if (key == "--info") {
