@@ -73,8 +73,17 @@ async function openFile(page, work, name, bytes, timeout = STEP_TIMEOUT_MS) {
   fs.writeFileSync(path.join(dir, name), bytes);
   const before = await page.evaluate(() => window.kalmo.frames.length);
   await (await page.$('#open')).uploadFile(path.join(dir, name));
-  await page.waitForFunction((n) => window.kalmo.storedAs && window.kalmo.frames.length > n && window.kalmo.idle(),
-                             { polling: 5, timeout }, before);
+  try {
+    await page.waitForFunction((n) => window.kalmo.storedAs && window.kalmo.frames.length > n && window.kalmo.idle(),
+                               { polling: 5, timeout }, before);
+  } catch (error) {
+    // What the page was at when it did not finish: the test's failure says it.
+    const state = await page.evaluate((n) => JSON.stringify({
+      storedAs: window.kalmo.storedAs, framesDrawn: window.kalmo.frames.length - n, idle: window.kalmo.idle(),
+      message: window.kalmo.message, ended: window.kalmo.ended,
+      status: document.getElementById('status').textContent }), before);
+    throw new Error(`Open of ${name} did not finish (${state}): ${error.message}`);
+  }
   const stored = await page.evaluate(() => window.kalmo.storedAs);
   await page.evaluate(() => { window.kalmo.storedAs = ''; });
   return stored;
