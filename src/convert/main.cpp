@@ -155,6 +155,9 @@ std::string transform_names() {
     return names;
 }
 
+// What --formats says after the table: the converter's own choice of a version.
+constexpr const char* FORMATS_NOTE = "\n--to psf1 and --to psf2 write that version of PSF.\n";
+
 // --help, --version and --formats: they print and end the run.
 bool informational(const std::string& arg) {
     if (arg == "--help" || arg == "-h") {
@@ -164,6 +167,7 @@ bool informational(const std::string& arg) {
         std::printf("%s %s\n", PROGRAM, KALMO_VERSION);
     } else if (arg == "--formats") {
         std::fputs(fm_formats_listing().c_str(), stdout);
+        std::fputs(FORMATS_NOTE, stdout);
     } else {
         return false;
     }

@@ -5,11 +5,8 @@
 // same format, so that everything the model does not hold is kept.
 //
 // Every format is one row of the table in format_table.cpp: its name, its
-// extensions, how its glyphs are numbered, and its reader and writers.
-// Formats: fnt (the editor's 752 bytes), psf (PSF1 and PSF2, Unicode table,
-// gzip), bdf (BDF 2.1), png (sheets of 16 columns of 8x8 cells), hex (Unifont
-// hex lines), draw (Unifont's text drawing), c (a C array, written only) and
-// raw (ROM dumps of 96, 128, 256 or 512 glyphs).
+// extensions, how its glyphs are numbered, and its reader and writers; the
+// table is the one list of them (fm_formats_listing, kalmo-convert --formats).
 #pragma once
 
 #include <cstdint>
