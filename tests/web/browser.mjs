@@ -117,12 +117,16 @@ export function serve(root) {
 }
 
 // Starts Chromium headless with a fresh profile in `profile` (--no-sandbox
-// only when running as root, where its sandbox can not start).
+// only when running as root, where its sandbox can not start), in a UTF-8
+// locale: in another (a bare C locale, as a fresh machine or CI has) it can
+// not take the files of non-ASCII names that the tests hand it.
 // `protocolTimeoutMs` bounds the longest single call into the page.
 export function launch(puppeteer, chromium, profile, viewport, protocolTimeoutMs = 180000) {
   const args = [...CHROMIUM_FLAGS, `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: chromium, headless: true, args, defaultViewport: viewport,
+  const locale = process.env.LC_ALL || process.env.LC_CTYPE || process.env.LANG || '';
+  const env = /utf-?8/i.test(locale) ? process.env : { ...process.env, LC_ALL: 'C.UTF-8' };
+  return puppeteer.launch({ executablePath: chromium, headless: true, args, env, defaultViewport: viewport,
                             userDataDir: profile, protocolTimeout: protocolTimeoutMs });
 }
 
