@@ -126,7 +126,10 @@ TEST(DocsTables, SaveNamesEveryExtensionItWrites) {
     const std::string text = read_file(SOURCE + "/docs/kalmo.1");
     const size_t save = text.find("\n.B Save\n");
     ASSERT_NE(save, std::string::npos);
-    const std::string entry = text.substr(save, text.find("\n.TP", save + 1) - save);
+    // The list in brackets after "the format the name's extension names".
+    const size_t list = text.find("\n.RB ( ", save);
+    ASSERT_NE(list, std::string::npos);
+    const std::string entry = text.substr(list, text.find(')', list) - list);
     std::vector<std::string> named = all_of(entry, R"(\n\.R?BR? (?:\( )?(\.[a-z.]+))");
     std::sort(want.begin(), want.end());
     std::sort(named.begin(), named.end());
