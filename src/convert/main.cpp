@@ -83,7 +83,7 @@ bool read_all(const std::string& name, std::vector<uint8_t>* data, std::string* 
     if (!standard) {
         int16_t recovered = posix_recover_file(name.c_str());
         if (recovered == HOST_FILE_CUT) {
-            *error = name + ": a save into it was cut short, and its journal can not be put back: " + std::strerror(errno);
+            *error = name + ": a save into it is unfinished, and its journal can not be put back: " + std::strerror(errno);
             return false;
         }
         if (recovered == HOST_FILE_RESTORED)
