@@ -520,7 +520,12 @@ def main():
             "  the palette through memory the stores might alias: 1.66 ns a pixel, 15.5× a memcpy. The eight",
             "  pixels of a byte are now stored directly from a local palette: 2.3 times as fast (measured",
             "  against the old code in one run: 540 µs → 230 µs for the whole picture; scale 2 about 15%",
-            "  faster)."]
+            "  faster).",
+            "- A save into the file itself (a file with other hard links) wrote the new bytes over the old",
+            "  ones with nothing to go back to: killed while it held the file open for writing (30 kills a",
+            "  case of `bench/journal_kills.py`, against that code), it left the file neither old nor new 2",
+            "  times of 30 at the same size, 24 growing and 16 shrinking. The old bytes now go to a journal",
+            "  on the disk first, which the next read puts back: 0 (see above)."]
 
     doc += ["", "## Commands", "",
             "    ./dev bench                      # everything: installs what is missing, builds, runs, writes this file",

@@ -345,15 +345,15 @@ uint64_t checksum(const uint8_t* data, size_t size) {
     return sum;
 }
 
-void put_field(uint8_t* header, JournalField field, uint64_t value) {
+void put_field(uint8_t* header, JournalField which, uint64_t value) {
     for (size_t i = 0; i < JOURNAL_FIELD_BYTES; ++i)
-        header[field * JOURNAL_FIELD_BYTES + i] = static_cast<uint8_t>(value >> (BYTE_BITS * i));
+        header[which * JOURNAL_FIELD_BYTES + i] = static_cast<uint8_t>(value >> (BYTE_BITS * i));
 }
 
-uint64_t field(const uint8_t* header, JournalField field) {
+uint64_t field(const uint8_t* header, JournalField which) {
     uint64_t value = 0;
     for (size_t i = 0; i < JOURNAL_FIELD_BYTES; ++i)
-        value |= static_cast<uint64_t>(header[field * JOURNAL_FIELD_BYTES + i]) << (BYTE_BITS * i);
+        value |= static_cast<uint64_t>(header[which * JOURNAL_FIELD_BYTES + i]) << (BYTE_BITS * i);
     return value;
 }
 
