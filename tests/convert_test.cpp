@@ -109,6 +109,10 @@ TEST(Convert, StandardInputAndOutputAndInfo) {
     r = d.convert({"--name", "lat7", "l.psf.gz", "lat.h"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(read_file(d.path("lat.h")).find("static const unsigned char lat7[256][8] = {"), std::string::npos);
+    // A name from OUT that is a C keyword gets "_font" after it: the file compiles.
+    r = d.convert({"l.psf.gz", "int.h"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(read_file(d.path("int.h")).find("static const unsigned char int_font[256][8] = {"), std::string::npos);
     r = d.convert({"--scale", "2", "l.psf.gz", "sheet.png"});
     ASSERT_EQ(r.status, 0) << r.err;
     FmFont sheet = font_of(read_file(d.path("sheet.png")));
@@ -197,6 +201,34 @@ TEST(Convert, ReplacedOutputKeepsItsModeAndLinks) {
     EXPECT_EQ(entries(d.dir), (std::vector<std::string>{"in.psf.gz", "link.hex", "out.hex"}));
 }
 
+// OUT is the format its name says, gzip-compressed when it ends ".gz",
+// whatever the format: never the 752-byte file for a name that says another.
+TEST(Convert, OutIsTheFormatItsNameSaysCompressedForGz) {
+    struct Case {
+        const char* out;
+        const char* format;  // what --info says of it
+    };
+    const Case cases[] = {{"o.hex.gz", "hex, gzip"}, {"o.BDF.GZ", "bdf, gzip"}, {"o.draw.gz", "draw, gzip"},
+                          {"o.png.gz", "png, gzip"}, {"o.fnt.gz", "fnt, gzip"}, {"o.psf.gz", "psf (PSF1), gzip"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        Dir d;
+        write_file(d.path("in.psf.gz"), data_console_font("Lat7-VGA8.psf.gz"));
+        RunResult r = d.convert({"in.psf.gz", c.out});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string plain = gunzip(read_file(d.path(c.out)));
+        EXPECT_FALSE(plain.empty());
+        RunResult info = d.convert({"--info", c.out});
+        ASSERT_EQ(info.status, 0) << info.err;
+        EXPECT_NE(info.out.find(std::string("format: ") + c.format + "\n"), std::string::npos) << info.out;
+        r = d.convert({c.out, "back.fnt"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        RunResult direct = d.convert({"in.psf.gz", "direct.fnt"});
+        ASSERT_EQ(direct.status, 0) << direct.err;
+        EXPECT_TRUE(read_file(d.path("back.fnt")) == read_file(d.path("direct.fnt")));
+    }
+}
+
 TEST(Convert, BadUsageIsStatusTwo) {
     struct Case {
         std::vector<std::string> args;
@@ -209,11 +241,17 @@ TEST(Convert, BadUsageIsStatusTwo) {
         {{"a.fnt", "b", "c", "d"}, "kalmo-convert: 2 operands too many: \"c\" after IN and OUT\n"},
         {{"--to", "gif", "a", "b"}, "kalmo-convert: unknown format \"gif\" (see --formats)\n"},
         {{"--from", "c", "a", "b"}, "kalmo-convert: C source is written only\n"},
-        {{"--scale", "0", "a", "b.png"}, "kalmo-convert: bad --scale \"0\"\n"},
+        {{"--scale", "0", "a", "b.png"}, "kalmo-convert: bad --scale \"0\": pixels a dot are 1 to 16\n"},
+        {{"--scale", "99", "a", "b.png"}, "kalmo-convert: bad --scale \"99\": pixels a dot are 1 to 16\n"},
+        {{"--name", "int", "a", "b.h"}, "kalmo-convert: --name \"int\" is a C keyword\n"},
+        {{"--name", "_Bool", "a", "b.h"}, "kalmo-convert: --name \"_Bool\" is a C keyword\n"},
         {{"--first", "x", "a", "b"}, "kalmo-convert: bad --first \"x\"\n"},
         {{"--bogus", "a", "b"}, "kalmo-convert: unknown option --bogus\n"},
         {{"a", "b", "--to"}, "kalmo-convert: --to needs a value\n"},
         {{"--info", "a", "b"}, "kalmo-convert: --info takes one FILE\n"},
+        // OUT of a format only read is refused before IN is read
+        {{"a", "b.pcf"}, "kalmo-convert: b.pcf: pcf is read only; the formats written are fnt psf bdf png hex draw c raw\n"},
+        {{"a", "b.PCF.gz"}, "kalmo-convert: b.PCF.gz: pcf is read only; the formats written are fnt psf bdf png hex draw c raw\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -34,7 +34,7 @@ TEST(FontFileEveryGlyph, AnEditOfB3SavedAsPsfGz) {
             ASSERT_EQ(saved[i], original[i]) << "byte " << i;
         }
     EXPECT_EQ(static_cast<uint8_t>(saved[b3]), static_cast<uint8_t>(original[b3]) | 0x80);
-    if (!have_program("psfgettable")) GTEST_SKIP() << "psfgettable is not installed";
+    if (!have_program("psfgettable")) SKIP_WITHOUT_TOOL("psfgettable is not installed");
     write_file(s.path("original.psf"), original);
     write_file(s.path("saved.psf"), saved);
     RunOptions options;
@@ -138,8 +138,8 @@ TEST(FontFileEveryGlyph, TheNameFollowsLoadAndInitializeOnly) {
          "\"d\"; \"z\"; esc; \"f\"; \"s\"" + backspaces(5) + "; \"new.fnt\"; return; esc; ctrl+z", "NEW.FNT"},
         {"a refused Load keeps the name of the font on screen",
          "\"f\"; \"l\"; \"tall.psf\"; return; return; esc", "A.FNT"},
-        {"a Load that could not open the file keeps its name", "\"f\"; \"l\"; \"none.fnt\"; return; return; esc",
-         "NONE.FNT"},
+        {"so does a Load that could not open the file", "\"f\"; \"l\"; \"none.fnt\"; return; return; esc",
+         "A.FNT"},
         {"a Load undone puts back the name before it", "\"f\"; \"l\"; \"b.fnt\"; return; esc; ctrl+z", "A.FNT"},
         {"and redone the name after it", "\"f\"; \"l\"; \"b.fnt\"; return; esc; ctrl+z; ctrl+y", "B.FNT"},
         {"an Initialize undone", "\"f\"; \"i\"; \"y\"; esc; ctrl+z", "A.FNT"},

@@ -3,8 +3,8 @@
 // that formats.h chooses. The name is shown upper-cased; the host is given
 // the name as typed, and the file it found or created under it is remembered
 // behind the name shown, so that a Save of the name offered unchanged
-// rewrites that same file. A failed Load leaves the canvas and the font file
-// buffer as they were; a failed Save leaves the old file as it was (the host
+// rewrites that same file. A failed Load leaves the canvas, the font file
+// buffer and the name that goes with them as they were; a failed Save leaves the old file as it was (the host
 // writes all or nothing).
 #include <cstdio>
 #include <cstring>
@@ -42,9 +42,11 @@ constexpr const char* SAVE_EXISTS = "File \"%s\" exists : Overwrite OK?";
 constexpr const char* SAVE_OPEN_ERROR = "File \"%s\" open error.";
 constexpr const char* SAVE_WRITE_ERROR = "File \"%s\":write error.";
 constexpr const char* SAVE_NOT_SAVED = "File \"%s\":%d glyphs not saved.";
+constexpr const char* SAVE_READ_ONLY = "File \"%s\":Save writes %s.";
 
-// Room for the longest text with a 63-character name and a count of glyphs.
-constexpr int MESSAGE_BYTES = 112;
+// Room for the longest text with a 63-character name and a count of glyphs
+// or the list of the formats Save writes.
+constexpr int MESSAGE_BYTES = 128;
 
 // The title and prompt in the header band, then the name edited in place
 // behind the prompt: 0 accepted, -1 cancelled (the name as it was).
@@ -81,14 +83,32 @@ void remember_file(const char* name) {
         std::memcpy(file_path, typed, sizeof typed);
 }
 
-// A text with the current file name in place of %s.
-void format_with_name(char* message, const char* format) {
-    std::snprintf(message, MESSAGE_BYTES, format, current_file_name);
+// Put before the end of a name shortened to fit a message (the interface
+// font is ASCII only).
+constexpr char SHORTENED_MARK = '~';
+
+// The characters of a question's line, the screen's whole width.
+constexpr int QUESTION_CHARS = (GR_MAX_X + 1) / UI_CHAR_WIDTH;
+
+// A text with the current file name in place of %s (and `count` in place of
+// %d). When it is longer than `room` characters (a message shows
+// UI_MESSAGE_CHARS whole), the name is shortened from its front, so that the
+// reason (and "Hit [Enter].") stay in the band.
+template <typename... Count>
+void format_with_name(char* message, int room, const char* format, Count... count) {
+    const int length = std::snprintf(message, MESSAGE_BYTES, format, current_file_name, count...);
+    if (length <= room) return;
+    const size_t cut = static_cast<size_t>(length - room) + 1;  // and a mark in front
+    if (cut >= std::strlen(current_file_name)) return;
+    char shortened[FF_NAME_MAX + 1];
+    shortened[0] = SHORTENED_MARK;
+    std::strcpy(shortened + 1, current_file_name + cut);
+    std::snprintf(message, MESSAGE_BYTES, format, shortened, count...);
 }
 
 void show_message(const char* format) {
     char message[MESSAGE_BYTES];
-    format_with_name(message, format);
+    format_with_name(message, UI_MESSAGE_CHARS, format);
     ui_message(message);
 }
 
@@ -158,8 +178,24 @@ void ff_history_start() {
     ff_title_update();
 }
 
+namespace {
+
+// A Load that failed: its message names the file, then the font on screen
+// stays, and so do its name and the file behind it, so that a Save can not
+// write the font over the file that failed.
+int16_t load_failed(const char* message, const char* font_path) {
+    show_message(message);
+    copy_name(current_file_name, font_name);
+    copy_name(file_path, font_path);
+    return 0;
+}
+
+}  // namespace
+
 int16_t ff_load() {
     if (current_file_name[0] == '\0' && ask_file_name(LOAD_TITLE) < 0) return 0;
+    char font_path[FF_NAME_MAX + 1];
+    copy_name(font_path, file_path);
     remember_file(current_file_name);
     upper_case_name();
 
@@ -168,30 +204,28 @@ int16_t ff_load() {
     const int16_t recovered = host_file_recover(file_path);
     if (recovered == HOST_FILE_RESTORED) show_message(LOAD_RESTORED);
     int16_t handle = recovered == HOST_FILE_CUT ? HOST_NO_FILE : host_file_open(file_path);
-    if (handle == HOST_NO_FILE) {
-        show_message(LOAD_OPEN_ERROR);
-        return 0;
-    }
+    if (handle == HOST_NO_FILE) return load_failed(LOAD_OPEN_ERROR, font_path);
     // The whole file is read first, so that a short, unreadable or unusable
     // file costs the user nothing.
     std::vector<uint8_t> data;
     int16_t whole = read_whole(handle, &data);
     host_file_close(handle);
     FfReadResult read = whole ? ff_read_font_bytes(data.data(), data.size(), current_file_name) : FF_READ_SHORT;
-    if (read == FF_READ_UNUSABLE) {
-        // The font on screen stays, and so does its name: a Save can not
-        // write it over the file refused.
-        show_message(LOAD_NOT_8X8);
-        copy_name(current_file_name, font_name);
-        file_path[0] = '\0';
-        return 0;
-    }
-    if (read != FF_READ_OK) {
-        show_message(LOAD_READ_ERROR);
-        return 0;
-    }
+    if (read == FF_READ_UNUSABLE) return load_failed(LOAD_NOT_8X8, font_path);
+    if (read != FF_READ_OK) return load_failed(LOAD_READ_ERROR, font_path);
     ff_name_goes_with_font();
     return 1;
+}
+
+int16_t ff_load_at_start(const char* name) {
+    ff_set_file_name(name);
+    if (ff_load()) return 1;
+    if (!host_file_exists(name)) {
+        ff_set_file_name(name);
+        remember_file(current_file_name);
+        upper_case_name();
+    }
+    return 0;
 }
 
 int16_t ff_save() {
@@ -210,10 +244,17 @@ int16_t ff_save() {
     }
     upper_case_name();
 
+    // A format that is only read is refused before anything is asked or written.
+    if (!ff_can_save_as(current_file_name)) {
+        char message[MESSAGE_BYTES];
+        std::snprintf(message, MESSAGE_BYTES, SAVE_READ_ONLY, current_file_name, ff_formats_saved());
+        ui_message(message);
+        return 0;
+    }
     // Asked for every existing file, also one we may write but not read.
     if (host_file_exists(file_path)) {
         char question[MESSAGE_BYTES];
-        format_with_name(question, SAVE_EXISTS);
+        format_with_name(question, QUESTION_CHARS, SAVE_EXISTS);
         if (!ui_confirm(question)) return 0;
     }
     // A richer file keeps what it holds beyond the editor's glyphs, as it was
@@ -234,7 +275,7 @@ int16_t ff_save() {
             ff_name_goes_with_font();
             if (not_saved > 0) {
                 char message[MESSAGE_BYTES];
-                std::snprintf(message, MESSAGE_BYTES, SAVE_NOT_SAVED, current_file_name, not_saved);
+                format_with_name(message, UI_MESSAGE_CHARS, SAVE_NOT_SAVED, not_saved);
                 ui_message(message);
             }
             return 1;

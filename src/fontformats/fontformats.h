@@ -5,11 +5,8 @@
 // same format, so that everything the model does not hold is kept.
 //
 // Every format is one row of the table in format_table.cpp: its name, its
-// extensions, how its glyphs are numbered, and its reader and writers.
-// Formats: fnt (the editor's 752 bytes), psf (PSF1 and PSF2, Unicode table,
-// gzip), bdf (BDF 2.1), png (sheets of 16 columns of 8x8 cells), hex (Unifont
-// hex lines), draw (Unifont's text drawing), c (a C array, written only) and
-// raw (ROM dumps of 96, 128, 256 or 512 glyphs).
+// extensions, how its glyphs are numbered, and its reader and writers; the
+// table is the one list of them (fm_formats_listing, kalmo-convert --formats).
 #pragma once
 
 #include <cstdint>
@@ -78,8 +75,9 @@ const char* fm_format_name(FmFormat format);
 // The format named (the names above, and "psf1" and "psf2", which are psf);
 // FM_NONE if none.
 FmFormat fm_format_by_name(const char* name);
-// The format a file name's extension names, without regard to case; FM_NONE
-// for any other name (the caller's default applies).
+// The format a file name's extension names, without regard to case, also
+// before a ".gz" (".hex.gz" is hex, compressed); FM_NONE for any other name
+// (the caller's default applies).
 FmFormat fm_format_of_name(const char* name);
 // 1 when the name ends ".gz" (without regard to case).
 bool fm_name_is_gzip(const char* name);
@@ -89,6 +87,9 @@ bool fm_can_write(FmFormat format);
 // The table of formats as lines for a listing, and their names "fnt, psf, ...".
 std::string fm_formats_listing();
 std::string fm_format_names();
+// The names of the formats that are written, "fnt psf bdf ...", for a
+// message that refuses a read-only one.
+std::string fm_writable_format_names();
 
 // ---- Reading ------------------------------------------------------------------
 // The format recognised by content (gzip looked into); FM_NONE when none.
@@ -143,14 +144,16 @@ void fm_merge(FmFont* base, const FmFont& from);
 // ---- Writing ------------------------------------------------------------------
 struct FmWriteOptions {
     int psf_version = 0;  // 1 or 2; 0: the source's when it is a PSF, else 2
-    bool gzip = false;    // compress (psf)
+    bool gzip = false;    // compress (any format: a name ending ".gz")
     int scale = 0;        // pixels a dot (png); 0: the source's, else 1
     std::string name;     // the array's name (c), the font's name (bdf); "" for the default
 };
 // The array name of a C file written to `path`: its base name without
-// extensions, made a C identifier ("1-font.h" -> "_1_font").
+// extensions, made a C identifier ("1-font.h" -> "_1_font", "int.h" -> "int_font").
 std::string fm_c_name(const char* path);
-// A C identifier: a letter or "_", then letters, digits and "_".
+// A C keyword ("int", "static", "_Bool"...).
+bool fm_is_c_keyword(const std::string& name);
+// A C identifier: a letter or "_", then letters, digits and "_"; no keyword.
 bool fm_is_identifier(const std::string& name);
 // The file's bytes of `font` in `format`. A font read from that same format
 // (and PSF version) is written by rewriting its bytes: only its glyphs are

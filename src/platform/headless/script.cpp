@@ -4,7 +4,7 @@
 #include "platform/headless/script.h"
 
 #include "platform/headless/script_suggest.h"
-#include "platform/shown_text.h"
+#include "base/shown_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -82,7 +82,7 @@ std::string describe_char(char c) {
 }  // namespace
 
 std::string script_shown(std::string_view text) {
-    std::string shown = pf_shown(text.substr(0, SCRIPT_SHOWN_MAX));
+    std::string shown = base_shown(text.substr(0, SCRIPT_SHOWN_MAX));
     if (text.size() > SCRIPT_SHOWN_MAX) shown += SHOWN_CUT;
     return shown;
 }
@@ -321,6 +321,10 @@ void parse_line(const RawLine& raw, ScriptLine* line, std::string* message) {
             parse_idle(in, &step, message);
         } else if (word == "snap" || word == "png") {
             parse_screen_file(word, in, &step, message);
+        } else if (word == std::string(1, KEYS_LINE_END)) {
+            // Only a --keys text is split at it, before its steps are read.
+            *message = "unknown step \"" + word + "\": \"" + word +
+                       "\" separates lines only in --keys, not in a script file";
         } else {
             *message = "unknown step \"" + script_shown(word) + "\"";
             const std::string hint = script_suggestion(word, step_names());
