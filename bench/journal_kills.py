@@ -221,12 +221,13 @@ def section(values):
     total = lambda key: sum(int(values[f"kills_{n}_{key}"]) for n in names)
     lines += ["", f"Neither old nor new after the read: **{total('neither')}** of {total('kills')} kills. "
               f"Journals left after the read: {total('journal_after_read')}; reads that failed: "
-              f"{total('read_failed')}; the two names split into two files: {total('link_split')}.",
-              "A file the kill left neither old nor new always had its journal beside it, and the read put",
-              "the old bytes back. A kill after the new bytes were whole but before the journal was removed",
-              "also leaves it, and the read takes the save back, as a database does with a transaction not",
-              "committed; a kill while the journal was being written leaves one that is not whole, which the",
-              "read removes, the file not yet touched."]
+              f"{total('read_failed')}; the two names split into two files: {total('link_split')}."]
+    if total("neither") == 0:
+        lines += ["A file the kill left neither old nor new always had its whole journal beside it, and the read",
+                  "put the old bytes back. A kill after the new bytes were whole but before the journal was",
+                  "removed leaves it too, and the read takes the save back, as a database does with a",
+                  "transaction not committed; a kill while the journal was being written leaves one that is not",
+                  "whole, which the read removes, the file not yet touched."]
     return lines
 
 
