@@ -383,6 +383,7 @@
   // start (?record=1), so that the recording replays from the same font;
   // switched off, the recording ends and Download gives it.
   const RECORDING = '/kalmo/recording.kms';
+  const recordArguments = () => (page.recording ? ['--record', RECORDING] : []);
   function showRecording() {
     record.setAttribute('aria-pressed', page.recording ? 'true' : 'false');
     record.title = page.recording ? 'Recording: switch off to end it; Download then gives it'
@@ -485,7 +486,7 @@
   let errors = '';  // what the program wrote to standard error
   window.Module = {
     page,
-    arguments: (page.recording ? ['--record', RECORDING] : []).concat(page.font !== null ? ['--', page.font] : []),
+    arguments: recordArguments().concat(page.font !== null ? ['--', page.font] : []),
     print: (text) => console.log(text),
     printErr: (text) => {
       console.error(text);
@@ -495,7 +496,7 @@
     postRun: () => {
       if (numbers || !page.font) return;  // the editor started, or nothing was refused
       status.textContent = errors.trim();
-      window.Module.callMain([]);
+      window.Module.callMain(recordArguments());
     },
     // The program can not go on (it ran out of memory, say): the page says so.
     onAbort: (what) => {
