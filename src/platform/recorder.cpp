@@ -12,7 +12,7 @@
 #include "platform/host.h"
 #include "platform/host_keys.h"
 #include "platform/sha256.h"
-#include "platform/shown_text.h"
+#include "base/shown_text.h"
 
 namespace {
 
