@@ -185,7 +185,7 @@ namespace {
 std::string header_text() {
     const char* font = session.has_font ? session.font.c_str() : nullptr;
     std::string header = "# " + session.version + ": a recording; replay it with kalmo --headless --script FILE";
-    header += font ? " " + pf_shown(font) + "\n" : "\n";
+    header += font ? " " + base_shown(font) + "\n" : "\n";
     if (!font) {
         header += "# font: none given (the built-in font)\n";
     } else {
@@ -193,7 +193,7 @@ std::string header_text() {
         const std::string text = file_text(font, &found);
         Sha256 digest;
         digest.add(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-        header += "# font: " + pf_shown(font) + (found ? " sha256 " + digest.hex() : " (can not be read)") + "\n";
+        header += "# font: " + base_shown(font) + (found ? " sha256 " + digest.hex() : " (can not be read)") + "\n";
     }
     bool found = false;
     const std::string config = file_text(CONFIG_FILE, &found);
@@ -205,11 +205,11 @@ std::string header_text() {
         while (start < config.size()) {
             size_t end = config.find('\n', start);
             if (end == std::string::npos) end = config.size();
-            header += "#   " + pf_shown(std::string_view(config).substr(start, end - start)) + "\n";
+            header += "#   " + base_shown(std::string_view(config).substr(start, end - start)) + "\n";
             start = end + 1;
         }
     }
-    header += "# host: " + session.host + (session.options.empty() ? "" : " " + pf_shown(session.options)) + "\n";
+    header += "# host: " + session.host + (session.options.empty() ? "" : " " + base_shown(session.options)) + "\n";
     return header;
 }
 
