@@ -125,7 +125,8 @@ const ShownPage& shared() {
 bool fits(const ShownPage& p, size_t rows) {
     if (std::string_view(p.title).size() + std::string_view(TITLE_PREFIX).size() > TEXT_COLUMNS) return false;
     for (const UiHelpLine& line : p.lines)
-        if (line.keys.size() >= KEY_COLUMNS || std::string_view(line.what).size() > TEXT_COLUMNS - KEY_COLUMNS)
+        if (line.keys.size() > static_cast<size_t>(KEY_COLUMNS - KEY_GAP) ||
+            std::string_view(line.what).size() > static_cast<size_t>(TEXT_COLUMNS - KEY_COLUMNS))
             return false;
     return p.lines.size() <= rows;
 }
