@@ -45,6 +45,8 @@ FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* na
     FmFont font;
     std::string error;
     FmKnown known = size == FF_SIZE ? FM_KNOWN_NOT : fm_read_known(data, size, name, &font, &error);
+    // The editor's cells are 8x8: a taller font is read, but not edited.
+    if (known == FM_KNOWN_READ && !fm_is_8x8(font, name, &error)) known = FM_KNOWN_UNUSABLE;
     if (known == FM_KNOWN_UNUSABLE) return FF_READ_UNUSABLE;
     if (known == FM_KNOWN_NOT && size < FF_SIZE) return FF_READ_SHORT;
     if (known == FM_KNOWN_READ) {

@@ -76,14 +76,15 @@ bool fm_write_c(const FmFont& font, const FmWriteOptions& options, Bytes* out, s
     uint32_t first, count;
     fm_c_range(font, &first, &count);
     std::string id = identifier(options.name);
-    std::string text = fm_format("/* %s: %u glyphs of 8x8 dots from 0x%02X, a byte a row from the top, "
+    const int height = font.height;
+    std::string text = fm_format("/* %s: %u glyphs of 8x%d dots from 0x%02X, a byte a row from the top, "
                                  "bit 7 the leftmost dot */\n",
-                                 id.c_str(), count, first);
-    text += fm_format("static const unsigned char %s[%u][8] = {\n", id.c_str(), count);
+                                 id.c_str(), count, height, first);
+    text += fm_format("static const unsigned char %s[%u][%d] = {\n", id.c_str(), count, height);
     for (uint32_t number = first; number < first + count; ++number) {
         const FmGlyph* glyph = fm_glyph_at(font, number);
         text += "    {";
-        for (int r = 0; r < FM_CELL; ++r) text += fm_format("%s0x%02X", r ? ", " : "", glyph ? glyph->rows[r] : 0);
+        for (int r = 0; r < height; ++r) text += fm_format("%s0x%02X", r ? ", " : "", glyph ? glyph->rows[r] : 0);
         text += "},";
         if (number >= 0x20 && number < 0x7F && number != '\\')
             text += fm_format(" /* 0x%02X '%c' */\n", number, static_cast<char>(number));

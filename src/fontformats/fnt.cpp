@@ -28,7 +28,12 @@ bool fm_read_fnt(const FmIn& in, const FmReadOptions&, FmFont* font, std::string
 }
 
 // A number the font lacks is a blank glyph.
-bool fm_write_fnt(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
+// It holds 8x8 glyphs (a shorter cell gains blank rows); a taller font is refused.
+bool fm_write_fnt(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string* error) {
+    if (font.height > FM_CELL) {
+        *error = fm_format("glyphs are %dx%d, not %dx%d", font.width, font.height, FM_CELL, FM_CELL);
+        return false;
+    }
     out->assign(FNT_SIZE, 0);
     for (uint32_t number = FNT_FIRST; number <= FNT_LAST; ++number)
         if (const FmGlyph* glyph = fm_glyph_at(font, number))

@@ -23,27 +23,27 @@ constexpr const char* PCF_EXTENSIONS[] = {".pcf", ".pcf.gz", nullptr};
 // Detection tries the rows in this order.
 constexpr FmFormatRow FORMATS[] = {
     {FM_FNT, "fnt", FNT_EXTENSIONS, FM_BY_POSITION, nullptr, fm_read_fnt, fm_write_fnt, nullptr,
-     "the editor's 752 bytes, glyphs 0x21-0x7E (also any other name)",
+     "the editor's 752 bytes, glyphs 0x21-0x7E of 8x8 (also any other name)",
      "fnt holds 0x21 to 0x7E only"},
     {FM_PSF, "psf", PSF_EXTENSIONS, FM_BY_POSITION, fm_detect_psf, fm_read_psf, fm_write_psf, fm_rewrite_psf,
-     "PSF1 and PSF2 with a Unicode table, gzip",
+     "PSF1 and PSF2 with a Unicode table, gzip; 8x1 to 8x32",
      "a console font holds 512 glyphs"},
     {FM_BDF, "bdf", BDF_EXTENSIONS, FM_BY_CODE, fm_detect_bdf, fm_read_bdf, fm_write_bdf, fm_rewrite_bdf,
-     "BDF 2.1 with a bounding box of at most 8x8", "a glyph without a code has no place"},
+     "BDF 2.1; 8x1 to 8x32, the bounding box's height", "a glyph without a code has no place"},
     {FM_PCF, "pcf", PCF_EXTENSIONS, FM_BY_CODE, fm_detect_pcf, fm_read_pcf, nullptr, nullptr,
-     "X11's compiled bitmap fonts, gzip; read only", ""},
+     "X11's compiled bitmap fonts, gzip; 8x1 to 8x32; read only", ""},
     {FM_PNG, "png", PNG_EXTENSIONS, FM_BY_POSITION, fm_detect_png, fm_read_png, fm_write_png, nullptr,
-     "16 columns of 8x8 cells: 6 rows from 0x20, 8 or 16 rows from 0x00",
+     "16 columns of 8x8 cells (8xH with --height H, 1 to 32): 6 rows from 0x20, 8 or 16 rows from 0x00",
      "a sheet holds 0x00 to 0xFF only"},
     {FM_HEX, "hex", HEX_EXTENSIONS, FM_BY_CODE, fm_detect_hex, fm_read_hex, fm_write_hex, nullptr,
-     "Unifont hex lines of 8x8 glyphs: 0041:183C66667E666600",
+     "Unifont hex lines: 8x16 (16x16 counted, not read), 8x8 0041:183C66667E666600, 8x1 to 8x31",
      "a glyph without a code has no place"},
     {FM_DRAW, "draw", DRAW_EXTENSIONS, FM_BY_CODE, fm_detect_draw, fm_read_draw, fm_write_draw, nullptr,
-     "Unifont's hexdraw text drawing", "a glyph without a code has no place"},
+     "Unifont's hexdraw text drawing; 8x1 to 8x32", "a glyph without a code has no place"},
     {FM_C, "c", C_EXTENSIONS, FM_BY_POSITION, nullptr, nullptr, fm_write_c, nullptr,
-     "static const unsigned char NAME[N][8]", "an array holds 0x00 to 0xFF only"},
+     "static const unsigned char NAME[N][H]; 8x1 to 8x32", "an array holds 0x00 to 0xFF only"},
     {FM_RAW, "raw", RAW_EXTENSIONS, FM_BY_POSITION, nullptr, fm_read_raw, fm_write_raw, fm_rewrite_raw,
-     "768, 1024, 2048 or 4096 bytes; written as 2048 (4096 for more than 256 glyphs)",
+     "768, 1024, 2048 or 4096 bytes of 8x8, 256 glyphs of 8x9 to 8x32 by size, any with --height; written as 256 glyphs (512 for more)",
      "a dump holds 0x000 to 0x1FF only"},
 };
 
@@ -56,7 +56,6 @@ constexpr Alias ALIASES[] = {{"psf1", FM_PSF}, {"psf2", FM_PSF}};
 
 constexpr const char* GZIP_EXTENSION = ".gz";
 constexpr size_t FNT_SIZE = 752;
-constexpr size_t RAW_SIZES[] = {768, 1024, 2048, 4096};
 constexpr int LISTING_NAME_COLUMNS = 6;
 constexpr int LISTING_GAP = 2;  // spaces after the widest list of extensions
 
@@ -132,7 +131,7 @@ FmFormat fm_detect_plain(const uint8_t* data, size_t size) {
 
 FmFormat fm_format_of_size(size_t size) {
     if (size == FNT_SIZE) return FM_FNT;
-    if (std::find(std::begin(RAW_SIZES), std::end(RAW_SIZES), size) != std::end(RAW_SIZES)) return FM_RAW;
+    if (fm_raw_size(size)) return FM_RAW;
     return FM_NONE;
 }
 

@@ -99,6 +99,8 @@ void fm_c_range(const FmFont& font, uint32_t* first, uint32_t* count);
 bool fm_read_raw(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
 bool fm_write_raw(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
 bool fm_rewrite_raw(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
+// A dump of this size is known by it (its cell and first number).
+bool fm_raw_size(size_t size);
 
 bool fm_read_pcf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
 

@@ -203,7 +203,7 @@ void place_glyph(const uint8_t* bits, size_t row_bytes, uint32_t format, const M
     int row0 = box.ascent - m.ascent, col0 = m.left - box.left;
     std::vector<uint8_t> row(row_bytes);
     // Only the rows that land in the model's cell are read.
-    const int first = std::max(0, -row0), last = std::min(height, FM_CELL - row0);
+    const int first = std::max(0, -row0), last = std::min(height, FM_MAX_HEIGHT - row0);
     for (int r = first; r < last; ++r) {
         std::memcpy(row.data(), bits + static_cast<size_t>(r) * row_bytes, row_bytes);
         if (swap)
@@ -212,7 +212,7 @@ void place_glyph(const uint8_t* bits, size_t row_bytes, uint32_t format, const M
         if (invert)
             for (uint8_t& b : row) b = reversed(b);
         int y = row0 + r;
-        if (y < 0 || y >= FM_CELL) continue;
+        if (y < 0 || y >= FM_MAX_HEIGHT) continue;
         for (int x = std::max(0, -col0); x < std::min(width, FM_CELL - col0); ++x) {
             int cx = col0 + x;
             if (row[static_cast<size_t>(x / BYTE_BITS)] & (0x80 >> (x % BYTE_BITS)))
@@ -329,8 +329,9 @@ bool fm_read_pcf(const FmIn& in, const FmReadOptions& options, FmFont* font, std
     Metric box = font_box(metrics);
     font->width = box.right - box.left;
     font->height = box.ascent + box.descent;
-    if (!options.any_cell && (font->width > FM_CELL || font->height > FM_CELL)) {
-        *error = fm_format("font bounding box %dx%d is larger than 8x8", font->width, font->height);
+    if (!options.any_cell && (font->width > FM_CELL || font->height > FM_MAX_HEIGHT)) {
+        *error = fm_format("font bounding box %dx%d is larger than %dx%d", font->width, font->height, FM_CELL,
+                           FM_MAX_HEIGHT);
         return false;
     }
     if (!read_bitmaps(in, tables, metrics, codes, box, font, error)) return false;
