@@ -89,12 +89,15 @@ inline std::string gunzip(const std::string& data) {
     return status == Z_STREAM_END ? out : "";
 }
 
+// The rows of a glyph a test compares: 8, or the font's cell when taller.
+inline size_t rows_kept(const FmFont& font) { return static_cast<size_t>(std::min(std::max(font.height, FM_CELL), FM_MAX_HEIGHT)); }
+
 // Code -> rows of every code a font shows.
 using CodeMap = std::map<uint32_t, std::string>;
 inline CodeMap code_map(const FmFont& font) {
     CodeMap map;
     for (const FmGlyph& g : font.glyphs) {
-        std::string rows(reinterpret_cast<const char*>(g.rows), FM_MAX_HEIGHT);
+        std::string rows(reinterpret_cast<const char*>(g.rows), rows_kept(font));
         if (fm_codes_are_numbers(font)) map.emplace(g.number, rows);
         for (uint32_t c : g.codes) map.emplace(c, rows);
     }
@@ -103,14 +106,14 @@ inline CodeMap code_map(const FmFont& font) {
 // Number -> rows of every glyph of a font.
 inline CodeMap number_map(const FmFont& font) {
     CodeMap map;
-    for (const FmGlyph& g : font.glyphs) map.emplace(g.number, std::string(reinterpret_cast<const char*>(g.rows), FM_MAX_HEIGHT));
+    for (const FmGlyph& g : font.glyphs) map.emplace(g.number, std::string(reinterpret_cast<const char*>(g.rows), rows_kept(font)));
     return map;
 }
 inline std::set<std::string> distinct_glyphs(const FmFont& font) {
     std::set<std::string> set;
     for (const FmGlyph& g : font.glyphs)
         if (fm_codes_are_numbers(font) || !g.codes.empty())
-            set.insert(std::string(reinterpret_cast<const char*>(g.rows), FM_MAX_HEIGHT));
+            set.insert(std::string(reinterpret_cast<const char*>(g.rows), rows_kept(font)));
     return set;
 }
 
@@ -119,8 +122,8 @@ inline std::set<std::string> distinct_glyphs(const FmFont& font) {
 inline size_t console_glyph_count(const FmFont& font) {
     std::set<std::string> bitmaps;
     for (const FmGlyph& g : font.glyphs) {
-        std::string rows(reinterpret_cast<const char*>(g.rows), FM_MAX_HEIGHT);
-        if (fm_codes_are_numbers(font) || !g.codes.empty() || rows != std::string(FM_MAX_HEIGHT, '\0')) bitmaps.insert(rows);
+        std::string rows(reinterpret_cast<const char*>(g.rows), rows_kept(font));
+        if (fm_codes_are_numbers(font) || !g.codes.empty() || rows != std::string(rows.size(), '\0')) bitmaps.insert(rows);
     }
     return bitmaps.size() <= 256 ? 256 : 512;
 }
