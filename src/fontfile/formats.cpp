@@ -67,7 +67,7 @@ bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_si
                    int* not_saved) {
     *not_saved = 0;
     FmFormat format = fm_format_of_name(name);
-    if (format == FM_NONE || format == FM_FNT || !fm_can_write(format)) {
+    if (format == FM_NONE || format == fm_editor_format() || !fm_can_write(format)) {
         ff_from_canvas();
         for (const CvGlyph& glyph : cv_font_glyphs())
             if (has_dots(glyph) && (glyph.number < static_cast<uint32_t>(FF_FIRST) ||

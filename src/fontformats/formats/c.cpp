@@ -11,6 +11,7 @@ namespace {
 constexpr uint32_t EDITOR_FIRST = 0x21, EDITOR_LAST = 0x7E;
 constexpr uint32_t FULL_GLYPHS = 256;
 constexpr const char* DEFAULT_NAME = "font";
+constexpr const char* C_EXTENSIONS[] = {".h", ".c", nullptr};
 
 bool is_identifier_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -27,22 +28,8 @@ std::string identifier(const std::string& name) {
     return id;
 }
 
-}  // namespace
-
-bool fm_is_identifier(const std::string& name) {
-    if (name.empty() || is_digit(name[0])) return false;
-    for (char c : name)
-        if (!is_identifier_char(c)) return false;
-    return true;
-}
-
-std::string fm_c_name(const char* path) {
-    const char* base = std::strrchr(path, '/');
-    std::string name = base ? base + 1 : path;
-    return identifier(name.substr(0, name.find('.')));
-}
-
-void fm_c_range(const FmFont& font, uint32_t* first, uint32_t* count) {
+// The numbers the array of a font (numbered by position) holds.
+void c_range(const FmFont& font, uint32_t* first, uint32_t* count) {
     *first = EDITOR_FIRST;
     *count = EDITOR_LAST - EDITOR_FIRST + 1;
     for (const FmGlyph& glyph : font.glyphs)
@@ -53,9 +40,9 @@ void fm_c_range(const FmFont& font, uint32_t* first, uint32_t* count) {
         }
 }
 
-bool fm_write_c(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string*) {
+bool write_c(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string*) {
     uint32_t first, count;
-    fm_c_range(font, &first, &count);
+    c_range(font, &first, &count);
     std::string id = identifier(options.name);
     std::string text = fm_format("/* %s: %u glyphs of 8x8 dots from 0x%02X, a byte a row from the top, "
                                  "bit 7 the leftmost dot */\n",
@@ -75,3 +62,30 @@ bool fm_write_c(const FmFont& font, const FmWriteOptions& options, Bytes* out, s
     fm_append(out, text);
     return true;
 }
+
+}  // namespace
+
+bool fm_is_identifier(const std::string& name) {
+    if (name.empty() || is_digit(name[0])) return false;
+    for (char c : name)
+        if (!is_identifier_char(c)) return false;
+    return true;
+}
+
+std::string fm_c_name(const char* path) {
+    const char* base = std::strrchr(path, '/');
+    std::string name = base ? base + 1 : path;
+    return identifier(name.substr(0, name.find('.')));
+}
+
+extern const FmFormatRow fm_format_c = {
+    .name = "c",
+    .extensions = C_EXTENSIONS,
+    .numbering = FM_BY_POSITION,
+    .order = 80,
+    .about = "static const unsigned char NAME[N][8]",
+    .write = write_c,
+    .holds = "an array holds 0x00 to 0xFF only",
+    .called = "C source",
+    .numbers_written = c_range,
+};
