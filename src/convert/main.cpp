@@ -298,7 +298,11 @@ int convert(const Options& o) {
     const std::string& out = o.files[1];
     FmFormat to = o.to;
     if (to == FM_NONE) to = out == STANDARD_STREAM ? fm_editor_format() : fm_format_of_name(out.c_str());
-    if (to == FM_NONE || !fm_can_write(to)) to = fm_editor_format();
+    // A name of a format that is only read is refused before anything is read or written.
+    if (to != FM_NONE && !fm_can_write(to))
+        return usage_error(out + ": " + fm_format_name(to) + " is read only; the formats written are " +
+                           fm_writable_format_names());
+    if (to == FM_NONE) to = fm_editor_format();
 
     FmFont font;
     std::string error;

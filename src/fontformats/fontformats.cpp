@@ -213,6 +213,11 @@ bool read_font(FmIn file, Bytes* owned, const char* name, const FmReadOptions& o
         owned = &inflated;
     }
     FmFormat format = options.from != FM_NONE ? options.from : fm_detect_plain(file.data(), file.size());
+    // Compressed, 752 bytes are the editor's own as they are uncompressed.
+    if (unknown && unknown->stop && format == FM_NONE && gzip) {
+        FmFormat sized = fm_format_of_size(file.size());
+        if (sized && sized->size_over_name) format = sized;
+    }
     if (unknown && unknown->stop && format == FM_NONE) {
         // A raw dump has no content to know it by: its name and size tell.
         FmFormat named = fm_format_of_name(name);
@@ -390,7 +395,7 @@ bool fm_write(const FmFont& font, FmFormat format, const FmWriteOptions& options
         ok = row->write(font, options, out, error);
     else
         ok = row->write(fm_renumbered(font, row->numbering), options, out, error);
-    if (!ok || !row->gzip || !options.gzip) return ok;
+    if (!ok || !options.gzip) return ok;
     Bytes plain = std::move(*out);
     if (fm_gzip(plain, out)) return true;
     *error = "the compression failed";
@@ -414,7 +419,7 @@ bool save_over(const FmFont& font, const char* name, FmFormat format, const FmWr
     }
     Bytes plain;
     const Bytes* written = out;
-    if (row->gzip && options.gzip) {
+    if (options.gzip) {
         if (!fm_gunzip(out->data(), out->size(), FM_MAX_INFLATED_BYTES, &plain, &ignored)) return true;
         written = &plain;
     }

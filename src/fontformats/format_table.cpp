@@ -5,6 +5,8 @@
 // and fm_write.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "fontformats/formats_internal.h"
 
@@ -20,6 +22,7 @@ constexpr FmFormat LISTED[] = {
 #undef KALMO_FORMAT
 };
 
+constexpr const char* GZIP_EXTENSION = ".gz";
 constexpr int LISTING_NAME_COLUMNS = 6;
 constexpr int LISTING_GAP = 2;  // spaces after the widest list of extensions
 
@@ -79,7 +82,9 @@ FmFormat fm_editor_format() {
     return FM_NONE;
 }
 
-// The longest extension that ends the name wins (".psf.gz" over a ".gz" of none).
+// The longest extension that ends the name wins (".psf.gz" over a ".gz" of
+// none); a name that ends ".gz" after none is of the format it names before
+// it (".hex.gz" is hex).
 FmFormat fm_format_of_name(const char* name) {
     FmFormat best = FM_NONE;
     size_t best_length = 0;
@@ -89,10 +94,11 @@ FmFormat fm_format_of_name(const char* name) {
                 best = row;
                 best_length = std::strlen(*e);
             }
-    return best;
+    if (best != FM_NONE || !fm_name_is_gzip(name)) return best;
+    return fm_format_of_name(std::string(name, std::strlen(name) - std::strlen(GZIP_EXTENSION)).c_str());
 }
 
-bool fm_name_is_gzip(const char* name) { return ends_with_ignoring_case(name, ".gz"); }
+bool fm_name_is_gzip(const char* name) { return ends_with_ignoring_case(name, GZIP_EXTENSION); }
 
 FmNumbering fm_numbering(FmFormat format) { return format ? format->numbering : FM_BY_POSITION; }
 
@@ -142,5 +148,12 @@ std::string fm_formats_listing() {
 std::string fm_format_names() {
     std::string text;
     for (FmFormat row : fm_formats()) text += std::string(text.empty() ? "" : ", ") + row->name;
+    return text;
+}
+
+std::string fm_writable_format_names() {
+    std::string text;
+    for (FmFormat row : fm_formats())
+        if (row->write) text += std::string(text.empty() ? "" : " ") + row->name;
     return text;
 }

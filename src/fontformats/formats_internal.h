@@ -65,7 +65,7 @@ struct FmFormatRow {
     bool lays_out_codes = false;
     // A file rewritten in place keeps its count of glyphs: none can be added.
     bool keeps_glyph_count = false;
-    // Written gzip-compressed when the options ask; a damaged gzip stream is taken for one.
+    // A damaged gzip stream is taken for a file of it (what is shipped compressed).
     bool gzip = false;
     // Another name of the format and what it asks of the writer (psf1); false for any other name.
     bool (*alias)(const char* name, FmWriteOptions* options) = nullptr;
@@ -80,7 +80,7 @@ struct FmFormatRow {
 FmFormat fm_detect_plain(const uint8_t* data, size_t size);
 // The format a file of this size and no known content is (fnt, raw); FM_NONE when none.
 FmFormat fm_format_of_size(size_t size);
-// The first format written gzip-compressed when asked.
+// The format a damaged gzip stream is taken for.
 FmFormat fm_gzip_format();
 
 // The source's layout record of type Layout (the reading format's own), or
