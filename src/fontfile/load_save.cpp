@@ -3,8 +3,7 @@
 // that formats.h chooses. The name is shown upper-cased; the host is given
 // the name as typed, and the file it found or created under it is remembered
 // behind the name shown, so that a Save of the name offered unchanged
-// rewrites that same file. A failed Load leaves the canvas and the font file
-// buffer as they were; a failed Save leaves the old file as it was (the host
+// rewrites that same file. A failed Load leaves the editor's font as it was; a failed Save leaves the old file as it was (the host
 // writes all or nothing).
 #include <cstdio>
 #include <cstring>
@@ -140,7 +139,6 @@ void ff_init() {
     file_path[0] = '\0';
     font_name[0] = '\0';
     ff_title_forget();
-    std::memset(ff_buffer(), 0, FF_SIZE);
     ff_forget_loaded_font();
 }
 
