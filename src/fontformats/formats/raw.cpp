@@ -20,7 +20,9 @@ constexpr const char* RAW_EXTENSIONS[] = {".rom", ".bin", nullptr};
 // A dump keeps the number of its first glyph, where a rewrite puts its glyphs back.
 struct RawLayout : FmLayout {
     uint32_t first = 0;
-    long field(const char* name) const override { return std::strcmp(name, "first") == 0 ? first : -1; }
+    long field(const char* name) const override {
+        return std::strcmp(name, "first") == 0 ? static_cast<long>(first) : -1;
+    }
 };
 
 // options.first: the number of glyph 0, or -1 for the one its size implies.
