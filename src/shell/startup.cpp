@@ -53,8 +53,7 @@ int kalmo_main(int argc, const char* const argv[]) {
     cv_home();
     ff_default();
     if (argc == ONE_ARGUMENT) {
-        ff_set_file_name(argv[1]);
-        ff_load();
+        ff_load_at_start(argv[1]);
     }
     // The font at start is no step, and it is what the file holds.
     ff_history_start();
