@@ -420,7 +420,22 @@ bool read_psf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::s
     return true;
 }
 
-bool write_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string*);
+bool write_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string*) {
+    int version = options.psf_version;
+    const PsfSource* source = fm_layout<PsfSource>(font.source);
+    if (version == 0) version = source ? source->version : NEW_VERSION;
+    // A font numbered by position keeps its glyphs in their places (as many
+    // as a console loads); one numbered by code is laid out for the console.
+    // Either way the glyphs past the 512 a console loads are not written.
+    if (font.numbering == FM_BY_POSITION) return write_new(positions(font), version, out);
+    std::vector<FmGlyph> glyphs;
+    if (!font.unicode)
+        positional_glyphs(font, &glyphs);
+    else
+        glyphs = unicode_glyphs(font);
+    glyphs.resize(std::min(glyphs.size(), CONSOLE_LARGE));
+    return write_new(glyphs, version, out);
+}
 
 // A PSF of the other version asked for is written anew.
 bool rewrite_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error) {
@@ -440,23 +455,6 @@ bool rewrite_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, 
             std::memcpy(out->data() + layout.glyph_offset + glyph.number * layout.charsize, glyph.rows,
                         static_cast<size_t>(layout.height));
     return true;
-}
-
-bool write_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string*) {
-    int version = options.psf_version;
-    const PsfSource* source = fm_layout<PsfSource>(font.source);
-    if (version == 0) version = source ? source->version : NEW_VERSION;
-    // A font numbered by position keeps its glyphs in their places (as many
-    // as a console loads); one numbered by code is laid out for the console.
-    // Either way the glyphs past the 512 a console loads are not written.
-    if (font.numbering == FM_BY_POSITION) return write_new(positions(font), version, out);
-    std::vector<FmGlyph> glyphs;
-    if (!font.unicode)
-        positional_glyphs(font, &glyphs);
-    else
-        glyphs = unicode_glyphs(font);
-    glyphs.resize(std::min(glyphs.size(), CONSOLE_LARGE));
-    return write_new(glyphs, version, out);
 }
 
 bool alias_psf(const char* name, FmWriteOptions* options) {
