@@ -180,9 +180,11 @@ struct FmWriteOptions {
     std::string name;     // the array's name (c), the font's name (bdf); "" for the default
 };
 // The array name of a C file written to `path`: its base name without
-// extensions, made a C identifier ("1-font.h" -> "_1_font").
+// extensions, made a C identifier ("1-font.h" -> "_1_font", "int.h" -> "int_font").
 std::string fm_c_name(const char* path);
-// A C identifier: a letter or "_", then letters, digits and "_".
+// A C keyword ("int", "static", "_Bool"...).
+bool fm_is_c_keyword(const std::string& name);
+// A C identifier: a letter or "_", then letters, digits and "_"; no keyword.
 bool fm_is_identifier(const std::string& name);
 // The file's bytes of `font` in `format`. A font read from that same format
 // (and PSF version) is written by rewriting its bytes: only its glyphs are
