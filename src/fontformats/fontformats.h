@@ -59,6 +59,9 @@ struct FmLayout {
     virtual long field(const char* name) const = 0;
     // What a description says of it after the format's name (" (PSF2)"); "" for nothing.
     virtual std::string about() const { return ""; }
+    // The Unicode sequences of the file's table (U+0041,U+030A, of a console
+    // font): no glyph's codes hold them.
+    virtual size_t sequences() const { return 0; }
 };
 
 // Where a font came from: what a rewrite in place and a save in the same
@@ -197,6 +200,9 @@ bool fm_write(const FmFont& font, FmFormat format, const FmWriteOptions& options
 struct FmLoss {
     size_t glyphs = 0;
     std::string why;  // "" when none is lost
+    // The Unicode sequences of the font's table that the file written does
+    // not hold (only a console font rewritten in place keeps them).
+    size_t sequences = 0;
 };
 // Saving `font` over the file `name` in `format`: the one way the editor's
 // Save and kalmo-convert write a file. `existing` is the file's bytes

@@ -48,9 +48,11 @@ struct PsfAlias {
 constexpr PsfAlias PSF_ALIASES[] = {{"psf1", 1}, {"psf2", 2}};
 
 // What a PSF read keeps beyond its bytes: its version, which a new file
-// written from it keeps.
+// written from it keeps, and the count of sequences in its table.
 struct PsfSource : FmLayout {
     int version = 0;
+    size_t sequences_in_table = 0;
+    size_t sequences() const override { return sequences_in_table; }
     long field(const char* name) const override { return std::strcmp(name, "version") == 0 ? version : -1; }
     std::string about() const override { return fm_format(" (PSF%d)", version); }
 };
@@ -178,7 +180,8 @@ bool utf8_at(const FmIn& in, size_t end, size_t* at, uint32_t* code) {
 
 // The table after the glyphs: each glyph's codes up to its separator; the
 // sequences after a start-of-sequence mark are combinations, not codes.
-bool read_table(const FmIn& in, const Layout& layout, size_t at, FmFont* font, std::string* error) {
+bool read_table(const FmIn& in, const Layout& layout, size_t at, FmFont* font, size_t* sequences,
+                std::string* error) {
     size_t end = in.size();
     for (size_t g = 0; g < layout.count; ++g) {
         bool in_sequence = false;
@@ -195,6 +198,7 @@ bool read_table(const FmIn& in, const Layout& layout, size_t at, FmFont* font, s
                 if (code == PSF1_SEPARATOR) break;
                 if (code == PSF1_STARTSEQ) {
                     in_sequence = true;
+                    ++*sequences;
                     continue;
                 }
             } else {
@@ -205,6 +209,7 @@ bool read_table(const FmIn& in, const Layout& layout, size_t at, FmFont* font, s
                 if (in[at] == PSF2_STARTSEQ) {
                     ++at;
                     in_sequence = true;
+                    ++*sequences;
                     continue;
                 }
                 size_t start = at;
@@ -410,11 +415,11 @@ bool read_psf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::s
         for (size_t r = 0; r < rows; ++r) font->glyphs[g].rows[r] = glyph[r * layout.row_bytes];
     }
     size_t table = layout.glyph_offset + layout.count * layout.charsize;
-    if (layout.has_table && !read_table(in, layout, table, font, error)) return false;
+    auto source = std::make_shared<PsfSource>();
+    if (layout.has_table && !read_table(in, layout, table, font, &source->sequences_in_table, error)) return false;
     font->unicode = layout.has_table;
     font->width = layout.width;
     font->height = layout.height;
-    auto source = std::make_shared<PsfSource>();
     source->version = layout.version;
     font->source.layout = std::move(source);
     return true;
