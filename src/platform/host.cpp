@@ -130,11 +130,6 @@ bool host_push_key(uint16_t key_event) {
 int host_keys_waiting() { return host.key_count; }
 void host_clear_keys() { host.key_head = host.key_count = 0; }
 
-int16_t host_key_sense() {
-    if (host.backend) host.backend->sense();
-    return host.key_count > 0 ? 1 : 0;
-}
-
 uint16_t host_key_read() {
     if (host.key_count == 0) return 0;
     uint16_t k = host.keys[host.key_head];
@@ -211,7 +206,12 @@ void host_mouse_position(int16_t* x, int16_t* y) {
     *y = host.mouse.y;
 }
 
+void host_reset_input();     // host_input.cpp
+void host_record_reset();    // recorder.cpp
+
 void host_reset_state() {
+    host_reset_input();
+    host_record_reset();
     host_clear_keys();
     host.shift = 0;
     host.mouse = MouseDriver{};
@@ -264,6 +264,9 @@ void host_file_close(int16_t handle) {
 int16_t host_file_exists(const char* name) { return files() ? files()->exists(name) : 0; }
 int16_t host_file_save(const char* name, const uint8_t* data, int32_t size) {
     return files() ? files()->save(name, data, size) : HOST_SAVE_OPEN_ERROR;
+}
+int16_t host_file_recover(const char* name) {
+    return files() && files()->recover ? files()->recover(name) : HOST_FILE_WHOLE;
 }
 int16_t host_file_locate(const char* name, char* found, int16_t size) {
     return files() && files()->locate ? files()->locate(name, found, size) : 0;
