@@ -214,18 +214,62 @@ async function openAsNative(t, files, timeout = STEP_TIMEOUT_MS) {
   }
 }
 
-// gzip files of several members are read whole, what follows a member that
-// is no member is no part of it, and one cut short is refused: as natively.
+// A console font (PSF2, 512 glyphs) whose glyphs from "0" on hold bytes
+// that read as a member's trailer (the size of the first member) and a gzip
+// member, stored in a first member; the rest of the font is a second one.
+// A search for the next member's header would take the hidden one.
+function hiddenMemberFont() {
+  const GLYPHS = 512;
+  const font = Buffer.alloc(32 + GLYPHS * 8);
+  [0x864ab572, 0, 32, 0, GLYPHS, 8, 8, 8].forEach((v, i) => font.writeUInt32LE(v, 4 * i));
+  for (let i = 32; i < font.length; i++) font[i] = (i * 37 + (i >> 3) * 11) & 0xff;
+  const hidden = zlib.gzipSync(Buffer.alloc(600, 0xff));
+  const at = 32 + 0x30 * 8;
+  const firstSize = at + 8 + hidden.length;
+  font.writeUInt32LE(0x04030201, at);
+  font.writeUInt32LE(firstSize, at + 4);
+  hidden.copy(font, at + 8);
+  const gz = Buffer.concat([zlib.gzipSync(font.subarray(0, firstSize), { level: 0 }),
+                            zlib.gzipSync(font.subarray(firstSize))]);
+  return { font, gz };
+}
+
+// gzip -dc of `bytes`: what it writes, or null when it fails (2 is a warning).
+function gzipD(work, bytes) {
+  const file = path.join(fs.mkdtempSync(path.join(work, 'gzip-')), 'f.gz');
+  fs.writeFileSync(file, bytes);
+  const run = spawnSync('gzip', ['-dc', file], { maxBuffer: 1 << 28 });
+  return run.status === 0 || run.status === 2 ? run.stdout : null;
+}
+
+// gzip files of several members are read whole, each member found where the
+// one before ends (a member hidden in stored bytes is data), what follows a
+// member that is no member is no part of it, and one cut short is refused:
+// as natively and as gzip -d reads them. 50,000 empty members open at once.
 async function gzipMembers(t) {
   const psf = zlib.gunzipSync(fs.readFileSync(path.join(t.fonts, 'consolefonts', 'Lat2-VGA8.psf.gz')));
   const half = Math.floor(psf.length / 2);
   const whole = zlib.gzipSync(psf);
+  const hidden = hiddenMemberFont();
+  const gzipOk = spawnSync('gzip', ['--version']).status === 0;
+  check(gzipOk, 'gzip is there to compare with');
+  const gunzipped = gzipD(t.work, hidden.gz);
+  check(!gzipOk || (gunzipped && gunzipped.equals(hidden.font)), 'gzip -d reads the hidden member as data');
+  const empty = zlib.gzipSync(Buffer.alloc(0));
+  const manyEmpty = Buffer.concat([...Array(50000).fill(empty), whole]);
+  const emptyRead = gzipD(t.work, manyEmpty);
+  check(!gzipOk || (emptyRead && emptyRead.equals(psf)), 'gzip -d reads 50,000 empty members, then the font');
   await openAsNative(t, [
     { name: 'members.psf.gz', bytes: Buffer.concat([zlib.gzipSync(psf.subarray(0, half)),
                                                     zlib.gzipSync(psf.subarray(half))]) },
     { name: 'trailing.psf.gz', bytes: Buffer.concat([whole, Buffer.from('not gzip')]) },
     { name: 'cut.psf.gz', bytes: whole.subarray(0, whole.length - 100) },
+    { name: 'hidden.psf.gz', bytes: hidden.gz },
   ]);
+  const started = Date.now();
+  await openAsNative(t, [{ name: 'empty-members.psf.gz', bytes: manyEmpty }]);
+  const seconds = (Date.now() - started) / 1000;
+  check(seconds < 5, `Open of 50,000 empty members and a font (${manyEmpty.length} bytes) takes ${seconds} s`);
 }
 
 // A sheet whose colours are not opaque reads as natively: its dots differ
@@ -376,6 +420,15 @@ async function offlineApp(t) {
     return navigator.serviceWorker.controller.scriptURL;
   });
   check(worker.endsWith('/kalmo-sw.js'), `the service worker controls the page: ${worker}`);
+  // The page is kept once, whatever the query: ?font= names a font, not a page.
+  const cached = () => page.evaluate(async () => (await (await caches.open('kalmo')).keys()).map((r) => r.url));
+  const before = await cached();
+  for (const name of ['a.fnt', 'b.fnt', 'c.psf.gz', 'd.fnt']) await openPage(page, `${t.url}?font=${name}`, STEP_TIMEOUT_MS);
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+  await new Promise((resolve) => setTimeout(resolve, 500));  // the worker's last copy is put
+  const after = await cached();
+  check(after.length === before.length && after.every((u) => !u.includes('?')),
+        `after five addresses the worker keeps ${after.length} copies (${before.length} before): ${after.join(' ')}`);
   await page.setOfflineMode(true);
   server.closeAllConnections();
   await new Promise((resolve) => server.close(resolve));
