@@ -154,12 +154,15 @@ void draw_page(const HelpPage& p) {
 }
 
 // Waits for a key (any key, arrows too) or a click; mouse motion alone does
-// not close the page.
+// not close the page. The key that closes it is used up: what is left of the
+// Esc codes that Shift+Esc and Shift+right click queue (their first closes
+// the page) is dropped, so that they close nothing below it.
 void wait_for_key_or_click() {
     for (;;) {
         const uint16_t c = in_poll();
-        if (in_key_read() || (c != IN_NONE && !in_is_motion(c))) return;
+        if (in_key_read() || (c != IN_NONE && !in_is_motion(c))) break;
     }
+    in_flush();
 }
 
 void append_lines(std::string* text, const HelpPage& p) {
