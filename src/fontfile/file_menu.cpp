@@ -77,7 +77,10 @@ int16_t file_menu() {
                 ff_title_update();  // the name is kept after a failed Load too
                 break;
             case 'S':
-                if (ff_save()) cv_mark_saved();
+                if (ff_save()) {
+                    cv_mark_saved();
+                    cv_history_saved();
+                }
                 ff_title_update();
                 break;
             case 'M':

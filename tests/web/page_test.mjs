@@ -297,6 +297,40 @@ async function hugeFiles(t) {
   await openAsNative(t, files, HUGE_TIMEOUT_MS);
 }
 
+// Open of a file whose name is stored already with other bytes asks first:
+// Cancel keeps both (the new one under a free name), OK replaces it; the
+// same bytes again ask nothing.
+async function openAsksBeforeReplacing(t) {
+  const { page, work } = t;
+  const fonts = ['Lat7-VGA8.fnt', 'Uni1-VGA8.fnt', 'Lat7-VGA8.fnt'].map((n) => fs.readFileSync(path.join(t.fonts, 'fonts', n)));
+  fonts[2] = Buffer.from(fonts[2]);
+  fonts[2][100] ^= 0xff;
+  const questions = [];
+  const answer = (accept) => { page.once('dialog', (d) => { questions.push([d.type(), d.message()]); accept ? d.accept() : d.dismiss(); }); };
+  check((await openFile(page, work, 'mine.fnt', fonts[0])) === 'mine.fnt', 'the first mine.fnt is stored as itself');
+  answer(false);
+  const second = await openFile(page, work, 'mine.fnt', fonts[1]);
+  check(questions.length === 1 && questions[0][0] === 'confirm' &&
+        questions[0][1] === 'mine.fnt is stored here already: replace it?',
+        `Open of a second mine.fnt asks first: ${JSON.stringify(questions)}`);
+  check(second === 'mine-2.fnt', `answered no, the new file is kept beside it as "${second}"`);
+  check((await storedBytes(page, 'mine.fnt')).equals(fonts[0]) && (await storedBytes(page, second)).equals(fonts[1]),
+        'both files are kept, each with its own bytes');
+  const { count, first } = compareScreens(nativeScreen(t.kalmo, work, openScript(second), { [second]: fonts[1] }),
+                                          await screenOf(page));
+  check(!count, `the file kept beside it is the one loaded: ${count} pixels differ, ${first}`);
+  answer(true);
+  const third = await openFile(page, work, 'mine.fnt', fonts[2]);
+  check(third === 'mine.fnt' && questions.length === 2 && (await storedBytes(page, 'mine.fnt')).equals(fonts[2]),
+        `answered yes, mine.fnt is replaced (${third}, ${questions.length} questions)`);
+  page.removeAllListeners('dialog');
+  let asked = false;
+  page.once('dialog', (d) => { asked = true; d.accept(); });
+  await openFile(page, work, 'mine.fnt', fonts[2]);
+  check(!asked, 'Open of the same bytes again asks nothing');
+  page.removeAllListeners('dialog');
+}
+
 // The keys typed right after Open edit the font just loaded: Dot, set a dot.
 async function keysAfterOpen(t) {
   const { page, work } = t;
@@ -341,8 +375,21 @@ async function leavePage(t) {
   await idle(page);
   check(!(await page.title()).includes('*'), `saved: the title "${await page.title()}"`);
   check(!(await asked(() => page.reload())), 'reloading without "*" asks nothing');
-  page.removeAllListeners('dialog');
+  // An edit, then a Load over it: the title has no "*", but the edit is in
+  // the undo history and in no file, so leaving asks.
   await openPage(page, t.url, STEP_TIMEOUT_MS);
+  await page.evaluate(() => document.getElementById('screen').focus());
+  for (const key of ['d', ...Array(9).fill('ArrowRight'), 'z', 'Escape']) await page.keyboard.press(key);
+  await idle(page);
+  check((await page.title()).includes('*'), `edited: the title "${await page.title()}"`);
+  await openFile(page, t.work, 'over.fnt', fs.readFileSync(path.join(t.fonts, 'fonts', 'Uni1-VGA8.fnt')));
+  check(!(await page.title()).includes('*'), `loaded over the edit: the title "${await page.title()}"`);
+  check(await asked(() => page.evaluate(() => { location.reload(); })),
+        'reloading with an unsaved edit in the undo history asks first');
+  page.removeAllListeners('dialog');
+  page.once('dialog', (d) => d.accept());
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+  page.removeAllListeners('dialog');
 }
 
 // The screen's CSS size: the largest whole scale below the bar, else shrunk
@@ -474,7 +521,8 @@ async function main() {
     check(t.nameMax === limit, `the page's longest name ${t.nameMax}, the program's ${limit}`);
     await helpPanel(t);
     await capture(page, await (await page.$('#screen')).boundingBox());
-    for (const run of [failedOpen, gzipMembers, seeThroughSheet, hugeFiles, storedNames, keysAfterOpen, leavePage, screenSize, longFontName]) await run(t);
+    for (const run of [failedOpen, gzipMembers, seeThroughSheet, hugeFiles, storedNames, openAsksBeforeReplacing,
+                       keysAfterOpen, leavePage, screenSize, longFontName]) await run(t);
     await offlineApp(t);
     check(missing.length === 0, `no request gets a 404: ${missing.join(', ')}`);
   } finally {

@@ -314,9 +314,19 @@
                                    : 'This browser has not promised to keep them: Download what you want to keep.';
   }
   askToKeepFiles();
-  // Closing or reloading the page with unsaved changes (the title's "*") asks first.
+  // Closing or reloading the page asks first while it would lose an edit:
+  // the font is modified (the title's "*"), or the undo history holds an
+  // edit no Save has written (of a font loaded over since, or undone).
+  function unsavedWork() {
+    if (document.title.includes('*')) return true;
+    try {
+      return page.ended === null && numbers !== null && Module._kalmo_unsaved_work() !== 0;
+    } catch {
+      return false;  // the program is not there (it stopped)
+    }
+  }
   window.addEventListener('beforeunload', (e) => {
-    if (!document.title.includes('*')) return;
+    if (!unsavedWork()) return;
     e.preventDefault();
     e.returnValue = '';
   });
@@ -395,6 +405,31 @@
     return stem.slice(0, numbers.nameMax - extension.length - mark.length) + mark + extension;
   }
 
+  // A name of the working folder that holds no file, for a second file of
+  // the name `name`: "-2", "-3", ... before the extension, the stem
+  // shortened so that it fits the editor's longest name.
+  function freeName(name) {
+    const found = name.match(EXTENSION);
+    const extension = found ? found[0] : '';
+    const stem = name.slice(0, name.length - extension.length);
+    for (let n = 2; ; n++) {
+      const suffix = '-' + n;
+      const candidate = stem.slice(0, numbers.nameMax - extension.length - suffix.length) + suffix + extension;
+      if (!fs.analyzePath(candidate).exists) return candidate;
+    }
+  }
+
+  const sameBytes = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
+
+  // Where an opened file is stored: its name, unless a file of that name
+  // with other bytes is stored already and the user does not want it
+  // replaced; then both are kept, the new one under a free name.
+  function placeFor(name, bytes) {
+    if (!fs.analyzePath(name).exists || sameBytes(fs.readFile(name), bytes)) return name;
+    if (window.confirm(name + ' is stored here already: replace it?')) return name;
+    return freeName(name);
+  }
+
   function typeKey(event) { send(numbers.key, event); }
   // Shift+Esc: up to the main menu. `times` 2 where a help page or a
   // message may be up, which takes the first key for itself.
@@ -404,16 +439,18 @@
     send(numbers.shift, shiftSent);
   }
 
-  // Stores the file in the working folder and loads it as the File menu's
-  // Load does: up to the main menu, File, Load, the name; then, unless Load
+  // Stores the file in the working folder (asking before it replaces a
+  // stored file of the same name) and loads it as the File menu's Load
+  // does: up to the main menu, File, Load, the name; then, unless Load
   // shows a message, back to the main menu with the font loaded, so that the
   // next keys edit it. The user's input meanwhile waits until then.
   async function openFile(file) {
     if (!fs || !numbers || opening) return;
     opening = true;
     try {
-      const name = storedName(file.name);
-      fs.writeFile(name, new Uint8Array(await file.arrayBuffer()));
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const name = placeFor(storedName(file.name), bytes);
+      fs.writeFile(name, bytes);
       await new Promise((done) => fs.syncfs(false, () => done()));
       openNote = 'Stored in this browser as ' + name + '.';
       status.textContent = openNote;
