@@ -1,15 +1,41 @@
-// The area state (rectangle, anchor, active flag) and the two steps that
-// change the canvas: the fill step and the transfer step.
+// The area state (rectangle, anchor, active flag) and the steps that
+// change the canvas: the fill step, the transfer step and the transforms of
+// the rectangle or of every glyph.
 #include "areaedit/areaedit.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
+
+constexpr uint8_t LEFT_DOT_BIT = 0x80;
 
 CvRect area_rect{0, 0, 0, 0};  // inclusive, x1 <= x2 and y1 <= y2, on the canvas
 int16_t anchor_x = 0;          // the first corner: the cursor when the choice began
 int16_t anchor_y = 0;
 int16_t area_active = 0;       // set while a choice or an operation is under way
+
+// The canvas's dots from (x0, y0) on become those of `dots` (w a row, one
+// byte a dot); only the dots that differ are painted.
+void put_dots(int16_t x0, int16_t y0, int w, int h, const uint8_t* dots) {
+    const uint8_t* canvas = cv_canvas();
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const int16_t x = static_cast<int16_t>(x0 + i);
+            const int16_t y = static_cast<int16_t>(y0 + j);
+            const bool set = dots[j * w + i] != 0;
+            if (set == (canvas[y * CV_STRIDE + x] != 0)) continue;
+            if (set)
+                cv_set_dot(x, y);
+            else
+                cv_clear_dot(x, y);
+        }
+}
+
+bool on_cell_edges(const CvRect& r) {
+    return r.x1 % CV_CELL_DOTS == 0 && (r.x2 + 1) % CV_CELL_DOTS == 0 && r.y1 % CV_CELL_DOTS == 0 &&
+           (r.y2 + 1) % CV_CELL_DOTS == 0;
+}
 
 }  // namespace
 
@@ -96,6 +122,50 @@ void ae_transfer_area(int16_t op, int16_t dx, int16_t dy) {
                 cv_clear_dot(static_cast<int16_t>(tx), static_cast<int16_t>(ty));
             }
         }
+    }
+}
+
+bool ae_transform_area(TfTransform transform) {
+    const CvRect r = area_rect;
+    const int w = r.x2 - r.x1 + 1;
+    const int h = r.y2 - r.y1 + 1;
+    const uint8_t* canvas = cv_canvas();
+    std::vector<uint8_t> dots(static_cast<size_t>(w * h));
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) dots[static_cast<size_t>(j * w + i)] = canvas[(r.y1 + j) * CV_STRIDE + r.x1 + i];
+    if (on_cell_edges(r)) {
+        for (int j = 0; j < h; j += CV_CELL_DOTS)
+            for (int i = 0; i < w; i += CV_CELL_DOTS)
+                tf_apply_dots(transform, TfDots{dots.data() + j * w + i, CV_CELL_DOTS, CV_CELL_DOTS, w});
+    } else if (!tf_apply_dots(transform, TfDots{dots.data(), w, h, w})) {
+        return false;
+    }
+    put_dots(r.x1, r.y1, w, h, dots.data());
+    return true;
+}
+
+size_t ae_glyph_count() { return cv_font_glyphs().size(); }
+
+// A glyph in view changes on the canvas (which the font takes it from), any
+// other in the font.
+void ae_transform_all(TfTransform transform) {
+    const std::vector<CvGlyph> glyphs = cv_font_glyphs();
+    const uint32_t first = cv_view_first();
+    const uint32_t shown = CV_ROW_NUMBERS * static_cast<uint32_t>(CV_CELLS_Y);
+    for (const CvGlyph& glyph : glyphs) {
+        uint8_t rows[CV_GLYPH_ROWS];
+        std::copy(glyph.rows, glyph.rows + CV_GLYPH_ROWS, rows);
+        tf_apply_rows(transform, rows, CV_CELL_DOTS, CV_GLYPH_ROWS);
+        if (glyph.number < first || glyph.number - first >= shown) {
+            cv_font_put(glyph.number, rows);
+            continue;
+        }
+        const uint32_t k = glyph.number - first;
+        uint8_t dots[CV_CELL_DOTS * CV_GLYPH_ROWS];
+        for (int y = 0; y < CV_GLYPH_ROWS; ++y)
+            for (int x = 0; x < CV_CELL_DOTS; ++x) dots[y * CV_CELL_DOTS + x] = (rows[y] & (LEFT_DOT_BIT >> x)) != 0;
+        put_dots(static_cast<int16_t>((k % CV_ROW_NUMBERS) * CV_CELL_DOTS),
+                 static_cast<int16_t>((k / CV_ROW_NUMBERS) * CV_CELL_DOTS), CV_CELL_DOTS, CV_GLYPH_ROWS, dots);
     }
 }
 

@@ -17,7 +17,7 @@
 
 #include "fontformats/fontformats.h"
 #include "platform/posix/file_writer.h"
-#include "platform/shown_text.h"
+#include "base/shown_text.h"
 #include "transform/transform.h"
 
 namespace {
@@ -71,12 +71,12 @@ struct Options {
 enum Parsed { PARSED_ON, PARSED_DONE, PARSED_FAILED };
 
 int usage_error(const std::string& what) {
-    std::fprintf(stderr, "%s: %s\n%s", PROGRAM, pf_shown(what).c_str(), USAGE);
+    std::fprintf(stderr, "%s: %s\n%s", PROGRAM, base_shown(what).c_str(), USAGE);
     return STATUS_USAGE;
 }
 
 int input_error(const std::string& what) {
-    std::fprintf(stderr, "%s: %s\n", PROGRAM, pf_shown(what).c_str());
+    std::fprintf(stderr, "%s: %s\n", PROGRAM, base_shown(what).c_str());
     return STATUS_BAD_INPUT;
 }
 
@@ -258,7 +258,7 @@ int info(const Options& o) {
     FmFont font;
     std::string error;
     if (!read_font(o.info, o.from, o.first, true, &font, &error)) return input_error(error);
-    std::printf("file: %s\n%s", pf_shown(shown_name(o.info)).c_str(), fm_describe(font).c_str());
+    std::printf("file: %s\n%s", base_shown(shown_name(o.info)).c_str(), fm_describe(font).c_str());
     return STATUS_OK;
 }
 
@@ -296,7 +296,11 @@ int convert(const Options& o) {
     const std::string& out = o.files[1];
     FmFormat to = o.to;
     if (to == FM_NONE) to = out == STANDARD_STREAM ? FM_FNT : fm_format_of_name(out.c_str());
-    if (to == FM_NONE || !fm_can_write(to)) to = FM_FNT;
+    // A name of a format that is only read is refused before anything is read or written.
+    if (to != FM_NONE && !fm_can_write(to))
+        return usage_error(out + ": " + fm_format_name(to) + " is read only; the formats written are " +
+                           fm_writable_format_names());
+    if (to == FM_NONE) to = FM_FNT;
 
     FmFont font;
     std::string error;
@@ -322,7 +326,7 @@ int convert(const Options& o) {
                            " glyphs can be written (" + loss.why + ")");
     if (!write_whole(out, bytes, &error)) return input_error(error);
     if (loss.glyphs)
-        std::fprintf(stderr, "%s: %s: %zu glyphs not written (%s)\n", PROGRAM, pf_shown(shown_out).c_str(), loss.glyphs,
+        std::fprintf(stderr, "%s: %s: %zu glyphs not written (%s)\n", PROGRAM, base_shown(shown_out).c_str(), loss.glyphs,
                      loss.why.c_str());
     return STATUS_OK;
 }

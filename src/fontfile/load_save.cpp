@@ -41,9 +41,11 @@ constexpr const char* SAVE_EXISTS = "File \"%s\" exists : Overwrite OK?";
 constexpr const char* SAVE_OPEN_ERROR = "File \"%s\" open error.";
 constexpr const char* SAVE_WRITE_ERROR = "File \"%s\":write error.";
 constexpr const char* SAVE_NOT_SAVED = "File \"%s\":%d glyphs not saved.";
+constexpr const char* SAVE_READ_ONLY = "File \"%s\":Save writes %s.";
 
-// Room for the longest text with a 63-character name and a count of glyphs.
-constexpr int MESSAGE_BYTES = 112;
+// Room for the longest text with a 63-character name and a count of glyphs
+// or the list of the formats Save writes.
+constexpr int MESSAGE_BYTES = 128;
 
 // The title and prompt in the header band, then the name edited in place
 // behind the prompt: 0 accepted, -1 cancelled (the name as it was).
@@ -205,6 +207,13 @@ int16_t ff_save() {
     }
     upper_case_name();
 
+    // A format that is only read is refused before anything is asked or written.
+    if (!ff_can_save_as(current_file_name)) {
+        char message[MESSAGE_BYTES];
+        std::snprintf(message, MESSAGE_BYTES, SAVE_READ_ONLY, current_file_name, ff_formats_saved());
+        ui_message(message);
+        return 0;
+    }
     // Asked for every existing file, also one we may write but not read.
     if (host_file_exists(file_path)) {
         char question[MESSAGE_BYTES];

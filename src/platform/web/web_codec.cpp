@@ -1,5 +1,5 @@
-// The codecs of the browser build (fontformats/codec.h): the browser's own,
-// but for reading gzip (the formats' own reader, as zlib reads it).
+// The codecs of the browser build (base/codec.h): the browser's own, but
+// for reading gzip (the formats' own reader, as zlib reads it).
 // gzip written through CompressionStream, PNG read through
 // createImageBitmap (no colour conversion, alpha not premultiplied, the
 // pixels taken through WebGL) and written through OffscreenCanvas.convertToBlob. Each is awaited (ASYNCIFY)
@@ -7,7 +7,7 @@
 // (Module.codecResult) until the C++ side has made room and takes it.
 #include <emscripten.h>
 
-#include "fontformats/codec.h"
+#include "base/codec.h"
 
 namespace {
 
