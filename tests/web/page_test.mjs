@@ -392,6 +392,63 @@ async function leavePage(t) {
   page.removeAllListeners('dialog');
 }
 
+// The page's settings live apart from its files: a font stored as
+// kalmo.cfg or KALMO.CFG (Open of it, or Save to that name) is a font, and
+// the page starts as always; settings it can not use are reported with the
+// program's own words and the editor starts with its defaults; settings it
+// can use are used, as the native program uses its KALMO.CFG.
+async function settingsApart(t) {
+  const { page, work } = t;
+  const font = fs.readFileSync(path.join(t.fonts, 'fonts', 'Lat7-VGA8.fnt'));
+  const defaults = nativeScreen(t.kalmo, work, '');
+  const startsAsNative = async (label, want = defaults) => {
+    const [ended, refused] = await page.evaluate(() => [window.kalmo.ended, window.kalmo.settingsRefused]);
+    const { count, first } = compareScreens(want, await screenOf(page));
+    check(ended === null && !count, `${label}: the editor starts (${ended}, ${refused}): ${count} pixels differ, ${first}`);
+  };
+  await page.evaluate(() => document.getElementById('screen').focus());
+  const name = await openFile(page, work, 'kalmo.cfg', font);
+  for (const key of ['f', 's', 'Backspace', ...'KALMO.CFG', 'Enter', 'y']) await page.keyboard.press(key);
+  await idle(page);
+  check(name === 'kalmo.cfg' && (await storedBytes(page, 'kalmo.cfg')).equals(font) &&
+        (await storedBytes(page, 'KALMO.CFG')) !== null, 'fonts are stored as kalmo.cfg and KALMO.CFG');
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+  await startsAsNative('with fonts stored as kalmo.cfg and KALMO.CFG');
+  check((await storedBytes(page, 'kalmo.cfg')).equals(font), 'the font stored as kalmo.cfg is kept');
+  // (Natively a font of that name in the folder is the configuration: no run to compare with.)
+  await openPage(page, `${t.url}?font=kalmo.cfg`, STEP_TIMEOUT_MS);
+  const [title, message, ended] = await page.evaluate(() => [document.title, window.kalmo.message, window.kalmo.ended]);
+  check(title === 'Kalmo - KALMO.CFG' && !message && ended === null,
+        `?font=kalmo.cfg loads that font: title "${title}", message "${message}", ended ${ended}`);
+
+  // Settings the program refuses: its words on the page, then its defaults.
+  const bad = 'NOBEEP\nBEEP_LOUDER 3\n';
+  const dir = fs.mkdtempSync(path.join(work, 'config-'));
+  fs.writeFileSync(path.join(dir, 'KALMO.CFG'), bad);
+  const native = spawnSync(t.kalmo, ['--headless', '--keys', 'esc'], { cwd: dir, encoding: 'utf8' });
+  await page.evaluate((text) => localStorage.setItem('kalmo.settings', text), bad);
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+  await startsAsNative('with settings it can not use');
+  const status = await statusText(page);
+  check(native.status === 255 && native.stdout.trim() && status.startsWith(native.stdout.trim()) &&
+        status.includes('starts with its defaults'),
+        `settings it can not use: the page says "${status}", the program "${native.stdout.trim()}"`);
+
+  // Settings it can use, kept through the Help panel's Settings.
+  await page.evaluate(() => { document.getElementById('help').hidden = false; });
+  await page.evaluate(() => { document.getElementById('settings').value = 'info\n'; });
+  await page.click('#settingskeep');
+  check((await page.evaluate(() => localStorage.getItem('kalmo.settings'))) === 'info\n',
+        'Keep the settings keeps them in the browser');
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+  await startsAsNative('with the settings INFO', nativeScreen(t.kalmo, work, '', { 'KALMO.CFG': 'info\n' }));
+  await page.evaluate(() => { document.getElementById('settings').value = ''; });
+  await page.click('#settingskeep');
+  check((await page.evaluate(() => localStorage.getItem('kalmo.settings'))) === null, 'no settings kept: none');
+  await page.click('#helpclose');
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+}
+
 // The screen's CSS size: the largest whole scale below the bar, else shrunk
 // keeping 16:10, never cut off; refitted when the window changes.
 async function screenSize(t) {
@@ -522,7 +579,7 @@ async function main() {
     await helpPanel(t);
     await capture(page, await (await page.$('#screen')).boundingBox());
     for (const run of [failedOpen, gzipMembers, seeThroughSheet, hugeFiles, storedNames, openAsksBeforeReplacing,
-                       keysAfterOpen, leavePage, screenSize, longFontName]) await run(t);
+                       keysAfterOpen, leavePage, settingsApart, screenSize, longFontName]) await run(t);
     await offlineApp(t);
     check(missing.length === 0, `no request gets a 404: ${missing.join(', ')}`);
   } finally {

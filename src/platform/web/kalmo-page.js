@@ -2,7 +2,7 @@
 // file events into the events the backend takes (Module.page.events), draws
 // the rows the backend hands over into the canvas (fitted to the window),
 // sounds the buzzer, offers Open and Download, shows the Help panel and the
-// editor's messages, asks before leaving unsaved work and registers the
+// editor's messages, keeps the settings, asks before leaving unsaved work and registers the
 // service worker that keeps the site offline. Loaded before kalmo.js, which
 // reads Module.
 'use strict';
@@ -175,8 +175,25 @@
     download.title = 'Download ' + name;
   };
   page.finished = (code) => {
+    if (!page.frames.length && settingsInUse && !settingsRefused) {
+      // The program ended before its screen came on: the settings are
+      // what it could not use. It starts again with its defaults.
+      settingsRefused = true;
+      page.settingsRefused = printed.trim();
+      status.textContent = printed.trim() + ' ' + SETTINGS_REFUSED;
+      printed = '';
+      setTimeout(() => window.Module.callMain(startArguments), 0);
+      return;
+    }
     page.ended = code;
     status.textContent = (printed ? printed.trim() + ' ' : '') + 'Kalmo has ended. Reload the page to start it again.';
+  };
+  // The settings into the folder the program reads its configuration from
+  // (the current directory, a folder of its own): none after they were refused.
+  page.writeSettings = (files) => {
+    const text = settingsInUse && !settingsRefused ? settingsText() : '';
+    if (text) files.writeFile(CONFIG_FILE, text);
+    else if (files.analyzePath(CONFIG_FILE).exists) files.unlink(CONFIG_FILE);
   };
   page.useFiles = (files) => {
     fs = files;
@@ -299,6 +316,32 @@
     document.getElementById('helpkeys').textContent = Module.UTF8ToString(Module._kalmo_help_text());
     document.getElementById('helpformats').textContent = Module.UTF8ToString(Module._kalmo_formats_text());
   }
+
+  // ---- Settings: the configuration, kept in localStorage, apart from the files ----------
+  // The program reads them as its configuration file at start; no file
+  // opened or saved on the page is ever read as them. Settings the program
+  // can not use are reported and it starts with its defaults.
+  const SETTINGS = 'kalmo.settings';   // localStorage: the text of the configuration
+  const CONFIG_FILE = 'KALMO.CFG';     // the name the program reads its configuration under
+  const SETTINGS_REFUSED = 'The settings (Help, Settings) are not used: Kalmo starts with its defaults.';
+  const settingsText = () => {
+    try { return localStorage.getItem(SETTINGS) || ''; } catch { return ''; }
+  };
+  const settingsInUse = settingsText() !== '';  // as at this start
+  let settingsRefused = false;
+  page.settingsRefused = null;  // the program's words when it could not use them
+  const settingsBox = document.getElementById('settings');
+  const settingsNote = document.getElementById('settingsnote');
+  settingsBox.value = settingsText();
+  document.getElementById('settingskeep').addEventListener('click', () => {
+    try {
+      if (settingsBox.value.trim()) localStorage.setItem(SETTINGS, settingsBox.value);
+      else localStorage.removeItem(SETTINGS);
+      settingsNote.textContent = 'Kept: they are read at the next start (reload the page).';
+    } catch {
+      settingsNote.textContent = 'This browser keeps no settings for this page.';
+    }
+  });
 
   // ---- Keeping work --------------------------------------------------------------------
   // The browser is asked to keep the site's storage; the Help panel says
@@ -485,10 +528,11 @@
   // A name the program refuses before the editor starts (one too long): its
   // words go on the page and the editor starts again without it.
   page.font = new URLSearchParams(window.location.search).get('font');
+  const startArguments = page.font !== null ? ['--', page.font] : [];
   let errors = '';  // what the program wrote to standard error
   window.Module = {
     page,
-    arguments: page.font !== null ? ['--', page.font] : [],
+    arguments: [...startArguments],
     print: (text) => console.log(text),
     printErr: (text) => {
       console.error(text);
