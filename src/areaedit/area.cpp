@@ -4,6 +4,8 @@
 #include "areaedit/areaedit.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <vector>
 
 namespace {
@@ -14,6 +16,16 @@ CvRect area_rect{0, 0, 0, 0};  // inclusive, x1 <= x2 and y1 <= y2, on the canva
 int16_t anchor_x = 0;          // the first corner: the cursor when the choice began
 int16_t anchor_y = 0;
 int16_t area_active = 0;       // set while a choice or an operation is under way
+
+// The dots of a Copy or Move being placed, as they were when the rectangle
+// was chosen, and the first number of the view they were chosen in: the
+// view may move while they are placed.
+struct Held {
+    bool on = false;            // from ae_hold_area until the operation ends
+    std::vector<uint8_t> dots;  // a row of the rectangle after the other, one byte a dot
+    uint32_t view_first = 0;
+};
+Held held;
 
 // The canvas's dots from (x0, y0) on become those of `dots` (w a row, one
 // byte a dot); only the dots that differ are painted.
@@ -32,6 +44,43 @@ void put_dots(int16_t x0, int16_t y0, int w, int h, const uint8_t* dots) {
         }
 }
 
+constexpr uint32_t SHOWN_NUMBERS = CV_ROW_NUMBERS * static_cast<uint32_t>(CV_CELLS_Y);
+
+// The glyph number of canvas dot (x, y) in the view from `first`.
+uint32_t number_at(uint32_t first, int x, int y) {
+    return first + static_cast<uint32_t>(y / CV_CELL_DOTS) * CV_ROW_NUMBERS + static_cast<uint32_t>(x / CV_CELL_DOTS);
+}
+
+// A Move placed in another view clears its source in the font: on the
+// canvas where a glyph of it is shown now, else in the font's own glyphs.
+void clear_source(const CvRect& r, uint32_t source_first) {
+    const uint32_t first = cv_view_first();
+    std::map<uint32_t, std::array<uint8_t, CV_GLYPH_ROWS>> away;  // the glyphs not shown: the dots to clear
+    for (int16_t y = r.y1; y <= r.y2; ++y)
+        for (int16_t x = r.x1; x <= r.x2; ++x) {
+            const uint32_t number = number_at(source_first, x, y);
+            const int gx = x % CV_CELL_DOTS;
+            const int gy = y % CV_CELL_DOTS;
+            if (number >= first && number - first < SHOWN_NUMBERS) {
+                const int k = static_cast<int>(number - first);
+                cv_clear_dot(static_cast<int16_t>((k % CV_CELLS_X) * CV_CELL_DOTS + gx),
+                             static_cast<int16_t>((k / CV_CELLS_X) * CV_CELL_DOTS + gy));
+                continue;
+            }
+            uint8_t& row = away[number][static_cast<size_t>(gy)];
+            row = static_cast<uint8_t>(row | (LEFT_DOT_BIT >> gx));
+        }
+    const std::vector<CvGlyph>& glyphs = cv_font_glyphs();
+    for (const auto& [number, clear] : away) {
+        auto at = std::lower_bound(glyphs.begin(), glyphs.end(), number,
+                                   [](const CvGlyph& g, uint32_t n) { return g.number < n; });
+        if (at == glyphs.end() || at->number != number) continue;  // a glyph the font lacks is blank
+        uint8_t rows[CV_GLYPH_ROWS];
+        for (size_t i = 0; i < CV_GLYPH_ROWS; ++i) rows[i] = static_cast<uint8_t>(at->rows[i] & ~clear[i]);
+        cv_font_put(number, rows);
+    }
+}
+
 bool on_cell_edges(const CvRect& r) {
     return r.x1 % CV_CELL_DOTS == 0 && (r.x2 + 1) % CV_CELL_DOTS == 0 && r.y1 % CV_CELL_DOTS == 0 &&
            (r.y2 + 1) % CV_CELL_DOTS == 0;
@@ -43,6 +92,7 @@ void ae_init() {
     area_rect = CvRect{0, 0, 0, 0};
     anchor_x = anchor_y = 0;
     area_active = 0;
+    held = Held{};
 }
 
 void ae_begin() {
@@ -90,9 +140,27 @@ void ae_fill_area(int16_t value) {
     }
 }
 
+void ae_hold_area() {
+    const CvRect r = area_rect;
+    const uint8_t* canvas = cv_canvas();
+    held.dots.clear();
+    for (int16_t y = r.y1; y <= r.y2; ++y)
+        for (int16_t x = r.x1; x <= r.x2; ++x) held.dots.push_back(canvas[y * CV_STRIDE + x]);
+    held.view_first = cv_view_first();
+    held.on = true;
+}
+
 // The whole source goes into the work buffer before anything is written, so
-// an overlapping destination receives the source as it was.
+// an overlapping destination receives the source as it was. A Copy or Move
+// placed in another view takes the dots held when it was chosen.
 void ae_transfer_area(int16_t op, int16_t dx, int16_t dy) {
+    if (held.on && (op == AE_COPY || op == AE_MOVE) && cv_view_first() != held.view_first) {
+        const CvRect r = area_rect;
+        if (op == AE_MOVE) clear_source(r, held.view_first);
+        put_dots(static_cast<int16_t>(r.x1 + dx), static_cast<int16_t>(r.y1 + dy), r.x2 - r.x1 + 1, r.y2 - r.y1 + 1,
+                 held.dots.data());
+        return;
+    }
     const uint8_t* canvas = cv_canvas();
     uint8_t* work = cv_work_buffer();
     const CvRect r = area_rect;
@@ -171,4 +239,7 @@ void ae_transform_all(TfTransform transform) {
 
 CvRect ae_rect() { return area_rect; }
 int16_t ae_active() { return area_active; }
-void ae_set_inactive() { area_active = 0; }
+void ae_set_inactive() {
+    area_active = 0;
+    held = Held{};
+}

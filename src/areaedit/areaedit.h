@@ -24,6 +24,9 @@ void ae_track();
 int16_t ae_has_area();
 void ae_limit_placement();
 void ae_fill_area(int16_t value);
+// Keeps the dots of the area rectangle and the view they are in, for a Copy
+// or Move that may be placed in another view.
+void ae_hold_area();
 void ae_transfer_area(int16_t op, int16_t dx, int16_t dy);
 // Transforms the dots of the area rectangle: glyph by glyph when its edges
 // lie on cell edges, else as one picture; false, with nothing changed, when

@@ -49,6 +49,31 @@ void draw_frame_hidden(int16_t dx, int16_t dy) {
     ptr_show();
 }
 
+// The keys that move the view while a Copy or Move is placed.
+bool is_view_key(uint16_t c) {
+    return c == IN_PGUP || c == IN_PGDN || c == IN_HOME || c == IN_CTRL_G;
+}
+
+// Go to while placing: the frame's top-left corner goes to the glyph's,
+// where the frame fits; else the frame stays where it is on the canvas.
+void go_to_with_frame(int16_t op, int16_t dx, int16_t dy) {
+    const CvRect r = ae_rect();
+    const int16_t x = cv_cursor_x();
+    const int16_t y = cv_cursor_y();
+    int16_t left, top, right, bottom;
+    cv_get_limits(&left, &top, &right, &bottom);
+    cv_full_limits();
+    cv_key(IN_CTRL_G);  // the cursor to the glyph's top-left dot
+    ui_header(EDIT_ITEMS[op], PLACE_PROMPT, HEADER_COLOUR);
+    const int16_t glyph_x = cv_cursor_x();
+    const int16_t glyph_y = cv_cursor_y();
+    cv_set_limits(left, top, right, bottom);
+    if (glyph_x == x && glyph_y == y) return;
+    const int16_t to_x = static_cast<int16_t>(glyph_x + x - (r.x1 + dx));
+    const int16_t to_y = static_cast<int16_t>(glyph_y + y - (r.y1 + dy));
+    cv_move_cursor_to(cv_allowed(to_x, to_y) ? to_x : x, cv_allowed(to_x, to_y) ? to_y : y);
+}
+
 // The menu item whose hot key is the upper-cased code, or -1.
 int16_t item_of(uint16_t key) {
     for (int16_t i = 0; i < EDIT_ITEM_COUNT; ++i)
@@ -177,6 +202,7 @@ void ae_transfer(int16_t op) {
     if (placed) {
         ui_prompt(PLACE_PROMPT);
         ae_limit_placement();
+        ae_hold_area();
     }
     const int16_t origin_x = cv_cursor_x();
     const int16_t origin_y = cv_cursor_y();
@@ -198,6 +224,18 @@ void ae_transfer(int16_t op) {
             continue;
         }
         if (ui_help_key(c, UI_HELP_PLACE) || cv_info_key(c)) continue;
+        if (is_view_key(c)) {
+            // The frame goes along to the rows shown next, where the cursor is.
+            draw_frame_hidden(dx, dy);
+            if (c == IN_CTRL_G)
+                go_to_with_frame(op, dx, dy);
+            else
+                cv_key(c);
+            dx = static_cast<int16_t>(cv_cursor_x() - origin_x);
+            dy = static_cast<int16_t>(cv_cursor_y() - origin_y);
+            draw_frame_hidden(dx, dy);
+            continue;
+        }
         const uint8_t u = in_upper(c);
         if (u == IN_ENTER || u == KEY_PLACE) {
             ptr_hide();

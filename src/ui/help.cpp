@@ -73,6 +73,9 @@ constexpr HelpLine CHOOSE_LINES[] = {
 constexpr HelpLine PLACE_LINES[] = {
     {"Arrow keys, mouse", "move the frame to where it goes"},
     {"Return, P, left click", "copy or move the rectangle there"},
+    {"PgDn, PgUp, Shift: one row", "other rows of the font: the frame goes along"},
+    {"Home", "back to the rows 20 to 7F, the same"},
+    {"Ctrl+G", "Go to a glyph: the frame's corner goes there"},
     {"Esc, right click", "cancel: the font stays as it was"},
 };
 constexpr HelpLine SHARED_LINES[] = {
