@@ -365,6 +365,30 @@ TEST(GzipBuiltin, RefusesWhatZlibRefuses) {
     }
 }
 
+// A member of a million empty fixed blocks (ten bits each) costs what its
+// size says, as in zlib: the fixed codes are not built again for each.
+TEST(GzipBuiltin, TimeFollowsTheSize) {
+    constexpr int BLOCKS = 1000000;
+    Bytes member = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 0xFF};
+    uint32_t bits = 0;
+    int count = 0;
+    auto put_bits = [&](uint32_t value, int n) {
+        bits |= value << count;
+        count += n;
+        for (; count >= 8; count -= 8, bits >>= 8) member.push_back(static_cast<uint8_t>(bits));
+    };
+    for (int i = 0; i < BLOCKS; ++i) put_bits(i + 1 == BLOCKS ? 0b011 : 0b010, 3 + 7);  // BFINAL, fixed; end of block
+    if (count) put_bits(0, 8 - count);
+    for (int i = 0; i < 8; ++i) member.push_back(0);  // the CRC and size of nothing
+    const auto start = std::chrono::steady_clock::now();
+    Bytes out;
+    std::string error;
+    EXPECT_TRUE(fm_gunzip_builtin(member.data(), member.size(), FM_MAX_INFLATED_BYTES, &out, &error)) << error;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0) << member.size() << " bytes";
+    expect_as_zlib(member);
+}
+
 TEST(GzipBuiltin, StopsAtTheBound) {
     constexpr size_t LIMIT = 1u << 20;
     Bytes bomb = zlib_gzip(Bytes(LIMIT + 1, 0), 9, Z_DEFAULT_STRATEGY), out;

@@ -155,7 +155,10 @@ private:
     // ends, so that nothing runs on.
     bool refused_ = false;
     Refusal refusal_{0, nullptr};
-    Code litlen_, dist_;
+    Code dynamic_litlen_, dynamic_dist_, fixed_litlen_, fixed_dist_;
+    bool fixed_built_ = false;
+    const Code* litlen_ = &fixed_litlen_;  // the codes of the block being read
+    const Code* dist_ = &fixed_dist_;
 
     void refuse(const char* what) {
         if (refused_) return;
@@ -278,13 +281,20 @@ private:
         for (uint32_t i = 0; i < length && !refused_; ++i) put(aligned_byte());
     }
 
+    // The fixed codes, built once for the whole stream (a stream may hold
+    // a fixed block every few bits).
     void fixed_codes() {
-        uint8_t lengths[LITLEN_CODES];
-        for (int s = 0; s < LITLEN_CODES; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
-        build(&litlen_, lengths, LITLEN_CODES, true);
-        uint8_t distances[DIST_CODES];
-        for (uint8_t& d : distances) d = 5;
-        build(&dist_, distances, DIST_CODES, true);
+        if (!fixed_built_) {
+            uint8_t lengths[LITLEN_CODES];
+            for (int s = 0; s < LITLEN_CODES; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+            build(&fixed_litlen_, lengths, LITLEN_CODES, true);
+            uint8_t distances[DIST_CODES];
+            for (uint8_t& d : distances) d = 5;
+            build(&fixed_dist_, distances, DIST_CODES, true);
+            fixed_built_ = true;
+        }
+        litlen_ = &fixed_litlen_;
+        dist_ = &fixed_dist_;
     }
 
     void dynamic_codes() {
@@ -331,13 +341,15 @@ private:
         }
         if (refused_) return;
         if (lengths[END_OF_BLOCK] == 0) refuse("invalid code -- missing end-of-block");
-        else if (!build(&litlen_, lengths, nlen, true)) refuse("invalid literal/lengths set");
-        else if (!build(&dist_, lengths + nlen, ndist, true)) refuse("invalid distances set");
+        else if (!build(&dynamic_litlen_, lengths, nlen, true)) refuse("invalid literal/lengths set");
+        else if (!build(&dynamic_dist_, lengths + nlen, ndist, true)) refuse("invalid distances set");
+        litlen_ = &dynamic_litlen_;
+        dist_ = &dynamic_dist_;
     }
 
     void compressed() {
         while (!refused_) {
-            const int symbol = decode(litlen_, "invalid literal/length code");
+            const int symbol = decode(*litlen_, "invalid literal/length code");
             if (symbol < 0) return;
             if (symbol < END_OF_BLOCK) {
                 put(static_cast<uint8_t>(symbol));
@@ -350,7 +362,7 @@ private:
                 return;
             }
             const size_t length = LENGTH_BASE[l] + take(LENGTH_EXTRA[l]);
-            const int d = decode(dist_, "invalid distance code");
+            const int d = decode(*dist_, "invalid distance code");
             if (d < 0) return;
             if (d >= DIST_SYMBOLS) {
                 refuse("invalid distance code");
