@@ -195,7 +195,7 @@ TEST(GzipCodec, DamagedStreamsGiveTheirError) {
         EXPECT_EQ(gunzip_error(c.in), c.error);
         Bytes out;
         std::string builtin;
-        EXPECT_FALSE(fm_gunzip_builtin(c.in.data(), c.in.size(), FM_MAX_INFLATED_BYTES, &out, &builtin));
+        EXPECT_FALSE(fm_gunzip_builtin(c.in.data(), c.in.size(), FM_MAX_FILE_BYTES, &out, &builtin));
         EXPECT_EQ(builtin, c.error) << "the builtin reader";
     }
 }
@@ -217,7 +217,7 @@ struct BothRead {
     Bytes zlib_out, builtin_out;
     std::string zlib_error, builtin_error;
 };
-BothRead read_both(const Bytes& in, size_t limit = FM_MAX_INFLATED_BYTES) {
+BothRead read_both(const Bytes& in, size_t limit = FM_MAX_FILE_BYTES) {
     BothRead r;
     r.zlib_ok = fm_gunzip(in.data(), in.size(), limit, &r.zlib_out, &r.zlib_error);
     r.builtin_ok = fm_gunzip_builtin(in.data(), in.size(), limit, &r.builtin_out, &r.builtin_error);
@@ -281,7 +281,7 @@ TEST(GzipBuiltin, FindsMembersByInflatingThem) {
     Bytes psf = bytes_of(read_file(test_data("consolefonts/Lat2-VGA8.psf.gz")));
     Bytes font;
     std::string error;
-    ASSERT_TRUE(fm_gunzip(psf.data(), psf.size(), FM_MAX_INFLATED_BYTES, &font, &error)) << error;
+    ASSERT_TRUE(fm_gunzip(psf.data(), psf.size(), FM_MAX_FILE_BYTES, &font, &error)) << error;
     // The first member stores text, then bytes that read as a trailer (any
     // CRC, the size of the whole first member) and a member of its own.
     const Bytes fake_member = zlib_gzip(Bytes(300, 0xFF), 9, Z_DEFAULT_STRATEGY);
@@ -383,7 +383,7 @@ TEST(GzipBuiltin, TimeFollowsTheSize) {
     const auto start = std::chrono::steady_clock::now();
     Bytes out;
     std::string error;
-    EXPECT_TRUE(fm_gunzip_builtin(member.data(), member.size(), FM_MAX_INFLATED_BYTES, &out, &error)) << error;
+    EXPECT_TRUE(fm_gunzip_builtin(member.data(), member.size(), FM_MAX_FILE_BYTES, &out, &error)) << error;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 1.0) << member.size() << " bytes";
     expect_as_zlib(member);
