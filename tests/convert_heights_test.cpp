@@ -141,7 +141,7 @@ TEST(ConvertHeights, AnotherHeightOnlyWithHeight) {
     // Onto the 8x14 font with --height 14: in place, its table kept.
     r = d.convert({"--base", "g.psf.gz", "--height", "14", "f.psf.gz", "h.psf"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(font_of(read_file(d.path("h.psf"))).source.psf_version, 1);
+    EXPECT_EQ(fm_layout_field(font_of(read_file(d.path("h.psf"))).source, "version"), 1);
 
     write_file(d.path("a.fnt"), read_file(test_data("fonts/clI8x8.fnt")));
     r = d.convert({"--height", "16", "a.fnt", "a.hex"});

@@ -13,12 +13,9 @@ using namespace fontformats_test;
 
 // Which codes a format can hold.
 bool holds(FmFormat format, uint32_t code) {
-    switch (format) {
-        case FM_FNT: return code >= 0x21 && code <= 0x7E;
-        case FM_PNG:
-        case FM_RAW: return code < 256;
-        default: return true;
-    }
+    if (format == FM_FNT) return code >= 0x21 && code <= 0x7E;
+    if (format == FM_PNG || format == FM_RAW) return code < 256;
+    return true;
 }
 
 TEST(FontFormats, EveryFormatReadsBackWhatItWrote) {
@@ -72,7 +69,7 @@ TEST(FontFormats, PsfIsRewrittenInPlace) {
         EXPECT_EQ(written(font, FM_PSF), original);
 
         FmFont edited;
-        const uint8_t bar[FM_CELL] = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
+        const uint8_t bar[FM_MAX_HEIGHT] = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
         ASSERT_TRUE(fm_set_glyph(&edited, 'A', bar, true));
         fm_merge(&font, edited);
         std::string out = written(font, FM_PSF);
@@ -99,7 +96,7 @@ TEST(FontFormats, BdfIsRewrittenInPlace) {
     EXPECT_EQ(fm_glyph_for(font, 'A')->rows[0], 0x30 >> 1);  // placed at x 1 of the box
 
     FmFont edited;
-    const uint8_t dot[FM_CELL] = {0x80, 0, 0, 0, 0, 0, 0, 0x01};
+    const uint8_t dot[FM_MAX_HEIGHT] = {0x80, 0, 0, 0, 0, 0, 0, 0x01};
     fm_set_glyph(&edited, 'B', dot, true);
     fm_set_glyph(&edited, 'C', dot, true);
     fm_merge(&font, edited);

@@ -44,9 +44,9 @@ struct HostBackend {
     // 1 when the host has a mouse for the program.
     int16_t (*mouse_present)() = nullptr;
     int16_t (*take_quit_request)() = nullptr;
-    // Called once, by the program's start (host_run), when the system has
-    // returned its exit status (null: nothing to do). A run that the backend
-    // ends itself (the headless host's end of script) ends without it.
+    // Called once, by the program's start (host_run), when the run has ended
+    // with its exit status: the system returned, or the backend ended it
+    // (HostRunEnd). Null: nothing to do.
     void (*finish)(int status) = nullptr;
     // The window title as the system names it (null: the host has none).
     void (*set_title)(const char* text) = nullptr;
@@ -58,6 +58,13 @@ struct HostBackend {
     const HostFileServices* files = nullptr;
     // Shows a message of the system's message box outside the screen too (null: not).
     void (*show_message)(const char* text) = nullptr;
+};
+
+// A run that its backend ends itself (the headless host's end of script, a
+// step that failed) throws this from where it is: host_run catches it and
+// finishes the run with its status, as when the system returns.
+struct HostRunEnd {
+    int status;
 };
 
 // Installs the backend that serves every host_* call from now on.
@@ -91,12 +98,14 @@ struct HostEvent {
     int dx = 0, dy = 0;     // move: mouse counts
     int count = 0;          // idle: rounds
 };
-// Posts events. Several at once are one batch of their own (a script line).
-// One at a time, each joins the latest batch as long as the program would
+// Posts events: as_batch, they are one batch of their own (a script line);
+// else one at a time, each joins the latest batch as long as the program would
 // see the same in one batch as one by one: changes of the shift bits and
 // buttons first, then keys, then at most one motion; else it starts the
-// next batch.
-void host_post(std::span<const HostEvent> events);
+// next batch. A motion alone goes in pieces of at most 64 counts either
+// way, a batch each, so that none of it is lost at the driver's range.
+enum class HostPost { one_by_one, as_batch };
+void host_post(std::span<const HostEvent> events, HostPost how = HostPost::one_by_one);
 inline void host_post(const HostEvent& event) { host_post(std::span<const HostEvent>(&event, 1)); }
 // Drops every event posted and not yet in the key buffer, and the buffer's.
 void host_forget_input();
@@ -133,9 +142,6 @@ void host_set_buttons(int16_t left, int16_t right);
 // Adds mouse motion in counts; the driver position moves by the ratio and
 // stays within its range (motion past a limit is lost).
 void host_add_mouse_motion(int counts_x, int counts_y);
-// Adds as much of the motion as the driver position holds within its range
-// and leaves the rest in the counts, so that none of it is lost at a limit.
-void host_feed_mouse_motion(int* counts_x, int* counts_y);
 // The driver position as it is now (for the backends' own use and tests).
 void host_mouse_position(int16_t* x, int16_t* y);
 // Puts the shared host state back to its start (key buffer, shift, mouse,

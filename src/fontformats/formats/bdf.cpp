@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr const char* BDF_EXTENSIONS[] = {".bdf", nullptr};
+
 // A new font's header: family twice, then the height three times, the
 // bounding box's height and bottom, the height twice, ascent and descent.
 constexpr const char* NEW_FONT_HEADER =
@@ -404,9 +406,8 @@ void glyph_edits(const FmFont& font, const FmFont& base, const Layout& layout, c
     }
 }
 
-}  // namespace
 
-bool fm_rewrite_bdf(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string* error) {
+bool rewrite_bdf(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string* error) {
     const Bytes& bytes = font.source.bytes;
     FmFont base;
     Layout layout;
@@ -447,21 +448,21 @@ bool fm_rewrite_bdf(const FmFont& font, const FmWriteOptions&, Bytes* out, std::
     return true;
 }
 
-bool fm_detect_bdf(const uint8_t* data, size_t size) {
+bool detect_bdf(const uint8_t* data, size_t size) {
     size_t i = 0;
     while (i < size && (data[i] == '\n' || data[i] == '\r' || data[i] == ' ' || data[i] == '\t')) ++i;
     size_t magic = std::strlen(BDF_MAGIC);
     return size - i >= magic && std::memcmp(data + i, BDF_MAGIC, magic) == 0;
 }
 
-bool fm_read_bdf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
+bool read_bdf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
     Layout layout;
     return parse(in, options.any_cell, font, &layout, error);
 }
 
 // A new font: one glyph a code, in the order of the codes, then the glyphs
 // without a code that have dots; named by options.name (else "Fixed").
-bool fm_write_bdf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string*) {
+bool write_bdf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string*) {
     const int height = font.height, descent = new_descent(height);
     const Box cell = {FM_CELL, height, 0, -descent};
     std::string body;
@@ -481,3 +482,18 @@ bool fm_write_bdf(const FmFont& font, const FmWriteOptions& options, Bytes* out,
     fm_append(out, "ENDFONT\n");
     return true;
 }
+
+}  // namespace
+
+extern const FmFormatRow fm_format_bdf = {
+    .name = "bdf",
+    .extensions = BDF_EXTENSIONS,
+    .numbering = FM_BY_CODE,
+    .order = 30,
+    .about = "BDF 2.1; 8x1 to 8x32, the bounding box's height",
+    .detect = detect_bdf,
+    .read = read_bdf,
+    .write = write_bdf,
+    .rewrite = rewrite_bdf,
+    .holds = "a glyph without a code has no place",
+};

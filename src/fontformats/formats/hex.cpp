@@ -11,6 +11,7 @@
 
 namespace {
 
+constexpr const char* HEX_EXTENSIONS[] = {".hex", nullptr};
 constexpr size_t DIGITS_A_ROW = 2;
 constexpr size_t MAX_NARROW_DIGITS = 62;  // 8x31: 64 digits are a 16x16 glyph
 constexpr int WIDE_READ_PAST = 16;  // Unifont's full-width glyphs: counted and passed over
@@ -36,9 +37,9 @@ void first_line(const uint8_t* data, size_t size, size_t* begin, size_t* end) {
     *end = j;
 }
 
-// "CODE:" at the start of the first line, then hex digits (or a drawing's
-// row) to the line's end.
-bool code_line(const uint8_t* data, size_t size, bool drawing) {
+}  // namespace
+
+bool fm_code_line(const uint8_t* data, size_t size, bool drawing) {
     size_t b, e;
     first_line(data, size, &b, &e);
     size_t i = b;
@@ -53,6 +54,8 @@ bool code_line(const uint8_t* data, size_t size, bool drawing) {
     return i == e && i > start;
 }
 
+namespace {
+
 // What a glyph of `digits` hex digits is: a glyph 8 dots wide of the font's
 // height (the first one read sets it), or a wider one, counted and not read
 // (*wide set); false with error set when it is neither.
@@ -63,7 +66,7 @@ bool glyph_size(size_t digits, const std::string& where, const FmReadOptions& op
         if (other.digits == digits) {
             if (!options.any_cell && other.width == WIDE_READ_PAST) {
                 *wide = true;
-                ++font->source.wide;
+                ++font->wide;
                 return true;
             }
             if (!options.any_cell) {
@@ -111,8 +114,6 @@ int fm_hex_digit(char c) {
     return -1;
 }
 
-bool fm_detect_hex(const uint8_t* data, size_t size) { return code_line(data, size, false); }
-bool fm_detect_draw(const uint8_t* data, size_t size) { return code_line(data, size, true); }
 
 bool FmLines::next(FmTextLine* line) {
     if (at >= in.size()) return false;
@@ -221,7 +222,7 @@ bool fm_read_hex(const FmIn& in, const FmReadOptions& options, FmFont* font, std
     *error = seen.repeat_until(SIZE_MAX);
     if (!error->empty()) return false;
     if (font->glyphs.empty()) {
-        *error = font->source.wide ? fm_format("line 1: no glyph 8 dots wide: %zu glyphs are 16 wide", font->source.wide)
+        *error = font->wide ? fm_format("line 1: no glyph 8 dots wide: %zu glyphs are 16 wide", font->wide)
                                    : "line 1: no glyphs";
         return false;
     }
@@ -229,8 +230,12 @@ bool fm_read_hex(const FmIn& in, const FmReadOptions& options, FmFont* font, std
     return true;
 }
 
+namespace {
+
+bool detect_hex(const uint8_t* data, size_t size) { return fm_code_line(data, size, false); }
+
 // One line a glyph, in the order of the codes: two digits a row of the cell.
-bool fm_write_hex(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string* error) {
+bool write_hex(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string* error) {
     out->clear();
     if (static_cast<size_t>(font.height) * DIGITS_A_ROW > MAX_NARROW_DIGITS) {
         *error = fm_format("hex holds 8x1 to 8x%zu glyphs, not 8x%d (%zu digits are a 16x16 glyph)",
@@ -244,3 +249,17 @@ bool fm_write_hex(const FmFont& font, const FmWriteOptions&, Bytes* out, std::st
     }
     return true;
 }
+
+}  // namespace
+
+extern const FmFormatRow fm_format_hex = {
+    .name = "hex",
+    .extensions = HEX_EXTENSIONS,
+    .numbering = FM_BY_CODE,
+    .order = 60,
+    .about = "Unifont hex lines: 8x16 (16x16 counted, not read), 8x8 0041:183C66667E666600, 8x1 to 8x31",
+    .detect = detect_hex,
+    .read = fm_read_hex,
+    .write = write_hex,
+    .holds = "a glyph without a code has no place",
+};

@@ -4,7 +4,9 @@
 // 8x8 from 0x20, else 128, 256 or 512 from 0x00; 256 x H bytes for H from 9
 // to 32 (3584: 8x14) are 256 glyphs of 8xH. Any other size, or another cell,
 // is read with the height (and first number) given.
+#include <array>
 #include <cstring>
+#include <iterator>
 
 #include "fontformats/formats_internal.h"
 
@@ -19,6 +21,7 @@ constexpr int RAW_SIZES_HEIGHT = 8;
 constexpr size_t RAW_TALL_GLYPHS = 256;  // a dump of taller glyphs by its size
 constexpr size_t RAW_WRITE_GLYPHS = 256;
 constexpr size_t RAW_WRITE_MORE_GLYPHS = 512;
+constexpr const char* RAW_EXTENSIONS[] = {".rom", ".bin", nullptr};
 
 // The height and first number a dump of this size has; false for a size that says none.
 bool by_size(size_t size, int* height, uint32_t* first) {
@@ -36,15 +39,33 @@ bool by_size(size_t size, int* height, uint32_t* first) {
     return true;
 }
 
-}  // namespace
-
-bool fm_raw_size(size_t size) {
-    int height;
-    uint32_t first;
-    return by_size(size, &height, &first);
+// The sizes a dump is known by, ending with 0: those of 8x8, then 256
+// glyphs of each taller cell (4096 bytes are 512 glyphs of 8x8).
+constexpr size_t TALL_SIZES = FM_MAX_HEIGHT - RAW_SIZES_HEIGHT;
+constexpr std::array<size_t, std::size(RAW_SIZES) + TALL_SIZES + 1> file_sizes() {
+    std::array<size_t, std::size(RAW_SIZES) + TALL_SIZES + 1> sizes{};
+    size_t n = 0;
+    for (const RawSize& s : RAW_SIZES) sizes[n++] = s.bytes;
+    for (int rows = RAW_SIZES_HEIGHT + 1; rows <= FM_MAX_HEIGHT; ++rows) {
+        const size_t bytes = RAW_TALL_GLYPHS * static_cast<size_t>(rows);
+        bool known = false;
+        for (const RawSize& s : RAW_SIZES) known = known || s.bytes == bytes;
+        if (!known) sizes[n++] = bytes;
+    }
+    return sizes;
 }
+constexpr auto RAW_FILE_SIZES = file_sizes();
 
-bool fm_read_raw(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
+// A dump keeps the number of its first glyph, where a rewrite puts its glyphs back.
+struct RawLayout : FmLayout {
+    uint32_t first = 0;
+    long field(const char* name) const override {
+        return std::strcmp(name, "first") == 0 ? static_cast<long>(first) : -1;
+    }
+};
+
+// options.first: the number of glyph 0, or -1 for the one its size implies.
+bool read_raw(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
     int64_t start = options.first;
     int size_height = 0;
     uint32_t size_first = 0;
@@ -73,7 +94,9 @@ bool fm_read_raw(const FmIn& in, const FmReadOptions& options, FmFont* font, std
         return false;
     }
     font->height = height;
-    font->source.first = static_cast<uint32_t>(start);
+    auto layout = std::make_shared<RawLayout>();
+    layout->first = static_cast<uint32_t>(start);
+    font->source.layout = std::move(layout);
     font->glyphs.resize(count);
     for (size_t g = 0; g < count; ++g) {
         FmGlyph& glyph = font->glyphs[g];
@@ -84,7 +107,7 @@ bool fm_read_raw(const FmIn& in, const FmReadOptions& options, FmFont* font, std
 }
 
 // 256 glyphs from 0x00 (512 when a number past 0xFF holds dots).
-bool fm_write_raw(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
+bool write_raw(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
     size_t glyphs = RAW_WRITE_GLYPHS;
     for (const FmGlyph& glyph : font.glyphs)
         if (glyph.number >= RAW_WRITE_GLYPHS && glyph.number < RAW_WRITE_MORE_GLYPHS && fm_has_dots(glyph))
@@ -97,13 +120,35 @@ bool fm_write_raw(const FmFont& font, const FmWriteOptions&, Bytes* out, std::st
 }
 
 // The dump read keeps its size and first number: its glyphs go back where they were.
-bool fm_rewrite_raw(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
+bool rewrite_raw(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
     *out = font.source.bytes;
     const size_t rows = static_cast<size_t>(font.height);
     size_t count = out->size() / rows;
-    uint32_t first = font.source.first;
+    const RawLayout* layout = fm_layout<RawLayout>(font.source);
+    uint32_t first = layout ? layout->first : 0;
     for (const FmGlyph& glyph : font.glyphs)
         if (glyph.number >= first && glyph.number - first < count)
             std::memcpy(out->data() + (glyph.number - first) * rows, glyph.rows, rows);
     return true;
 }
+
+// What a rewrite kept is read from where the dump's glyphs start.
+void read_back_raw(const FmSource& source, FmReadOptions* options) {
+    if (const RawLayout* layout = fm_layout<RawLayout>(source)) options->first = static_cast<int32_t>(layout->first);
+}
+
+}  // namespace
+
+extern const FmFormatRow fm_format_raw = {
+    .name = "raw",
+    .extensions = RAW_EXTENSIONS,
+    .numbering = FM_BY_POSITION,
+    .order = 90,
+    .about = "768, 1024, 2048 or 4096 bytes of 8x8, 256 glyphs of 8x9 to 8x32 by size, any with --height; written as 256 glyphs (512 for more)",
+    .read = read_raw,
+    .write = write_raw,
+    .rewrite = rewrite_raw,
+    .holds = "a dump holds 0x000 to 0x1FF only",
+    .sizes = RAW_FILE_SIZES.data(),
+    .read_back = read_back_raw,
+};
