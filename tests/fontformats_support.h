@@ -272,6 +272,8 @@ inline const std::vector<BadInput>& bad_inputs() {
         {"hex of 16x16 glyphs only", "0041:" + std::string(64, '0') + "\n", FM_NONE,
          "BAD: line 1: no glyph 8 dots wide: 1 glyphs are 16 wide"},
         {"hex 24x16", "0041:" + std::string(96, '0') + "\n", FM_NONE, "BAD: line 1: glyph 0041: a 24x16 glyph, not 8 wide"},
+        {"hex line without digits", "0041:183C66667E666600\n0042:\n", FM_NONE,
+         "BAD: line 2: glyph 0042: 0 hex digits, not two a row of 8 dots for 1 to 31 rows"},
         {"hex odd line", "0041:183\n", FM_NONE,
          "BAD: line 1: glyph 0041: 3 hex digits, not two a row of 8 dots for 1 to 31 rows"},
         {"hex of two heights", "0041:183C66667E666600\n0042:" + std::string(32, '0') + "\n", FM_NONE,

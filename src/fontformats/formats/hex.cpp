@@ -77,7 +77,7 @@ bool glyph_size(size_t digits, const std::string& where, const FmReadOptions& op
             font->height = std::max(font->height, other.height);
             return true;
         }
-    if (digits % DIGITS_A_ROW != 0 || digits > MAX_NARROW_DIGITS) {
+    if (digits == 0 || digits % DIGITS_A_ROW != 0 || digits > MAX_NARROW_DIGITS) {
         *error = where + fm_format(": %zu hex digits, not two a row of 8 dots for 1 to 31 rows", digits);
         return false;
     }
