@@ -112,7 +112,8 @@ BENCHMARK(cv_redraw_ref)->Name("cv_redraw/ref");
 
 void cv_paint_all_full(benchmark::State& state) {
     start_up();
-    std::memset(cv_canvas(), 1, CV_DOTS_X * CV_DOTS_Y);
+    for (int16_t y = 0; y < CV_DOTS_Y; ++y)
+        for (int16_t x = 0; x < CV_DOTS_X; ++x) cv_put_dot(x, y, 1);
     ptr_hide();
     for (auto _ : state) {
         cv_paint_all();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "canvas_dots.h"
 #include "fontfile/fontfile.h"
 #include "input/input.h"
 #include "support/kalmo_run.h"
@@ -28,9 +29,9 @@ protected:
         cv_clear();
         ff_default();
         ff_to_canvas();
-        cv_canvas()[0] = 1;
+        cv_put_dot(0, 0, 1);
     }
-    static std::vector<uint8_t> canvas() { return {cv_canvas(), cv_canvas() + CV_CANVAS_BYTES}; }
+    static std::vector<uint8_t> canvas() { return canvas_dots(); }
     static std::string buffer() { return {reinterpret_cast<const char*>(ff_buffer()), FF_SIZE}; }
 };
 

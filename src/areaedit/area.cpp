@@ -67,14 +67,13 @@ void ae_fill_area(int16_t value) {
 // The whole source goes into the work buffer before anything is written, so
 // an overlapping destination receives the source as it was.
 void ae_transfer_area(int16_t op, int16_t dx, int16_t dy) {
-    const uint8_t* canvas = cv_canvas();
     uint8_t* work = cv_work_buffer();
     const CvRect r = area_rect;
 
     int n = 0;
     for (int16_t y = r.y1; y <= r.y2; ++y) {
         for (int16_t x = r.x1; x <= r.x2; ++x) {
-            work[n++] = canvas[y * CV_STRIDE + x];
+            work[n++] = static_cast<uint8_t>(cv_dot(x, y));
             if (op != AE_COPY) cv_clear_dot(x, y);
         }
     }

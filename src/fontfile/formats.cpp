@@ -32,8 +32,8 @@ void to_editor_font(const FmFont& font) {
 }
 
 bool has_dots(const CvGlyph& glyph) {
-    for (uint8_t row : glyph.rows)
-        if (row) return true;
+    for (int16_t r = 0; r < cv_font_cell_height(); ++r)
+        if (glyph.rows[r]) return true;
     return false;
 }
 
