@@ -40,13 +40,18 @@ struct HistoryState {
     CvSource begun_source;  // the owner's source at begin
     CvHistoryHooks hooks = {nullptr, nullptr, nullptr, nullptr};
 };
-HistoryState history;
-
-void notify() {
-    if (history.hooks.changed) history.hooks.changed();
+// Made at its first use: the start-up may run before the statics of this
+// file are constructed (a deque is not constant-initialized).
+HistoryState& state() {
+    static HistoryState held;
+    return held;
 }
 
-CvSource owner_source() { return history.hooks.source ? history.hooks.source() : nullptr; }
+void notify() {
+    if (state().hooks.changed) state().hooks.changed();
+}
+
+CvSource owner_source() { return state().hooks.source ? state().hooks.source() : nullptr; }
 
 // The glyphs touched since begin that differ now from what they were.
 void collect_changes(Step* step) {
@@ -79,9 +84,9 @@ void collect_changes(Step* step) {
 // Memory ran out: the step is undone as if it never was, and the user told.
 void fail(bool named, const char* name_before) {
     cv_font_roll_back();
-    cv_font_set_traits(history.begun_traits);
-    if (named && history.hooks.put_name) history.hooks.put_name(name_before);
-    if (named && history.hooks.put_source) history.hooks.put_source(history.begun_source);
+    cv_font_set_traits(state().begun_traits);
+    if (named && state().hooks.put_name) state().hooks.put_name(name_before);
+    if (named && state().hooks.put_source) state().hooks.put_source(state().begun_source);
     ptr_hide();
     cv_redraw();
     ptr_show();
@@ -91,11 +96,11 @@ void fail(bool named, const char* name_before) {
 
 // The oldest steps go while there are too many or they hold too much.
 void trim() {
-    while (history.steps.size() > 1 && (history.steps.size() > static_cast<size_t>(CV_HISTORY_STEPS) ||
-                                        history.bytes > CV_HISTORY_BYTES)) {
-        history.bytes -= history.steps.front().bytes;
-        history.steps.pop_front();
-        --history.back;
+    while (state().steps.size() > 1 && (state().steps.size() > static_cast<size_t>(CV_HISTORY_STEPS) ||
+                                        state().bytes > CV_HISTORY_BYTES)) {
+        state().bytes -= state().steps.front().bytes;
+        state().steps.pop_front();
+        --state().back;
     }
 }
 
@@ -107,13 +112,13 @@ int16_t commit(bool named, const char* name_before, const char* name_after) {
     try {
         if (cv_font_step_failed()) throw std::bad_alloc();
         Step step;
-        step.traits_before = history.begun_traits;
+        step.traits_before = state().begun_traits;
         step.traits_after = cv_font_traits();
         if (named) {
             step.named = true;
             step.name_before = name_before;
             step.name_after = name_after;
-            step.source_before = history.begun_source;
+            step.source_before = state().begun_source;
             step.source_after = owner_source();
         }
         collect_changes(&step);
@@ -123,13 +128,13 @@ int16_t commit(bool named, const char* name_before, const char* name_after) {
             return 0;
         }
         const size_t bytes = step.bytes;
-        history.steps.push_back(std::move(step));
+        state().steps.push_back(std::move(step));
         // What could have been redone goes (a move of the steps, no memory).
-        const auto redo = history.steps.begin() + static_cast<ptrdiff_t>(history.back);
-        for (auto at = redo; at + 1 != history.steps.end(); ++at) history.bytes -= at->bytes;
-        history.steps.erase(redo, history.steps.end() - 1);
-        history.bytes += bytes;
-        history.back = history.steps.size();
+        const auto redo = state().steps.begin() + static_cast<ptrdiff_t>(state().back);
+        for (auto at = redo; at + 1 != state().steps.end(); ++at) state().bytes -= at->bytes;
+        state().steps.erase(redo, state().steps.end() - 1);
+        state().bytes += bytes;
+        state().back = state().steps.size();
     } catch (const std::bad_alloc&) {
         fail(named, name_before);
         return -1;
@@ -195,20 +200,27 @@ void apply(const Step& step, bool undo) {
     }
     if (hidden) ptr_show();
     cv_font_set_traits(undo ? step.traits_before : step.traits_after);
-    if (step.named && history.hooks.put_name)
-        history.hooks.put_name((undo ? step.name_before : step.name_after).c_str());
-    if (step.named && history.hooks.put_source) history.hooks.put_source(undo ? step.source_before : step.source_after);
+    if (step.named && state().hooks.put_name)
+        state().hooks.put_name((undo ? step.name_before : step.name_after).c_str());
+    if (step.named && state().hooks.put_source) state().hooks.put_source(undo ? step.source_before : step.source_after);
     cv_info_update();  // the code points may be others
     notify();
 }
 
 }  // namespace
 
-void cv_history_init() { history = HistoryState{}; }
+void cv_history_init() {
+    state().steps.clear();
+    state().back = 0;
+    state().bytes = 0;
+    state().begun_traits = nullptr;
+    state().begun_source = nullptr;
+    state().hooks = CvHistoryHooks{nullptr, nullptr, nullptr, nullptr};
+}
 
 void cv_history_reset(const CvHistoryHooks& hooks) {
-    history = HistoryState{};
-    history.hooks = hooks;
+    cv_history_init();
+    state().hooks = hooks;
     cv_font_close_step();
     cv_font_mark_saved();
 }
@@ -216,8 +228,8 @@ void cv_history_reset(const CvHistoryHooks& hooks) {
 void cv_history_begin() {
     end_open_step();
     cv_font_open_step();
-    history.begun_traits = cv_font_traits();
-    history.begun_source = owner_source();
+    state().begun_traits = cv_font_traits();
+    state().begun_source = owner_source();
 }
 
 int16_t cv_history_commit() { return commit(false, "", ""); }
@@ -228,17 +240,17 @@ int16_t cv_history_commit_named(const char* name_before, const char* name_after)
 
 int16_t cv_undo() {
     end_open_step();
-    if (history.back == 0) return 0;
-    --history.back;
-    apply(history.steps[history.back], true);
+    if (state().back == 0) return 0;
+    --state().back;
+    apply(state().steps[state().back], true);
     return 1;
 }
 
 int16_t cv_redo() {
     end_open_step();
-    if (history.back == history.steps.size()) return 0;
-    apply(history.steps[history.back], false);
-    ++history.back;
+    if (state().back == state().steps.size()) return 0;
+    apply(state().steps[state().back], false);
+    ++state().back;
     return 1;
 }
 

@@ -32,7 +32,8 @@ void check_invariants() {
     if (x < left || x >= right || y < top || y >= bottom) std::abort();
     // Outside a placement the limits are the whole canvas again.
     if (!ae_active() && (left != 0 || top != 0 || right != CV_DOTS_X || bottom != CV_DOTS_Y)) std::abort();
-    const uint8_t* canvas = cv_canvas();
+    const CvCanvas shown = cv_canvas();
+    const uint8_t* canvas = shown.dots;
     const char* title = fuzz_title();
     if (std::memcmp(canvas, seen.canvas, sizeof seen.canvas) == 0 && seen.title == title) return;
     std::memcpy(seen.canvas, canvas, sizeof seen.canvas);
