@@ -199,13 +199,15 @@ constexpr const char* CV_NO_MEMORY = "Not enough memory.";
 // put_name, and what else goes with the font (the file it came from), taken
 // through source as a token the history does not look into and handed back
 // through put_source; changed follows every change of the font or of the
-// saved state. Any of them may be null.
+// saved state; name tells the file name at begin, which a step that fails
+// for want of memory puts back. Any of them may be null.
 using CvSource = std::shared_ptr<const void>;
 struct CvHistoryHooks {
     void (*put_name)(const char* name);
     void (*changed)();
     CvSource (*source)();
     void (*put_source)(const CvSource& source);
+    const char* (*name)();
 };
 // Forgets every step: the font as it is becomes the saved state. Called once
 // the start-up font is on the canvas.
@@ -219,6 +221,10 @@ void cv_history_begin();
 int16_t cv_history_commit();
 // The same for a Load or an Initialize, with the file names before and after it.
 int16_t cv_history_commit_named(const char* name_before, const char* name_after);
+// Memory ran out in the action under way (std::bad_alloc reached the main
+// loop): the step open fails as CV_NO_MEMORY says, the name at its begin put
+// back; with no step open the canvas is drawn again and the message shown.
+void cv_history_out_of_memory();
 // Puts back the glyphs before the latest step, or those the latest undo took
 // away, in time linear in their number (a step still open is committed
 // first). When none of them is shown the view first moves to the row of the

@@ -311,10 +311,19 @@ void cv_put_dot(int16_t x, int16_t y, int16_t set) {
     });
 }
 
+// Cell by cell: each glyph in view is looked up once.
 CvCanvas cv_canvas() {
     CvCanvas canvas{};
-    for (int16_t y = 0; y < CV_DOTS_Y; ++y)
-        for (int16_t x = 0; x < CV_DOTS_X; ++x) canvas.dots[y * CV_STRIDE + x] = static_cast<uint8_t>(cv_dot(x, y));
+    const uint32_t first = cv_view_first();
+    const int16_t rows_shown = std::min<int16_t>(CV_CELL_DOTS, font.height);
+    for (uint32_t k = 0; k < CV_ROW_NUMBERS * CV_CELLS_Y; ++k) {
+        const uint8_t* rows = cv_font_rows(first + k);
+        if (!rows) continue;
+        uint8_t* cell = canvas.dots + (k / CV_ROW_NUMBERS) * CV_CELL_DOTS * CV_STRIDE + (k % CV_ROW_NUMBERS) * CV_CELL_DOTS;
+        for (int16_t r = 0; r < rows_shown; ++r)
+            for (int16_t i = 0; i < CV_CELL_DOTS; ++i)
+                cell[r * CV_STRIDE + i] = (rows[r] & (LEFT_DOT_BIT >> i)) ? 1 : 0;
+    }
     return canvas;
 }
 

@@ -32,13 +32,16 @@ struct Step {
     size_t bytes = 0;  // what the step holds, for the history's bound
 };
 
+constexpr size_t NAME_BYTES = 256;  // more than any file name the owner holds
+
 struct HistoryState {
     std::deque<Step> steps;  // the oldest first
     size_t back = 0;         // steps that can be undone: steps[0 .. back)
     size_t bytes = 0;        // of every step
     CvTraits begun_traits;
     CvSource begun_source;  // the owner's source at begin
-    CvHistoryHooks hooks = {nullptr, nullptr, nullptr, nullptr};
+    char begun_name[NAME_BYTES] = {};  // and its file name
+    CvHistoryHooks hooks = {nullptr, nullptr, nullptr, nullptr, nullptr};
 };
 // Made at its first use: the start-up may run before the statics of this
 // file are constructed (a deque is not constant-initialized).
@@ -215,7 +218,8 @@ void cv_history_init() {
     state().bytes = 0;
     state().begun_traits = nullptr;
     state().begun_source = nullptr;
-    state().hooks = CvHistoryHooks{nullptr, nullptr, nullptr, nullptr};
+    state().hooks = CvHistoryHooks{nullptr, nullptr, nullptr, nullptr, nullptr};
+    state().begun_name[0] = '\0';
 }
 
 void cv_history_reset(const CvHistoryHooks& hooks) {
@@ -230,6 +234,21 @@ void cv_history_begin() {
     cv_font_open_step();
     state().begun_traits = cv_font_traits();
     state().begun_source = owner_source();
+    const char* name = state().hooks.name ? state().hooks.name() : "";
+    std::strncpy(state().begun_name, name, NAME_BYTES - 1);
+    state().begun_name[NAME_BYTES - 1] = '\0';
+}
+
+void cv_history_out_of_memory() {
+    if (cv_font_step_open()) {
+        fail(true, state().begun_name);
+        return;
+    }
+    ptr_hide();
+    cv_redraw();
+    ptr_show();
+    ui_message(CV_NO_MEMORY);
+    notify();
 }
 
 int16_t cv_history_commit() { return commit(false, "", ""); }

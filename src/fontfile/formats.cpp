@@ -7,6 +7,7 @@
 // goes between a file and the editor's font by its number.
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "canvas/canvas.h"
 #include "fontfile/fontfile.h"
@@ -43,6 +44,8 @@ FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* na
     FmFont font;
     std::string error;
     FmKnown known = size == FF_SIZE ? FM_KNOWN_NOT : fm_read_known(data, size, name, &font, &error);
+    // Memory running out fails the step under way, as anywhere else.
+    if (known == FM_KNOWN_NO_MEMORY) throw std::bad_alloc();
     if (known == FM_KNOWN_UNUSABLE) return FF_READ_UNUSABLE;
     if (known == FM_KNOWN_NOT && size < FF_SIZE) return FF_READ_SHORT;
     if (known == FM_KNOWN_READ) {

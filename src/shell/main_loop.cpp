@@ -1,4 +1,6 @@
 // The main menu loop: the top-level command bar with File, Dot, Edit, Option.
+#include <new>
+
 #include "areaedit/areaedit.h"
 #include "canvas/canvas.h"
 #include "fontfile/fontfile.h"
@@ -22,14 +24,20 @@ constexpr uint8_t KEY_OPTION = 'O';
 
 // Runs the command of the upper-cased code c. False when c is no command,
 // which leaves the screen as it is; the quit flag takes the File menu's result.
+// Memory that runs out in a mode fails the step under way and ends the mode.
 bool run_command(uint16_t c, int16_t* quit) {
-    switch (c) {
-        case KEY_FILE: *quit = file_menu(); return true;
-        case KEY_DOT: dot_edit(); return true;
-        case KEY_EDIT: edit_menu(); return true;
-        case KEY_OPTION: option_menu(); return true;
-        case IN_ESC: return true;
-        default: return false;  // a cancelled pull-down has restored the screen already
+    try {
+        switch (c) {
+            case KEY_FILE: *quit = file_menu(); return true;
+            case KEY_DOT: dot_edit(); return true;
+            case KEY_EDIT: edit_menu(); return true;
+            case KEY_OPTION: option_menu(); return true;
+            case IN_ESC: return true;
+            default: return false;  // a cancelled pull-down has restored the screen already
+        }
+    } catch (const std::bad_alloc&) {
+        cv_history_out_of_memory();
+        return true;
     }
 }
 
