@@ -296,22 +296,25 @@ TEST(CanvasHistory, KeysIgnoredElsewhere) {
     };
     // A dot set before, which the undo key would take back; or set and
     // undone, which the redo keys would put back. F2 also works while a
-    // rectangle is chosen or placed.
+    // rectangle is chosen or placed, the view's keys while a Copy or Move
+    // is placed (areaedit_pages_test).
     const struct {
         const char* name;
         std::string made, keys;
         bool while_choosing = false;
+        bool while_placing = false;
     } key_sets[] = {
         {"undo", "\"d\"; \"z\"; esc", "ctrl+z"},
         {"redo", "\"d\"; \"z\"; ctrl+z; esc", "ctrl+y; hold shift; ctrl+z; release shift"},
-        {"page down and Go to", "", "pgdn; shift+pgdn; ctrl+g"},
-        {"home and page up", "pgdn", "home; pgup; shift+pgup"},
-        {"the info line", "", "f2", true},
+        {"page down and Go to", "", "pgdn; shift+pgdn; ctrl+g", false, true},
+        {"home and page up", "pgdn", "home; pgup; shift+pgup", false, true},
+        {"the info line", "", "f2", true, true},
     };
     for (const auto& k : key_sets) {
         for (const Case& c : cases) {
             const std::string place = c.name;
-            if (k.while_choosing && (place.rfind("choosing", 0) == 0 || place.rfind("placing", 0) == 0)) continue;
+            if (k.while_choosing && place.rfind("choosing", 0) == 0) continue;
+            if (k.while_placing && place.rfind("placing", 0) == 0) continue;
             SCOPED_TRACE(std::string(k.name) + " in " + c.name);
             const std::string prefix = k.made + "; " + c.before + "; ";
             RunOptions quiet = in_dir_with_fonts(c.config), pressed = in_dir_with_fonts(c.config);
@@ -388,8 +391,8 @@ TEST(CanvasHistory, TitleThroughLoadSaveAndInitialize) {
          {"Kalmo - A.FNT", "Kalmo - A.FNT*", "Kalmo - A.FNT"}},
         {"saved, then edited", {}, fill_bang + "; \"f\"; \"s\"; \"n.fnt\"; return; esc; \"d\"; \"x\"; esc",
          {"Kalmo", "Kalmo*", "Kalmo - N.FNT", "Kalmo - N.FNT*"}},
-        {"a failed Load keeps the name", {"a.fnt"}, "\"f\"; \"l\"; \"nofile.fnt\"; return; return; esc",
-         {"Kalmo - A.FNT", "Kalmo - NOFILE.FNT"}},
+        {"a failed Load keeps the name of the font on screen", {"a.fnt"},
+         "\"f\"; \"l\"; \"nofile.fnt\"; return; return; esc", {"Kalmo - A.FNT"}},
         {"Initialize empties the name", {"a.fnt"}, "\"f\"; \"i\"; \"y\"; esc",
          {"Kalmo - A.FNT", "Kalmo"}},
         {"Initialize of a modified font, undone", {"a.fnt"},

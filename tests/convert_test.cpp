@@ -197,6 +197,34 @@ TEST(Convert, ReplacedOutputKeepsItsModeAndLinks) {
     EXPECT_EQ(entries(d.dir), (std::vector<std::string>{"in.psf.gz", "link.hex", "out.hex"}));
 }
 
+// OUT is the format its name says, gzip-compressed when it ends ".gz",
+// whatever the format: never the 752-byte file for a name that says another.
+TEST(Convert, OutIsTheFormatItsNameSaysCompressedForGz) {
+    struct Case {
+        const char* out;
+        const char* format;  // what --info says of it
+    };
+    const Case cases[] = {{"o.hex.gz", "hex, gzip"}, {"o.BDF.GZ", "bdf, gzip"}, {"o.draw.gz", "draw, gzip"},
+                          {"o.png.gz", "png, gzip"}, {"o.fnt.gz", "fnt, gzip"}, {"o.psf.gz", "psf (PSF1), gzip"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        Dir d;
+        write_file(d.path("in.psf.gz"), data_console_font("Lat7-VGA8.psf.gz"));
+        RunResult r = d.convert({"in.psf.gz", c.out});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string plain = gunzip(read_file(d.path(c.out)));
+        EXPECT_FALSE(plain.empty());
+        RunResult info = d.convert({"--info", c.out});
+        ASSERT_EQ(info.status, 0) << info.err;
+        EXPECT_NE(info.out.find(std::string("format: ") + c.format + "\n"), std::string::npos) << info.out;
+        r = d.convert({c.out, "back.fnt"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        RunResult direct = d.convert({"in.psf.gz", "direct.fnt"});
+        ASSERT_EQ(direct.status, 0) << direct.err;
+        EXPECT_TRUE(read_file(d.path("back.fnt")) == read_file(d.path("direct.fnt")));
+    }
+}
+
 TEST(Convert, BadUsageIsStatusTwo) {
     struct Case {
         std::vector<std::string> args;
@@ -214,6 +242,9 @@ TEST(Convert, BadUsageIsStatusTwo) {
         {{"--bogus", "a", "b"}, "kalmo-convert: unknown option --bogus\n"},
         {{"a", "b", "--to"}, "kalmo-convert: --to needs a value\n"},
         {{"--info", "a", "b"}, "kalmo-convert: --info takes one FILE\n"},
+        // OUT of a format only read is refused before IN is read
+        {{"a", "b.pcf"}, "kalmo-convert: b.pcf: pcf is read only; the formats written are fnt psf bdf png hex draw c raw\n"},
+        {{"a", "b.PCF.gz"}, "kalmo-convert: b.PCF.gz: pcf is read only; the formats written are fnt psf bdf png hex draw c raw\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

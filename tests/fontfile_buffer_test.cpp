@@ -57,10 +57,9 @@ TEST_F(FontFileBuffer, FailedLoadChangesNeitherCanvasNorBuffer) {
         EXPECT_EQ(ff_load(), 0);
         EXPECT_TRUE(canvas() == canvas_before);
         EXPECT_EQ(buffer(), buffer_before);
-        // The name is kept, upper-cased, for the next Save.
-        std::string upper = c.name;
-        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        EXPECT_EQ(std::string(ff_file_name()), upper);
+        // The name of the font on screen (none) is kept for the next Save,
+        // not the name of the file that failed.
+        EXPECT_EQ(std::string(ff_file_name()), "");
     }
 }
 

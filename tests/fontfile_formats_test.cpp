@@ -125,6 +125,56 @@ TEST(FontFileFormats, A752ByteFileIsAlwaysTheEditorsOwn) {
     EXPECT_TRUE(preview_is(s.snap("loaded"), preview(bytes)));
 }
 
+// Save writes the format the name says, compressed when it ends ".gz": a
+// font loaded from such a file, edited and saved under the name offered, is
+// that format again, and loads back with the edit. A name of a format that
+// is only read is refused before anything is asked or written, and the file
+// stays as it was.
+TEST(FontFileFormats, SaveWritesTheFormatItsNameSays) {
+    const std::string pcf = gunzip(read_file(test_data("pcf/clR8x8.pcf.gz")));
+    const std::string refused = "Save writes fnt psf bdf png hex draw c raw.";
+    for (const char* name : {"FONT.PCF", "FONT.PCF.GZ"}) {
+        SCOPED_TRACE(name);
+        Session s;
+        const std::string bytes = std::string(name).size() > 8 ? read_file(test_data("pcf/clR8x8.pcf.gz")) : pcf;
+        write_file(s.path(name), bytes);
+        s.run("\"d\"; \"z\"; esc; \"f\"; \"s\"; return; " + s.shot("refused") + "; return; " + s.shot("after"), {name});
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_TRUE(band_is(s.snap("refused"), message_band("Save", "File \"" + std::string(name) + "\":" + refused)));
+        EXPECT_TRUE(band_is(s.snap("after"), file_band()));
+        EXPECT_TRUE(read_file(s.path(name)) == bytes);
+        EXPECT_EQ(entries(s.dir), std::vector<std::string>{name});
+    }
+    std::string edited = LAT;
+    edited[0] = static_cast<char>(edited[0] | 0x80);  // the dot set: "!", top left
+    struct Case {
+        const char* name;
+        const char* format;  // what --info says of the file saved
+    };
+    for (const Case& c : {Case{"FONT.HEX.GZ", "hex, gzip"}, Case{"FONT.BDF.GZ", "bdf, gzip"},
+                          Case{"FONT.DRAW.GZ", "draw, gzip"}, Case{"FONT.FNT.GZ", "fnt, gzip"},
+                          Case{"FONT.PSF.GZ", "psf (PSF2), gzip"}}) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        write_file(s.path("lat.fnt"), LAT);
+        RunOptions in_dir;
+        in_dir.cwd = s.dir;
+        ASSERT_EQ(run_convert({"lat.fnt", c.name}, in_dir).status, 0);
+        std::remove(s.path("lat.fnt").c_str());
+        s.run("\"d\"; right; right; right; right; right; right; right; right; \"z\"; esc; \"f\"; \"s\"; return; \"y\"",
+              {c.name});
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        RunResult info = run_convert({"--info", c.name}, in_dir);
+        ASSERT_EQ(info.status, 0) << info.err;
+        EXPECT_NE(info.out.find(std::string("format: ") + c.format + "\n"), std::string::npos) << info.out;
+        Session again;
+        write_file(again.path(c.name), read_file(s.path(c.name)));
+        again.run(again.shot("loaded"), {c.name});
+        ASSERT_EQ(again.result.status, 0) << again.result.err;
+        EXPECT_TRUE(preview_is(again.snap("loaded"), preview(edited)));
+    }
+}
+
 // Save onto a console font replaces only glyphs 0x21 to 0x7E: every other
 // byte of the file stays, compressed or not.
 TEST(FontFileFormats, SaveRewritesAConsoleFontInPlace) {

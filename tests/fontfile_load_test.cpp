@@ -74,6 +74,45 @@ TEST(FontFileLoad, WhatCanNotBeOpenedLeavesTheCanvas) {
     }
 }
 
+// Every Load that fails keeps the name of the font on screen, and the file
+// behind it: Save then offers that name and rewrites that file, never the
+// one that failed (a user's text file, say).
+TEST(FontFileLoad, AFailedLoadKeepsTheNameOfTheFontOnScreen) {
+    struct Case {
+        const char* what;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"short", "notes.txt", "File \"NOTES.TXT\":read error."},
+        {"missing", "nofont.fnt", "Can not open File \"NOFONT.FNT\"."},
+        {"directory", "adir", "Can not open File \"ADIR\"."},
+        {"not 8x8", "big.psf", "File \"BIG.PSF\":not an 8x8 font."},
+    };
+    const std::string notes = "call Anna\n";
+    const std::string big = std::string("\x36\x04\x00\x10", 4) + std::string(4096, '\0');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        write_file(s.path("Lat.fnt"), LAT);
+        write_file(s.path("notes.txt"), notes);
+        write_file(s.path("big.psf"), big);
+        std::filesystem::create_directory(s.path("adir"));
+        s.run("\"d\"; right; right; right; right; right; right; right; right; \"z\"; esc; " + load_keys(c.typed) + "; " + s.shot("message") + "; return; \"s\"; " +
+                  s.shot("offered") + "; return; \"y\"",
+              {"lat.fnt"});
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_TRUE(band_is(s.snap("message"), message_band("Load", c.message)));
+        EXPECT_TRUE(band_is(s.snap("offered"), name_band("Save", "LAT.FNT")));
+        EXPECT_TRUE(read_file(s.path("notes.txt")) == notes);
+        EXPECT_TRUE(read_file(s.path("big.psf")) == big);
+        std::string edited = LAT;
+        edited[0] = static_cast<char>(edited[0] | 0x80);  // the dot set: "!", top left
+        EXPECT_TRUE(read_file(s.path("Lat.fnt")) == edited);
+        EXPECT_EQ(entries(s.dir), (std::vector<std::string>{"Lat.fnt", "adir", "big.psf", "notes.txt"}));
+    }
+}
+
 // A full font clears the whole canvas first: dots drawn in the cells of
 // 0x20 and 0x7F do not survive it, every other dot is set.
 TEST(FontFileLoad, ClearsTheWholeCanvasFirst) {

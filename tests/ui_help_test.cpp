@@ -64,7 +64,9 @@ TEST(UiHelp, F1OpensThePageOfItsPlace) {
 TEST(UiHelp, AnyKeyOrClickClosesItAndIsNotPassedOn) {
     // Each of these would change the screen if it reached the place below.
     const char* closers[] = {"esc", "return", "\"z\"", "\"p\"", "up", "tab", "f1", "ctrl+z",
-                             "hold left; release left", "hold right; release right"};
+                             "hold left; release left", "hold right; release right",
+                             // the escape to the main menu closes only the help: it is used up there
+                             "shift+esc", "hold shift right; release right shift"};
     for (const Place& p : PLACES) {
         const Screen before = run_and_snap(p.script);
         for (const char* key : closers) {

@@ -1,7 +1,9 @@
 // The Edit menu: its command bar, the choice of the area rectangle with a
 // frame that follows the cursor, the placement of Copy and Move, and the
-// calls of the fill and transfer steps.
+// calls of the fill, transfer and transform steps.
 #include "areaedit/areaedit.h"
+
+#include <cstdio>
 #include "gfx/gfx.h"
 #include "input/input.h"
 #include "ui/ui.h"
@@ -27,6 +29,13 @@ constexpr const char* NO_PROMPT = "";
 constexpr uint8_t KEY_END = 'E';
 constexpr uint8_t KEY_PLACE = 'P';
 
+constexpr const char* SHIFT_TITLE = "Shift";
+constexpr const char* SHIFT_PROMPT = "Arrow key (or Esc)";
+constexpr const char* ALL_TITLE = "All glyphs";
+constexpr const char* ALL_PROMPT = "Transform key (or Esc)";
+constexpr const char* ALL_QUESTION = "All %zu glyphs : OK?";
+constexpr int ALL_QUESTION_BYTES = 40;
+
 // Limits beyond the canvas on every side; clamping makes them the full limits.
 constexpr int16_t WIDE_LEFT = 0;
 constexpr int16_t WIDE_TOP = 0;
@@ -40,11 +49,91 @@ void draw_frame_hidden(int16_t dx, int16_t dy) {
     ptr_show();
 }
 
+// The keys that move the view while a Copy or Move is placed.
+bool is_view_key(uint16_t c) {
+    return c == IN_PGUP || c == IN_PGDN || c == IN_HOME || c == IN_CTRL_G;
+}
+
+// Go to while placing: the frame's top-left corner goes to the glyph's,
+// where the frame fits; else the frame stays where it is on the canvas.
+void go_to_with_frame(int16_t op, int16_t dx, int16_t dy) {
+    const CvRect r = ae_rect();
+    const int16_t x = cv_cursor_x();
+    const int16_t y = cv_cursor_y();
+    int16_t left, top, right, bottom;
+    cv_get_limits(&left, &top, &right, &bottom);
+    cv_full_limits();
+    cv_key(IN_CTRL_G);  // the cursor to the glyph's top-left dot
+    ui_header(EDIT_ITEMS[op], PLACE_PROMPT, HEADER_COLOUR);
+    const int16_t glyph_x = cv_cursor_x();
+    const int16_t glyph_y = cv_cursor_y();
+    cv_set_limits(left, top, right, bottom);
+    if (glyph_x == x && glyph_y == y) return;
+    const int16_t to_x = static_cast<int16_t>(glyph_x + x - (r.x1 + dx));
+    const int16_t to_y = static_cast<int16_t>(glyph_y + y - (r.y1 + dy));
+    cv_move_cursor_to(cv_allowed(to_x, to_y) ? to_x : x, cv_allowed(to_x, to_y) ? to_y : y);
+}
+
 // The menu item whose hot key is the upper-cased code, or -1.
 int16_t item_of(uint16_t key) {
     for (int16_t i = 0; i < EDIT_ITEM_COUNT; ++i)
         if (static_cast<uint8_t>(EDIT_BAR.hot_keys[i]) == key) return i;
     return -1;
+}
+
+// The shift the arrow key after W chooses; TF_COUNT for Esc. Mouse motion
+// and other keys are passed over.
+TfTransform shift_of_arrow() {
+    ui_header(SHIFT_TITLE, SHIFT_PROMPT, HEADER_COLOUR);
+    for (;;) {
+        const uint16_t c = in_poll();
+        if (c == IN_ESC) return TF_COUNT;
+        if (ui_help_key(c, UI_HELP_EDIT) || !in_is_motion(c) || !in_key_read()) continue;
+        for (const AeTransformKey& k : AE_TRANSFORM_KEYS)
+            if (k.key == AE_KEY_SHIFT && k.arrow == c) return k.transform;
+    }
+}
+
+bool is_transform_key(uint16_t key) {
+    for (const AeTransformKey& k : AE_TRANSFORM_KEYS)
+        if (k.key == key) return true;
+    return false;
+}
+
+// The transform of the bar's key (a shift asks for its arrow key);
+// TF_COUNT when the key chooses none or the arrow was refused.
+TfTransform transform_of(uint16_t key) {
+    if (key == AE_KEY_SHIFT) return shift_of_arrow();
+    for (const AeTransformKey& k : AE_TRANSFORM_KEYS)
+        if (k.key == key && k.arrow == IN_NONE) return k.transform;
+    return TF_COUNT;
+}
+
+// The rectangle chosen, then transformed, or a beep when it can not keep
+// its shape.
+void transform_rectangle(TfTransform transform) {
+    ui_header(tf_rows()[transform].title, NO_PROMPT, HEADER_COLOUR);
+    if (!ae_select()) return;
+    ptr_hide();
+    const bool done = ae_transform_area(transform);
+    ptr_show();
+    ae_set_inactive();
+    if (!done) ui_beep();
+}
+
+// A then a transform's key: every glyph, after the question.
+void transform_all() {
+    ui_header(ALL_TITLE, ALL_PROMPT, HEADER_COLOUR);
+    uint16_t c = IN_NONE;
+    while (c == IN_NONE || in_is_motion(c) || ui_help_key(c, UI_HELP_EDIT)) c = in_poll();
+    const TfTransform transform = transform_of(in_upper(c));
+    if (transform == TF_COUNT) return;
+    char question[ALL_QUESTION_BYTES];
+    std::snprintf(question, sizeof question, ALL_QUESTION, ae_glyph_count());
+    if (!ui_confirm(question)) return;
+    ptr_hide();
+    ae_transform_all(transform);
+    ptr_show();
 }
 
 void run_item(int16_t item) {
@@ -113,6 +202,7 @@ void ae_transfer(int16_t op) {
     if (placed) {
         ui_prompt(PLACE_PROMPT);
         ae_limit_placement();
+        ae_hold_area();
     }
     const int16_t origin_x = cv_cursor_x();
     const int16_t origin_y = cv_cursor_y();
@@ -134,6 +224,18 @@ void ae_transfer(int16_t op) {
             continue;
         }
         if (ui_help_key(c, UI_HELP_PLACE) || cv_info_key(c)) continue;
+        if (is_view_key(c)) {
+            // The frame goes along to the rows shown next, where the cursor is.
+            draw_frame_hidden(dx, dy);
+            if (c == IN_CTRL_G)
+                go_to_with_frame(op, dx, dy);
+            else
+                cv_key(c);
+            dx = static_cast<int16_t>(cv_cursor_x() - origin_x);
+            dy = static_cast<int16_t>(cv_cursor_y() - origin_y);
+            draw_frame_hidden(dx, dy);
+            continue;
+        }
         const uint8_t u = in_upper(c);
         if (u == IN_ENTER || u == KEY_PLACE) {
             ptr_hide();
@@ -174,10 +276,24 @@ void edit_menu() {
             continue;
         }
         const int16_t item = item_of(c);
-        if (item < 0) continue;
+        const bool all = c == AE_KEY_ALL;
+        TfTransform transform = TF_COUNT;
+        if (item < 0 && !all) {
+            if (!is_transform_key(c)) continue;
+            transform = transform_of(c);
+            if (transform == TF_COUNT) {  // Esc after W
+                redraw = true;
+                continue;
+            }
+        }
         // A completed operation is one step; a cancelled one changed nothing.
         cv_history_begin();
-        run_item(item);
+        if (all)
+            transform_all();
+        else if (item >= 0)
+            run_item(item);
+        else
+            transform_rectangle(transform);
         cv_history_commit();
         redraw = true;
     }

@@ -2,7 +2,8 @@
 // subsystem. Every glyph the source has that the target can hold is written,
 // at its number; the glyphs with dots the target can not hold are counted on
 // standard error. With --base the glyphs of IN replace those of FILE and
-// everything else comes from FILE. Status 0 done, 1 bad input or a file that
+// everything else comes from FILE. With --transform every glyph of IN is
+// transformed, in the order named, before it is written. Status 0 done, 1 bad input or a file that
 // can not be read or written (one line on standard error), 2 bad usage. OUT
 // is written to a temporary file beside it and renamed over it only when it
 // is complete.
@@ -16,7 +17,8 @@
 
 #include "fontformats/fontformats.h"
 #include "platform/posix/file_writer.h"
-#include "platform/shown_text.h"
+#include "base/shown_text.h"
+#include "transform/transform.h"
 
 namespace {
 
@@ -31,7 +33,8 @@ constexpr size_t MAX_INPUT_BYTES = 64u << 20;
 constexpr int DECIMAL = 10, HEXADECIMAL = 16;
 
 constexpr const char* USAGE =
-    "usage: kalmo-convert [--from FMT] [--to FMT] [--base FILE] [--first N] [--scale N] [--name NAME] [--] IN OUT\n"
+    "usage: kalmo-convert [--from FMT] [--to FMT] [--base FILE] [--first N] [--scale N] [--name NAME]\n"
+    "                     [--transform NAME[,NAME...]] [--] IN OUT\n"
     "       kalmo-convert --info FILE | --formats | --help | --version\n";
 
 constexpr const char* HELP =
@@ -43,6 +46,8 @@ constexpr const char* HELP =
     "  --first N      the number of the first glyph of a raw dump (decimal, or hex after 0x)\n"
     "  --scale N      pixels a dot of a PNG sheet (1 to 16)\n"
     "  --name NAME    the array's name in C source, the font's in BDF (a C identifier; else OUT's base name)\n"
+    "  --transform T  transform every glyph of IN by each name of the list T in order:\n"
+    "                 %s\n"
     "  --info FILE    print the format, cell, glyph count, numbering and Unicode table of FILE\n"
     "  --formats      list the formats\n"
     "  --             the end of the options\n"
@@ -58,6 +63,7 @@ struct Options {
     int scale = 0;
     std::string name;
     std::string info;
+    std::vector<TfTransform> transforms;  // in the order named
     std::vector<std::string> files;
 };
 
@@ -65,12 +71,12 @@ struct Options {
 enum Parsed { PARSED_ON, PARSED_DONE, PARSED_FAILED };
 
 int usage_error(const std::string& what) {
-    std::fprintf(stderr, "%s: %s\n%s", PROGRAM, pf_shown(what).c_str(), USAGE);
+    std::fprintf(stderr, "%s: %s\n%s", PROGRAM, base_shown(what).c_str(), USAGE);
     return STATUS_USAGE;
 }
 
 int input_error(const std::string& what) {
-    std::fprintf(stderr, "%s: %s\n", PROGRAM, pf_shown(what).c_str());
+    std::fprintf(stderr, "%s: %s\n", PROGRAM, base_shown(what).c_str());
     return STATUS_BAD_INPUT;
 }
 
@@ -142,11 +148,18 @@ bool parse_number(const std::string& text, long low, long high, long* value) {
     return *end == '\0' && errno == 0 && *value >= low && *value <= high;
 }
 
+// "rotate-right, rotate-left, ...".
+std::string transform_names() {
+    std::string names;
+    for (int t = 0; t < TF_COUNT; ++t) names += std::string(t ? ", " : "") + tf_rows()[t].name;
+    return names;
+}
+
 // --help, --version and --formats: they print and end the run.
 bool informational(const std::string& arg) {
     if (arg == "--help" || arg == "-h") {
         std::fputs(USAGE, stdout);
-        std::printf(HELP, fm_format_names().c_str());
+        std::printf(HELP, fm_format_names().c_str(), transform_names().c_str());
     } else if (arg == "--version") {
         std::printf("%s %s\n", PROGRAM, KALMO_VERSION);
     } else if (arg == "--formats") {
@@ -158,7 +171,7 @@ bool informational(const std::string& arg) {
 }
 
 bool takes_value(const std::string& key) {
-    for (const char* option : {"--from", "--to", "--base", "--first", "--scale", "--name", "--info"})
+    for (const char* option : {"--from", "--to", "--base", "--first", "--scale", "--name", "--info", "--transform"})
         if (key == option) return true;
     return false;
 }
@@ -189,6 +202,17 @@ int set_option(const std::string& key, const std::string& value, const std::stri
     } else if (key == "--name") {
         if (!fm_is_identifier(value)) return usage_error("--name \"" + value + "\" is no C identifier");
         o->name = value;
+    } else if (key == "--transform") {
+        size_t start = 0;
+        for (;;) {
+            const size_t comma = value.find(',', start);
+            const std::string name = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            const TfTransform t = tf_by_name(name.c_str());
+            if (t == TF_COUNT) return usage_error("unknown transform \"" + name + "\" (see --help)");
+            o->transforms.push_back(t);
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
     } else if (key == "--info") {
         o->info = value;
     } else {
@@ -234,7 +258,7 @@ int info(const Options& o) {
     FmFont font;
     std::string error;
     if (!read_font(o.info, o.from, o.first, true, &font, &error)) return input_error(error);
-    std::printf("file: %s\n%s", pf_shown(shown_name(o.info)).c_str(), fm_describe(font).c_str());
+    std::printf("file: %s\n%s", base_shown(shown_name(o.info)).c_str(), fm_describe(font).c_str());
     return STATUS_OK;
 }
 
@@ -243,6 +267,20 @@ size_t glyphs_with_dots(const FmFont& font) {
     for (const FmGlyph& glyph : font.glyphs)
         if (fm_has_dots(glyph)) ++count;
     return count;
+}
+
+// Every glyph of the font, those without a number too, in its own cell.
+bool transform_glyphs(const std::vector<TfTransform>& transforms, FmFont* font, std::string* error) {
+    for (TfTransform t : transforms) {
+        if (!tf_keeps_shape(t, font->width, font->height)) {
+            *error = std::string(tf_name(t)) + " needs a square cell, not " + std::to_string(font->width) + "x" +
+                     std::to_string(font->height);
+            return false;
+        }
+        for (std::vector<FmGlyph>* glyphs : {&font->glyphs, &font->unnumbered})
+            for (FmGlyph& glyph : *glyphs) tf_apply_rows(t, glyph.rows, font->width, font->height);
+    }
+    return true;
 }
 
 int operands_error(const Options& o) {
@@ -258,12 +296,17 @@ int convert(const Options& o) {
     const std::string& out = o.files[1];
     FmFormat to = o.to;
     if (to == FM_NONE) to = out == STANDARD_STREAM ? FM_FNT : fm_format_of_name(out.c_str());
-    if (to == FM_NONE || !fm_can_write(to)) to = FM_FNT;
+    // A name of a format that is only read is refused before anything is read or written.
+    if (to != FM_NONE && !fm_can_write(to))
+        return usage_error(out + ": " + fm_format_name(to) + " is read only; the formats written are " +
+                           fm_writable_format_names());
+    if (to == FM_NONE) to = FM_FNT;
 
     FmFont font;
     std::string error;
     if (!read_font(in, o.from, o.first, false, &font, &error)) return input_error(error);
     if (!fm_is_8x8(font, shown_name(in), &error)) return input_error(error);
+    if (!transform_glyphs(o.transforms, &font, &error)) return input_error(std::string(shown_name(in)) + ": " + error);
     std::vector<uint8_t> base;
     if (!o.base.empty() && !read_all(o.base, &base, &error)) return input_error(error);
     FmWriteOptions options;
@@ -283,7 +326,7 @@ int convert(const Options& o) {
                            " glyphs can be written (" + loss.why + ")");
     if (!write_whole(out, bytes, &error)) return input_error(error);
     if (loss.glyphs)
-        std::fprintf(stderr, "%s: %s: %zu glyphs not written (%s)\n", PROGRAM, pf_shown(shown_out).c_str(), loss.glyphs,
+        std::fprintf(stderr, "%s: %s: %zu glyphs not written (%s)\n", PROGRAM, base_shown(shown_out).c_str(), loss.glyphs,
                      loss.why.c_str());
     return STATUS_OK;
 }

@@ -35,8 +35,12 @@ void ff_set_file_name(const char* name);
 // The current file name is the one that goes with the font on screen (after
 // Initialize); a Load refused as no 8x8 font puts that name back.
 void ff_name_goes_with_font();
-// 1 when a file was read into the canvas.
+// 1 when a file was read into the canvas. One that fails keeps the name of
+// the font on screen.
 int16_t ff_load();
+// The Load of the font named at start; a name of no file at all names the
+// new font instead, which Save creates.
+int16_t ff_load_at_start(const char* name);
 // 1 when the file was written.
 int16_t ff_save();
 

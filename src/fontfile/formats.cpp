@@ -1,13 +1,15 @@
 // Choosing the format of a file for Load and Save. Load knows a file by its
 // content (752 bytes are always the editor's own; a raw dump of 768, 1024,
 // 2048 or 4096 bytes by its .rom or .bin name; other unknown content is read
-// as its first 752 bytes); Save writes the format the name's extension names,
+// as its first 752 bytes); Save writes the format the name's extension names
+// (compressed for a name ending ".gz"; a read-only format is refused),
 // through the one save of the font formats, which keeps everything but the
 // glyphs of the file it replaces, or of the file that was loaded. Every glyph
 // goes between a file and the editor's font by its number.
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "canvas/canvas.h"
 #include "fontfile/fontfile.h"
@@ -66,11 +68,24 @@ CvSource ff_loaded_font() { return loaded_font; }
 
 void ff_put_loaded_font(const CvSource& font) { loaded_font = std::static_pointer_cast<const FmFont>(font); }
 
+bool ff_can_save_as(const char* name) {
+    FmFormat format = fm_format_of_name(name);
+    return format == FM_NONE || fm_can_write(format);
+}
+
+const char* ff_formats_saved() {
+    static const std::string names = fm_writable_format_names();
+    return names.c_str();
+}
+
 bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_size, std::vector<uint8_t>* out,
                    int* not_saved) {
     *not_saved = 0;
+    if (!ff_can_save_as(name)) return false;
+    const bool gzip = fm_name_is_gzip(name);
     FmFormat format = fm_format_of_name(name);
-    if (format == FM_NONE || format == FM_FNT || !fm_can_write(format)) {
+    if (format == FM_NONE) format = FM_FNT;
+    if (format == FM_FNT && !gzip) {
         ff_from_canvas();
         for (const CvGlyph& glyph : cv_font_glyphs())
             if (has_dots(glyph) && (glyph.number < static_cast<uint32_t>(FF_FIRST) ||
@@ -87,7 +102,7 @@ bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_si
         std::memcpy(fm_glyph_make(&edited, glyph.number)->rows, glyph.rows, FF_GLYPH_BYTES);
     }
     FmWriteOptions options;
-    options.gzip = fm_name_is_gzip(name);
+    options.gzip = gzip;
     options.name = fm_c_name(name);
     FmLoss loss;
     std::string error;

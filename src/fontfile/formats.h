@@ -24,8 +24,14 @@ void ff_forget_loaded_font();
 // Initialize, and the one an undo or redo gives back.
 CvSource ff_loaded_font();
 void ff_put_loaded_font(const CvSource& font);
+// False when the name's extension names a format that is only read (pcf):
+// Save refuses such a name before anything is written.
+bool ff_can_save_as(const char* name);
+// The formats Save writes, "fnt psf bdf ...", for the message that refuses a name.
+const char* ff_formats_saved();
 // The bytes Save writes to `name` from every glyph of the editor's font: the
-// format its extension names (else the 752-byte file, "!" to "~"). `existing`
+// format its extension names (else the 752-byte file, "!" to "~"),
+// gzip-compressed when the name ends ".gz". `existing`
 // holds the file it replaces, or is null. `not_saved` counts the glyphs with
 // dots the file can not hold. False when the font can not be written so.
 bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_size, std::vector<uint8_t>* out,

@@ -3,8 +3,8 @@
 // that formats.h chooses. The name is shown upper-cased; the host is given
 // the name as typed, and the file it found or created under it is remembered
 // behind the name shown, so that a Save of the name offered unchanged
-// rewrites that same file. A failed Load leaves the canvas and the font file
-// buffer as they were; a failed Save leaves the old file as it was (the host
+// rewrites that same file. A failed Load leaves the canvas, the font file
+// buffer and the name that goes with them as they were; a failed Save leaves the old file as it was (the host
 // writes all or nothing).
 #include <cstdio>
 #include <cstring>
@@ -41,9 +41,11 @@ constexpr const char* SAVE_EXISTS = "File \"%s\" exists : Overwrite OK?";
 constexpr const char* SAVE_OPEN_ERROR = "File \"%s\" open error.";
 constexpr const char* SAVE_WRITE_ERROR = "File \"%s\":write error.";
 constexpr const char* SAVE_NOT_SAVED = "File \"%s\":%d glyphs not saved.";
+constexpr const char* SAVE_READ_ONLY = "File \"%s\":Save writes %s.";
 
-// Room for the longest text with a 63-character name and a count of glyphs.
-constexpr int MESSAGE_BYTES = 112;
+// Room for the longest text with a 63-character name and a count of glyphs
+// or the list of the formats Save writes.
+constexpr int MESSAGE_BYTES = 128;
 
 // The title and prompt in the header band, then the name edited in place
 // behind the prompt: 0 accepted, -1 cancelled (the name as it was).
@@ -158,36 +160,50 @@ void ff_history_start() {
     ff_title_update();
 }
 
+namespace {
+
+// A Load that failed: its message names the file, then the font on screen
+// stays, and so do its name and the file behind it, so that a Save can not
+// write the font over the file that failed.
+int16_t load_failed(const char* message, const char* font_path) {
+    show_message(message);
+    copy_name(current_file_name, font_name);
+    copy_name(file_path, font_path);
+    return 0;
+}
+
+}  // namespace
+
 int16_t ff_load() {
     if (current_file_name[0] == '\0' && ask_file_name(LOAD_TITLE) < 0) return 0;
+    char font_path[FF_NAME_MAX + 1];
+    copy_name(font_path, file_path);
     remember_file(current_file_name);
     upper_case_name();
 
     int16_t handle = host_file_open(file_path);
-    if (handle == HOST_NO_FILE) {
-        show_message(LOAD_OPEN_ERROR);
-        return 0;
-    }
+    if (handle == HOST_NO_FILE) return load_failed(LOAD_OPEN_ERROR, font_path);
     // The whole file is read first, so that a short, unreadable or unusable
     // file costs the user nothing.
     std::vector<uint8_t> data;
     int16_t whole = read_whole(handle, &data);
     host_file_close(handle);
     FfReadResult read = whole ? ff_read_font_bytes(data.data(), data.size(), current_file_name) : FF_READ_SHORT;
-    if (read == FF_READ_UNUSABLE) {
-        // The font on screen stays, and so does its name: a Save can not
-        // write it over the file refused.
-        show_message(LOAD_NOT_8X8);
-        copy_name(current_file_name, font_name);
-        file_path[0] = '\0';
-        return 0;
-    }
-    if (read != FF_READ_OK) {
-        show_message(LOAD_READ_ERROR);
-        return 0;
-    }
+    if (read == FF_READ_UNUSABLE) return load_failed(LOAD_NOT_8X8, font_path);
+    if (read != FF_READ_OK) return load_failed(LOAD_READ_ERROR, font_path);
     ff_name_goes_with_font();
     return 1;
+}
+
+int16_t ff_load_at_start(const char* name) {
+    ff_set_file_name(name);
+    if (ff_load()) return 1;
+    if (!host_file_exists(name)) {
+        ff_set_file_name(name);
+        remember_file(current_file_name);
+        upper_case_name();
+    }
+    return 0;
 }
 
 int16_t ff_save() {
@@ -206,6 +222,13 @@ int16_t ff_save() {
     }
     upper_case_name();
 
+    // A format that is only read is refused before anything is asked or written.
+    if (!ff_can_save_as(current_file_name)) {
+        char message[MESSAGE_BYTES];
+        std::snprintf(message, MESSAGE_BYTES, SAVE_READ_ONLY, current_file_name, ff_formats_saved());
+        ui_message(message);
+        return 0;
+    }
     // Asked for every existing file, also one we may write but not read.
     if (host_file_exists(file_path)) {
         char question[MESSAGE_BYTES];

@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "fontformats/formats_internal.h"
-#include "platform/shown_text.h"
+#include "base/shown_text.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ std::string fm_format(const char* format, ...) {
     return text;
 }
 
-std::string fm_quoted(const std::string& text) { return pf_shown(text); }
+std::string fm_quoted(const std::string& text) { return base_shown(text); }
 
 std::string fm_at_byte(size_t offset) { return fm_format("byte %zu", offset); }
 std::string fm_at_line(size_t line) { return fm_format("line %zu", line); }
@@ -205,6 +205,9 @@ bool read_font(FmIn file, Bytes* owned, const char* name, const FmReadOptions& o
         owned = &inflated;
     }
     FmFormat format = options.from != FM_NONE ? options.from : fm_detect_plain(file.data(), file.size());
+    // Compressed, 752 bytes are the editor's own as they are uncompressed.
+    if (unknown && unknown->stop && format == FM_NONE && gzip && fm_format_of_size(file.size()) == FM_FNT)
+        format = FM_FNT;
     if (unknown && unknown->stop && format == FM_NONE) {
         // A raw dump has no content to know it by: its name and size tell.
         if (fm_format_of_name(name) != FM_RAW || fm_format_of_size(file.size()) != FM_RAW) {
@@ -388,7 +391,7 @@ bool fm_write(const FmFont& font, FmFormat format, const FmWriteOptions& options
         ok = row->write(font, options, out, error);
     else
         ok = row->write(fm_renumbered(font, row->numbering), options, out, error);
-    if (!ok || format != FM_PSF || !options.gzip) return ok;
+    if (!ok || !options.gzip) return ok;
     Bytes plain = std::move(*out);
     if (fm_gzip(plain, out)) return true;
     *error = "the compression failed";
@@ -412,7 +415,7 @@ bool save_over(const FmFont& font, const char* name, FmFormat format, const FmWr
     }
     Bytes plain;
     const Bytes* written = out;
-    if (format == FM_PSF && options.gzip) {
+    if (options.gzip) {
         if (!fm_gunzip(out->data(), out->size(), FM_MAX_INFLATED_BYTES, &plain, &ignored)) return true;
         written = &plain;
     }

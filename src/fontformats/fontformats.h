@@ -78,8 +78,9 @@ const char* fm_format_name(FmFormat format);
 // The format named (the names above, and "psf1" and "psf2", which are psf);
 // FM_NONE if none.
 FmFormat fm_format_by_name(const char* name);
-// The format a file name's extension names, without regard to case; FM_NONE
-// for any other name (the caller's default applies).
+// The format a file name's extension names, without regard to case, also
+// before a ".gz" (".hex.gz" is hex, compressed); FM_NONE for any other name
+// (the caller's default applies).
 FmFormat fm_format_of_name(const char* name);
 // 1 when the name ends ".gz" (without regard to case).
 bool fm_name_is_gzip(const char* name);
@@ -89,6 +90,9 @@ bool fm_can_write(FmFormat format);
 // The table of formats as lines for a listing, and their names "fnt, psf, ...".
 std::string fm_formats_listing();
 std::string fm_format_names();
+// The names of the formats that are written, "fnt psf bdf ...", for a
+// message that refuses a read-only one.
+std::string fm_writable_format_names();
 
 // ---- Reading ------------------------------------------------------------------
 // The format recognised by content (gzip looked into); FM_NONE when none.
@@ -144,7 +148,7 @@ void fm_merge(FmFont* base, const FmFont& from);
 // ---- Writing ------------------------------------------------------------------
 struct FmWriteOptions {
     int psf_version = 0;  // 1 or 2; 0: the source's when it is a PSF, else 2
-    bool gzip = false;    // compress (psf)
+    bool gzip = false;    // compress (any format: a name ending ".gz")
     int scale = 0;        // pixels a dot (png); 0: the source's, else 1
     std::string name;     // the array's name (c), the font's name (bdf); "" for the default
 };

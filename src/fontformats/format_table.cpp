@@ -3,6 +3,7 @@
 // --formats and the reader and writers of fm_read and fm_write.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <iterator>
 
 #include "fontformats/formats_internal.h"
@@ -53,6 +54,7 @@ struct Alias {
 };
 constexpr Alias ALIASES[] = {{"psf1", FM_PSF}, {"psf2", FM_PSF}};
 
+constexpr const char* GZIP_EXTENSION = ".gz";
 constexpr size_t FNT_SIZE = 752;
 constexpr size_t RAW_SIZES[] = {768, 1024, 2048, 4096};
 constexpr int LISTING_NAME_COLUMNS = 6;
@@ -89,7 +91,9 @@ FmFormat fm_format_by_name(const char* name) {
     return FM_NONE;
 }
 
-// The longest extension that ends the name wins (".psf.gz" over a ".gz" of none).
+// The longest extension that ends the name wins (".psf.gz" over a ".gz" of
+// none); a name that ends ".gz" after none is of the format it names before
+// it (".hex.gz" is hex).
 FmFormat fm_format_of_name(const char* name) {
     FmFormat best = FM_NONE;
     size_t best_length = 0;
@@ -99,10 +103,11 @@ FmFormat fm_format_of_name(const char* name) {
                 best = row.format;
                 best_length = std::strlen(*e);
             }
-    return best;
+    if (best != FM_NONE || !fm_name_is_gzip(name)) return best;
+    return fm_format_of_name(std::string(name, std::strlen(name) - std::strlen(GZIP_EXTENSION)).c_str());
 }
 
-bool fm_name_is_gzip(const char* name) { return ends_with_ignoring_case(name, ".gz"); }
+bool fm_name_is_gzip(const char* name) { return ends_with_ignoring_case(name, GZIP_EXTENSION); }
 
 FmNumbering fm_numbering(FmFormat format) {
     const FmFormatRow* row = fm_row(format);
@@ -154,5 +159,12 @@ std::string fm_formats_listing() {
 std::string fm_format_names() {
     std::string text;
     for (const FmFormatRow& row : FORMATS) text += std::string(text.empty() ? "" : ", ") + row.name;
+    return text;
+}
+
+std::string fm_writable_format_names() {
+    std::string text;
+    for (const FmFormatRow& row : FORMATS)
+        if (row.write) text += std::string(text.empty() ? "" : " ") + row.name;
     return text;
 }

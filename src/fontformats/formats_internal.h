@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fontformats/codec.h"
+#include "base/codec.h"
 #include "fontformats/fontformats.h"
 
 using Bytes = std::vector<uint8_t>;

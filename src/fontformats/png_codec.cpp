@@ -1,6 +1,6 @@
 // The PNG codec natively: libpng's simplified API, in memory. (The browser
 // build has the browser's own codec instead: platform/web/web_codec.cpp.)
-#include "fontformats/codec.h"
+#include "base/codec.h"
 
 #if KALMO_HAVE_PNG
 #include <png.h>

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "base/shown_text.h"
+
 // ---- Screen geometry and colours ------------------------------------------
 constexpr int HOST_SCREEN_WIDTH = 640;   // pixels
 constexpr int HOST_SCREEN_HEIGHT = 400;  // rows
@@ -59,8 +61,8 @@ constexpr uint16_t HOST_KEY_PGDN = host_key_event(0x51, 0x00);
 constexpr int HOST_FUNCTION_KEYS = 10;
 constexpr uint16_t host_function_key(int n) { return host_key_event(0x62 + n - 1, 0x00); }  // F1 .. F10
 constexpr uint8_t HOST_CTRL_A = 0x01;
-constexpr uint8_t HOST_FIRST_PRINTABLE = 0x20;
-constexpr uint8_t HOST_LAST_PRINTABLE = 0x7E;
+constexpr uint8_t HOST_FIRST_PRINTABLE = BASE_FIRST_PRINTABLE;  // printable ASCII: the event is the character
+constexpr uint8_t HOST_LAST_PRINTABLE = BASE_LAST_PRINTABLE;
 // Bits of the live shift state.
 constexpr uint8_t HOST_SHIFT_BIT = 0x01;
 constexpr uint8_t HOST_CTRL_BIT = 0x10;

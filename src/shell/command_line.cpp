@@ -2,7 +2,9 @@
 // its keys in --help, and the arguments it refuses before any host starts.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "areaedit/areaedit.h"
 #include "fontfile/fontfile.h"
 #include "shell/shell.h"
 
@@ -30,7 +32,10 @@ constexpr const char* KEYS_HELP =
     "  Home                  back to the rows 0x20 to 0x7F\n"
     "  Ctrl+G                go to a number (B3, U+2500) or a character\n"
     "  F1                    help: the keys of the place it is pressed in\n"
-    "  F2                    the info line (the glyph under the cursor) on and off\n";
+    "  F2                    the info line (the glyph under the cursor) on and off\n"
+    "Transforms at the Edit bar, as kalmo-convert --transform names them, of the\n"
+    "rectangle chosen next (each glyph in its own cell when it lies on cell edges):\n";
+constexpr size_t KEY_COLUMNS = 22;  // the descriptions start this many characters in
 
 char refusal[REFUSAL_BYTES] = {};
 
@@ -38,7 +43,18 @@ char refusal[REFUSAL_BYTES] = {};
 
 const char* kalmo_usage() { return USAGE; }
 
-const char* kalmo_keys_help() { return KEYS_HELP; }
+const char* kalmo_keys_help() {
+    static const std::string text = [] {
+        std::string t = KEYS_HELP;
+        auto line = [&t](const std::string& keys, const std::string& what) {
+            t += "  " + keys + std::string(keys.size() < KEY_COLUMNS ? KEY_COLUMNS - keys.size() : 1, ' ') + what + "\n";
+        };
+        for (const AeTransformKey& key : AE_TRANSFORM_KEYS) line(key.keys, tf_name(key.transform));
+        line(AE_ALL_KEYS, AE_ALL_WHAT);
+        return t;
+    }();
+    return text.c_str();
+}
 
 const char* kalmo_refuse_args(int argc, const char* const argv[]) {
     // The current file name would cut a longer name and load some other file.

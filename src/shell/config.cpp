@@ -11,7 +11,7 @@
 #include "canvas/canvas.h"
 #include "input/input.h"
 #include "platform/host.h"
-#include "platform/shown_text.h"
+#include "base/shown_text.h"
 #include "shell/shell.h"
 #include "ui/ui.h"
 
@@ -108,7 +108,7 @@ bool apply_line(const char* line) {
         case KW_INFO: cv_set_info(1); return true;
         default: {
             // The word as read, its control bytes as \xHH: the terminal is not the file's to drive.
-            std::string shown = pf_shown(std::string_view(keyword, std::strlen(keyword)));
+            std::string shown = base_shown(std::string_view(keyword, std::strlen(keyword)));
             std::vector<char> text(sizeof UNKNOWN_KEYWORD + shown.size());
             std::snprintf(text.data(), text.size(), UNKNOWN_KEYWORD, shown.c_str());
             host_print(text.data());

@@ -54,8 +54,7 @@ int kalmo_main(int argc, const char* const argv[]) {
     ff_default();
     ff_to_canvas();
     if (argc == ONE_ARGUMENT) {
-        ff_set_file_name(argv[1]);
-        ff_load();
+        ff_load_at_start(argv[1]);
     }
     // The font at start is no step, and it is what the file holds.
     ff_history_start();

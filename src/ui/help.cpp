@@ -4,9 +4,11 @@
 // every place as one plain text for the browser page.
 #include "ui/ui.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
+#include "areaedit/areaedit.h"
 #include "gfx/gfx.h"
 #include "input/input.h"
 
@@ -41,14 +43,28 @@ constexpr HelpLine DOT_LINES[] = {
     {"Arrow keys, mouse", "move the editor cursor by one dot"},
     {"Esc, right click", "back to the main menu"},
 };
-constexpr HelpLine EDIT_LINES[] = {
+constexpr HelpLine EDIT_COMMAND_LINES[] = {
     {"C, M", "Copy, Move: choose a rectangle, place it"},
     {"H, V", "H mirror, V mirror: turn it over in place"},
     {"F, D", "Fill, Delete: set or clear all its dots"},
+};
+// Then the transforms, each glyph chosen in its own cell, else the
+// rectangle as one picture.
+constexpr HelpLine EDIT_OTHER_LINES[] = {
+    {AE_ALL_KEYS, AE_ALL_WHAT},
     {"Return, left click", "open the menu (arrows move, Return chooses)"},
     {"Arrow keys, mouse", "move the cursor to the first corner"},
     {"Esc, right click", "back to the main menu"},
 };
+constexpr size_t EDIT_LINE_COUNT = std::size(EDIT_COMMAND_LINES) + AE_TRANSFORM_KEY_COUNT + std::size(EDIT_OTHER_LINES);
+constexpr std::array<HelpLine, EDIT_LINE_COUNT> EDIT_LINES = [] {
+    std::array<HelpLine, EDIT_LINE_COUNT> lines{};
+    size_t n = 0;
+    for (const HelpLine& line : EDIT_COMMAND_LINES) lines[n++] = line;
+    for (const AeTransformKey& key : AE_TRANSFORM_KEYS) lines[n++] = {key.keys, key.what};
+    for (const HelpLine& line : EDIT_OTHER_LINES) lines[n++] = line;
+    return lines;
+}();
 constexpr HelpLine CHOOSE_LINES[] = {
     {"Arrow keys, mouse", "move the opposite corner; the frame follows"},
     {"Return, E, left click", "take the rectangle"},
@@ -57,6 +73,9 @@ constexpr HelpLine CHOOSE_LINES[] = {
 constexpr HelpLine PLACE_LINES[] = {
     {"Arrow keys, mouse", "move the frame to where it goes"},
     {"Return, P, left click", "copy or move the rectangle there"},
+    {"PgDn, PgUp, Shift: one row", "other rows of the font: the frame goes along"},
+    {"Home", "back to the rows 20 to 7F, the same"},
+    {"Ctrl+G", "Go to a glyph: the frame's corner goes there"},
     {"Esc, right click", "cancel: the font stays as it was"},
 };
 constexpr HelpLine SHARED_LINES[] = {
@@ -74,6 +93,10 @@ constexpr HelpLine SHARED_LINES[] = {
 template <int16_t N>
 constexpr HelpPage page(const char* title, const HelpLine (&lines)[N]) {
     return {title, lines, N};
+}
+template <size_t N>
+constexpr HelpPage page(const char* title, const std::array<HelpLine, N>& lines) {
+    return {title, lines.data(), static_cast<int16_t>(N)};
 }
 
 // In the order of the places of ui.h.
@@ -154,12 +177,15 @@ void draw_page(const HelpPage& p) {
 }
 
 // Waits for a key (any key, arrows too) or a click; mouse motion alone does
-// not close the page.
+// not close the page. The key that closes it is used up: what is left of the
+// Esc codes that Shift+Esc and Shift+right click queue (their first closes
+// the page) is dropped, so that they close nothing below it.
 void wait_for_key_or_click() {
     for (;;) {
         const uint16_t c = in_poll();
-        if (in_key_read() || (c != IN_NONE && !in_is_motion(c))) return;
+        if (in_key_read() || (c != IN_NONE && !in_is_motion(c))) break;
     }
+    in_flush();
 }
 
 void append_lines(std::string* text, const HelpPage& p) {

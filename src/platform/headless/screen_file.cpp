@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fontformats/codec.h"
+#include "base/codec.h"
 #include "platform/posix/posix.h"
 #include "platform/host.h"
 

@@ -4,7 +4,7 @@
 #include "platform/headless/script.h"
 
 #include "platform/headless/script_suggest.h"
-#include "platform/shown_text.h"
+#include "base/shown_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -82,7 +82,7 @@ std::string describe_char(char c) {
 }  // namespace
 
 std::string script_shown(std::string_view text) {
-    std::string shown = pf_shown(text.substr(0, SCRIPT_SHOWN_MAX));
+    std::string shown = base_shown(text.substr(0, SCRIPT_SHOWN_MAX));
     if (text.size() > SCRIPT_SHOWN_MAX) shown += SHOWN_CUT;
     return shown;
 }

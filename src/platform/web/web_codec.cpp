@@ -1,4 +1,4 @@
-// The codecs of the browser build (fontformats/codec.h): the browser's own.
+// The codecs of the browser build (base/codec.h): the browser's own.
 // gzip through DecompressionStream and CompressionStream, PNG read through
 // createImageBitmap (no colour conversion, alpha not premultiplied, the
 // pixels taken through WebGL) and written through OffscreenCanvas.convertToBlob. Each is awaited (ASYNCIFY)
@@ -6,7 +6,7 @@
 // (Module.codecResult) until the C++ side has made room and takes it.
 #include <emscripten.h>
 
-#include "fontformats/codec.h"
+#include "base/codec.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
-// Codecs: gzip streams and PNG images, the formats' only way to compress,
-// inflate, encode and decode. The work is done by well-kept libraries: zlib
-// and libpng natively (gzip.cpp, png_codec.cpp), the browser's own codecs in
-// the browser build (platform/web/web_codec.cpp, awaited where the formats
-// read and write).
+// Codecs: gzip streams and PNG images, the only way the font formats and the
+// hosts' screen files compress, inflate, encode and decode; below both, so
+// that neither depends on the other. The work is done by well-kept
+// libraries: zlib and libpng natively (fontformats/gzip.cpp,
+// fontformats/png_codec.cpp), the browser's own codecs in the browser build
+// (platform/web/web_codec.cpp, awaited where the formats read and write).
 #pragma once
 
 #include <cstddef>
