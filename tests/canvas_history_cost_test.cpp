@@ -1,15 +1,21 @@
 // What the history costs: undo, redo and Initialize in time linear in the
 // glyphs they change (a Load of 400,000 glyphs taken back and forth well
-// inside the watchdog), and memory that runs out during a step (the run
-// under a limit of its address space) failing that step with a message
-// while the font stays, never ending the program.
+// inside the watchdog), the bound on the bytes the steps hold, and memory
+// that runs out during a step (the run under a limit of its address space)
+// failing that step with a message while the font stays, never ending the
+// program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "canvas/canvas.h"
 #include "fontfile_support.h"
+#include "gfx/gfx.h"
+#include "input/input.h"
+#include "support/test_host.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -59,6 +65,42 @@ TEST(CanvasHistoryCost, UndoRedoAndInitializeOfALargeFontAreLinear) {
     EXPECT_LT(seconds, BOUND_S);
     EXPECT_EQ(count_differences(s.snap("back"), s.snap("loaded")), 0);
     EXPECT_TRUE(preview_is(s.snap("shown"), view_preview([](int k) { return rows_of(static_cast<size_t>(k)); })));
+}
+
+// Steps that each change every glyph of a font of 65,536 (about 1.5 MiB
+// each) fill the history's bytes long before its count of steps: the oldest
+// go, and undo takes back the newest only, to the font after the oldest kept.
+TEST(CanvasHistoryCost, TheOldestStepsGoOnceTheHistoryHoldsItsBytes) {
+    constexpr uint32_t GLYPHS = 65536;
+    constexpr int STEPS = 300;
+    constexpr size_t LEAST_STEP_BYTES = GLYPHS * 2 * 8;  // each glyph's rows before and after
+    use_test_host();
+    ASSERT_EQ(cv_alloc(), 1);
+    in_reset();
+    gr_open();
+    cv_init();
+    cv_home();
+    std::vector<uint8_t> rows(static_cast<size_t>(cv_font_cell_height()), 0);
+    cv_font_start(false);
+    for (uint32_t n = 0; n < GLYPHS; ++n) cv_font_put(n, rows.data());
+    cv_history_reset(CvHistoryHooks{nullptr, nullptr, nullptr, nullptr, nullptr});
+    auto value = [](int step) { return static_cast<uint8_t>(step % 255 + 1); };
+    for (int i = 0; i < STEPS; ++i) {
+        cv_history_begin();
+        std::fill(rows.begin(), rows.end(), value(i));
+        for (uint32_t n = 0; n < GLYPHS; ++n) cv_font_put(n, rows.data());
+        ASSERT_EQ(cv_history_commit(), 1);
+    }
+    int undone = 0;
+    while (cv_undo()) ++undone;
+    EXPECT_LT(undone, STEPS);
+    EXPECT_LE(static_cast<size_t>(undone), CV_HISTORY_BYTES / LEAST_STEP_BYTES);
+    EXPECT_GT(undone, STEPS / 4);
+    const uint8_t oldest_kept = value(STEPS - undone - 1);
+    EXPECT_EQ(cv_font_rows(0)[0], oldest_kept);
+    EXPECT_EQ(cv_font_rows(GLYPHS - 1)[7], oldest_kept);
+    gr_close();
+    cv_init();
 }
 
 TEST(CanvasHistoryCost, MemoryRunningOutFailsTheStepAndKeepsTheFont) {
