@@ -75,7 +75,7 @@ std::string c_array_bytes(const std::string& source) {
 // in the dump, the sheet and the array. What the target can not hold (the
 // sheet's and the array's 256 places of Uni2's 512) is counted.
 TEST(ConvertNumbers, ConsoleFontsKeepTheirIndexOrder) {
-    if (access(DEBIAN_PYTHON, X_OK) != 0) GTEST_SKIP() << DEBIAN_PYTHON << " is not installed";
+    if (access(DEBIAN_PYTHON, X_OK) != 0) SKIP_WITHOUT_TOOL(DEBIAN_PYTHON << " is not installed");
     for (const char* name : {"Lat2-VGA8.psf.gz", "Uni2-VGA8.psf.gz"}) {
         SCOPED_TRACE(name);
         Dir d;
@@ -209,7 +209,7 @@ TEST(ConvertNumbers, AnEditedBdfGlyphKeepsItsOwnLines) {
 
 // A file of several gzip members is read whole, as gzip -d reads it.
 TEST(ConvertNumbers, SeveralGzipMembersAreOneFile) {
-    if (!have_program("gzip")) GTEST_SKIP() << "gzip is not installed";
+    if (!have_program("gzip")) SKIP_WITHOUT_TOOL("gzip is not installed");
     Dir d;
     const std::string psf = gunzip(data_console_font("Lat7-VGA8.psf.gz"));
     write_file(d.path("a"), psf.substr(0, 1000));

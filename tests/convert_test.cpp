@@ -109,6 +109,10 @@ TEST(Convert, StandardInputAndOutputAndInfo) {
     r = d.convert({"--name", "lat7", "l.psf.gz", "lat.h"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(read_file(d.path("lat.h")).find("static const unsigned char lat7[256][8] = {"), std::string::npos);
+    // A name from OUT that is a C keyword gets "_font" after it: the file compiles.
+    r = d.convert({"l.psf.gz", "int.h"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(read_file(d.path("int.h")).find("static const unsigned char int_font[256][8] = {"), std::string::npos);
     r = d.convert({"--scale", "2", "l.psf.gz", "sheet.png"});
     ASSERT_EQ(r.status, 0) << r.err;
     FmFont sheet = font_of(read_file(d.path("sheet.png")));
@@ -237,7 +241,10 @@ TEST(Convert, BadUsageIsStatusTwo) {
         {{"a.fnt", "b", "c", "d"}, "kalmo-convert: 2 operands too many: \"c\" after IN and OUT\n"},
         {{"--to", "gif", "a", "b"}, "kalmo-convert: unknown format \"gif\" (see --formats)\n"},
         {{"--from", "c", "a", "b"}, "kalmo-convert: C source is written only\n"},
-        {{"--scale", "0", "a", "b.png"}, "kalmo-convert: bad --scale \"0\"\n"},
+        {{"--scale", "0", "a", "b.png"}, "kalmo-convert: bad --scale \"0\": pixels a dot are 1 to 16\n"},
+        {{"--scale", "99", "a", "b.png"}, "kalmo-convert: bad --scale \"99\": pixels a dot are 1 to 16\n"},
+        {{"--name", "int", "a", "b.h"}, "kalmo-convert: --name \"int\" is a C keyword\n"},
+        {{"--name", "_Bool", "a", "b.h"}, "kalmo-convert: --name \"_Bool\" is a C keyword\n"},
         {{"--first", "x", "a", "b"}, "kalmo-convert: bad --first \"x\"\n"},
         {{"--bogus", "a", "b"}, "kalmo-convert: unknown option --bogus\n"},
         {{"a", "b", "--to"}, "kalmo-convert: --to needs a value\n"},

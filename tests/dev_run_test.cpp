@@ -80,6 +80,19 @@ TEST(DevRun, ReadsTheCallersConfigurationFile) {
     EXPECT_NE(r.out.find("Unknown keyword : BOGUS"), std::string::npos) << r.out;
 }
 
+// The first run of a new clone builds the program and what it links, not the
+// tests and benchmarks that ./dev test builds.
+TEST(DevRun, BuildsOnlyTheProgram) {
+    DevClone d = make_clone();
+    const std::string log = d.tools + "/cmake.log";
+    write_script(d.tools + "/cmake", "echo \"$*\" >> '" + log + "'\n");
+    RunResult r = dev_run(d, {"--headless", "--keys", ""});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string calls = read_file(log);
+    EXPECT_NE(calls.find("--build build --parallel"), std::string::npos) << calls;
+    EXPECT_NE(calls.find(" --target kalmo\n"), std::string::npos) << calls;
+}
+
 TEST(DevRun, PassesTheExitStatusThrough) {
     DevClone d = make_clone();
     RunResult direct = run_kalmo({"--headless", "--keys", "no-such-step"});

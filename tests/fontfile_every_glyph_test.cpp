@@ -34,7 +34,7 @@ TEST(FontFileEveryGlyph, AnEditOfB3SavedAsPsfGz) {
             ASSERT_EQ(saved[i], original[i]) << "byte " << i;
         }
     EXPECT_EQ(static_cast<uint8_t>(saved[b3]), static_cast<uint8_t>(original[b3]) | 0x80);
-    if (!have_program("psfgettable")) GTEST_SKIP() << "psfgettable is not installed";
+    if (!have_program("psfgettable")) SKIP_WITHOUT_TOOL("psfgettable is not installed");
     write_file(s.path("original.psf"), original);
     write_file(s.path("saved.psf"), saved);
     RunOptions options;

@@ -62,8 +62,9 @@ TEST(FontFileFormats, EveryFormatLoads) {
 }
 
 // Loads `bytes` as the file NAME (typed in lower case) over LAT.FNT: the
-// message with a beep, then the file band again and the canvas as it was.
-void expect_load_refused(const std::string& name, const std::string& bytes) {
+// message with a beep (naming the file as `shown`, else NAME), then the file
+// band again and the canvas as it was.
+void expect_load_refused(const std::string& name, const std::string& bytes, const std::string& shown = "") {
     Session s;
     write_file(s.path(name), bytes);
     write_file(s.path("LAT.FNT"), LAT);
@@ -71,7 +72,8 @@ void expect_load_refused(const std::string& name, const std::string& bytes) {
     for (char& ch : typed) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     s.run(load_keys(typed) + "; " + s.shot("band") + "; return; " + s.shot("after"), {"lat.fnt"});
     ASSERT_EQ(s.result.status, 0) << s.result.err;
-    EXPECT_TRUE(band_is(s.snap("band"), message_band("Load", "File \"" + name + "\":not an 8x8 font.")));
+    EXPECT_TRUE(band_is(s.snap("band"),
+                        message_band("Load", "File \"" + (shown.empty() ? name : shown) + "\":not an 8x8 font.")));
     EXPECT_NE(s.host_log().find("beep"), std::string::npos);
     EXPECT_TRUE(band_is(s.snap("after"), file_band()));
     EXPECT_TRUE(preview_is(s.snap("after"), preview(LAT)));
@@ -98,6 +100,9 @@ TEST(FontFileFormats, UnusableFilesAreRefusedWithTheirMessage) {
         SCOPED_TRACE(c.what);
         expect_load_refused("BAD.FNT", c.bytes);
     }
+    // The longest name: its end is shown, so that the reason and "Hit [Enter]." fit the band.
+    expect_load_refused("AVERYVERYVERYLONGDIRECTORYNAMETHATGOES_LAT15-TERMINUS16.PSF.GZ", psf16,
+                        "~TORYNAMETHATGOES_LAT15-TERMINUS16.PSF.GZ");
 }
 
 // The table of bad inputs of every reader, as far as Load knows them by

@@ -58,6 +58,11 @@ TEST(FontFileLoad, WhatCanNotBeOpenedLeavesTheCanvas) {
         {"directory", "adir", "ADIR"},
         {"fifo", "apipe", "APIPE"},
         {"in a missing directory", "nodir/font.fnt", "NODIR/FONT.FNT"},
+        // A name too long for the message beside "Hit [Enter]." is shown by
+        // its end; one that just fits is shown whole.
+        {"long", "a-long-name-of-a-font-file-that-is-not-here-in-this-folder1.fnt",
+         "~T-FILE-THAT-IS-NOT-HERE-IN-THIS-FOLDER1.FNT"},
+        {"just fits", "a-name-that-just-fits-the-band-beside-it.fnt", "A-NAME-THAT-JUST-FITS-THE-BAND-BESIDE-IT.FNT"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -252,9 +252,12 @@ TEST(FontFileSave, SixtyThreeCharacterName) {
           "; \"y\"");
     ASSERT_EQ(s.result.status, 0) << s.result.err;
     EXPECT_TRUE(band_is(s.snap("full"), name_band("Save", name)));
-    // The question runs on past x 511; nothing of the long name typed before
-    // stays beside "No  Yes".
-    EXPECT_TRUE(band_is(s.snap("question"), band("File \"" + upper(name) + "\" exists : Overwrite OK?", "No  Yes")));
+    // The question runs on past x 511, to the screen's edge, with the end of
+    // the name: all of "Overwrite OK?" is there. Nothing of the long name
+    // typed before stays beside "No  Yes".
+    const std::string question = "File \"~" + upper(name).substr(14) + "\" exists : Overwrite OK?";
+    EXPECT_EQ(question.size(), 80u);
+    EXPECT_TRUE(band_is(s.snap("question"), band(question, "No  Yes")));
     EXPECT_EQ(entries(s.dir), std::vector<std::string>{name});
     EXPECT_EQ(read_file(s.path(name)), default_font());
 }

@@ -120,7 +120,7 @@ TEST(GzipCodec, ReadsEveryHeaderFieldAndWhatGzipWrites) {
     EXPECT_EQ(gunzip_ok(gz), font);
 
     // What the real gzip writes (with the file's name in the header).
-    if (!have_program("gzip")) GTEST_SKIP() << "gzip is not installed";
+    if (!have_program("gzip")) SKIP_WITHOUT_TOOL("gzip is not installed");
     std::string dir = make_temp_dir();
     write_file(dir + "/font.fnt", string_of(font));
     RunOptions in_dir;
@@ -151,7 +151,7 @@ TEST(GzipCodec, WhatItWritesZlibAndGzipRead) {
         EXPECT_EQ(r.out, string_of(input));
         EXPECT_EQ(r.err, "");
     }
-    if (!have_gzip) GTEST_SKIP() << "gzip is not installed: checked against zlib only";
+    if (!have_gzip) SKIP_WITHOUT_TOOL("gzip is not installed: checked against zlib only");
 }
 
 TEST(GzipCodec, DamagedStreamsGiveTheirError) {

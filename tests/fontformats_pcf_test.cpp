@@ -14,7 +14,7 @@ using namespace fontformats_test;
 using Dir = WorkDir;
 
 TEST(FontFormatsPcf, XfontsReadAsPcf2bdfsBdfOfThem) {
-    if (!have_program("pcf2bdf")) GTEST_SKIP() << "pcf2bdf is not installed";
+    if (!have_program("pcf2bdf")) SKIP_WITHOUT_TOOL("pcf2bdf is not installed");
     for (const char* name : {"clR8x8", "clB8x8", "clI8x8"}) {
         SCOPED_TRACE(name);
         Dir d;
@@ -39,7 +39,7 @@ TEST(FontFormatsPcf, XfontsReadAsPcf2bdfsBdfOfThem) {
 }
 
 TEST(FontFormatsPcf, BdftopcfOfAWrittenBdfReadsBackInEveryLayout) {
-    if (!have_program("bdftopcf")) GTEST_SKIP() << "bdftopcf is not installed";
+    if (!have_program("bdftopcf")) SKIP_WITHOUT_TOOL("bdftopcf is not installed");
     Dir d;
     write_file(d.path("lat7.psf.gz"), data_console_font("Lat7-VGA8.psf.gz"));
     RunResult r = d.convert({"lat7.psf.gz", "f.bdf"});

@@ -10,6 +10,7 @@
 
 #include "fontformats/formats_internal.h"
 #include "support/kalmo_run.h"
+#include "support/run_tool.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(PngCodec, PillowReadsWhatItEncodesAndTheDataIsCompressed) {
                                    "im = Image.open(sys.argv[1])\n"
                                    "print(im.mode, im.size, im.tobytes() == open(sys.argv[2], 'rb').read())\n",
                                    dir + "/image.png", dir + "/pixels"});
-        if (r.status == SKIPPED) GTEST_SKIP() << "python3-pil is not installed";
+        if (r.status == SKIPPED) SKIP_WITHOUT_TOOL("python3-pil is not installed");
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, std::string(c.mode) + " (128, 48) True\n");
     }

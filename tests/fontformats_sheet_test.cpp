@@ -34,7 +34,7 @@ constexpr const char* REMAKE =
     "out.save(sys.argv[3])\n";
 
 TEST(FontFormatsSheet, DotsArePixelsUnlikeTheBackground) {
-    if (access(DEBIAN_PYTHON, X_OK) != 0) GTEST_SKIP() << DEBIAN_PYTHON << " is not installed";
+    if (access(DEBIAN_PYTHON, X_OK) != 0) SKIP_WITHOUT_TOOL(DEBIAN_PYTHON << " is not installed");
     std::string dir = make_temp_dir();
     RunOptions options;
     options.cwd = dir;

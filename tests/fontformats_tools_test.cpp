@@ -29,7 +29,7 @@ struct Dir : WorkDir {
 
 #define REQUIRE_PROGRAM(name)                                                   \
     do {                                                                        \
-        if (!have_program(name)) GTEST_SKIP() << name << " is not installed"; \
+        if (!have_program(name)) SKIP_WITHOUT_TOOL(name << " is not installed"); \
     } while (0)
 
 TEST(FontFormatTools, BdftopcfAcceptsEveryBdfWritten) {
@@ -64,7 +64,7 @@ TEST(FontFormatTools, BdftopcfAcceptsEveryBdfWritten) {
 // by its box; drawn into the 8x8 cell (baseline above the last row) it must
 // be our glyph.
 TEST(FontFormatTools, PillowReadsTheSameBitmaps) {
-    if (access(DEBIAN_PYTHON, X_OK) != 0) GTEST_SKIP() << DEBIAN_PYTHON << " is not installed";
+    if (access(DEBIAN_PYTHON, X_OK) != 0) SKIP_WITHOUT_TOOL(DEBIAN_PYTHON << " is not installed");
     const char* script =
         "import sys\n"
         "try:\n"
@@ -86,7 +86,7 @@ TEST(FontFormatTools, PillowReadsTheSameBitmaps) {
         d.from_data(name, "f.bdf");
         write_file(d.path("read.py"), script);
         RunResult r = d.run({DEBIAN_PYTHON, "read.py", "f.bdf"});
-        if (r.status == 77) GTEST_SKIP() << "python3-pil is not installed";
+        if (r.status == 77) SKIP_WITHOUT_TOOL("python3-pil is not installed");
         ASSERT_EQ(r.status, 0) << r.err;
         CodeMap ours = code_map(font_of(data_console_font(name)));
         std::istringstream lines(r.out);
@@ -112,7 +112,7 @@ TEST(FontFormatTools, Bdf2psfMakesTheSameGlyphs) {
     REQUIRE_PROGRAM("bdf2psf");
     const std::string equivalents = "/usr/share/bdf2psf/standard.equivalents";
     const std::string symbols = "/usr/share/bdf2psf/ascii.set";
-    if (!file_exists(equivalents) || !file_exists(symbols)) GTEST_SKIP() << "bdf2psf's tables are not installed";
+    if (!file_exists(equivalents) || !file_exists(symbols)) SKIP_WITHOUT_TOOL("bdf2psf's tables are not installed");
     for (const std::string& name : data_console_fonts()) {
         SCOPED_TRACE(name);
         Dir d;
@@ -173,7 +173,7 @@ TEST(FontFormatTools, HexdrawTurnsTheDrawingIntoTheHex) {
 // itself byte for byte, and through BDF with every code point and glyph.
 TEST(FontFormatTools, EverySystemConsoleFontMakesTheRoundTrips) {
     std::vector<std::string> fonts = system_8x8_console_fonts();
-    if (fonts.empty()) GTEST_SKIP() << "no 8x8 fonts in /usr/share/consolefonts (console-setup-linux)";
+    if (fonts.empty()) SKIP_WITHOUT_TOOL("no 8x8 fonts in /usr/share/consolefonts (console-setup-linux)");
     for (const std::string& path : fonts) {
         SCOPED_TRACE(path);
         Dir d;

@@ -105,7 +105,7 @@ TEST_F(Install, TheDesktopEntryIsValidAndStartsTheEditorWithTheFile) {
     std::string text = read_file(entry);
     EXPECT_NE(text.find("\nExec=kalmo %f\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nIcon=kalmo\n"), std::string::npos) << text;
-    if (!have_program("desktop-file-validate")) GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is not installed";
+    if (!have_program("desktop-file-validate")) SKIP_WITHOUT_TOOL("desktop-file-validate (desktop-file-utils) is not installed");
     RunResult r = run_command({"desktop-file-validate", entry});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out + r.err, "") << "no hints or warnings either";
@@ -130,7 +130,7 @@ TEST_F(Install, TheIconsHaveTheirSizesAndAreTheProgramsOwnScreen) {
         EXPECT_TRUE(fresh.rgba == icon.rgba) << name << ": the icon is not what docs/make_icons.sh draws now; "
                                              << "run it and commit docs/icons";
     }
-    if (!can_make) GTEST_SKIP() << "Debian's python3-pil is missing, so the icons could not be drawn again";
+    if (!can_make) SKIP_WITHOUT_TOOL("Debian's python3-pil is missing, so the icons could not be drawn again");
 }
 
 }  // namespace

@@ -284,6 +284,14 @@ TEST(ScriptErrors, AScriptFileOrStandardInputIsNamedWithItsLineNumber) {
     RunResult semicolon = run_kalmo({"--headless", "--script", script});
     EXPECT_EQ(semicolon.status, 2);
     EXPECT_EQ(semicolon.err, "kalmo: " + script + " line 1: unknown step \"esc;\": did you mean esc?\n");
+    // A ";" of its own is told what it is, not suggested back as typed.
+    for (const char* text : {";\n", "esc ;\n"}) {
+        write_file(script, text);
+        RunResult alone = run_kalmo({"--headless", "--script", script});
+        EXPECT_EQ(alone.status, 2) << text;
+        EXPECT_EQ(alone.err, "kalmo: " + script + " line 1: unknown step \";\": \";\" separates lines only in --keys, "
+                             "not in a script file\n") << text;
+    }
 }
 
 TEST(ScriptErrors, AnErrorInALaterScriptStopsEverythingBeforeItRuns) {

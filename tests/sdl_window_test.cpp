@@ -481,7 +481,7 @@ TEST_F(SdlScreen, F11WithoutAWindowManager) { check_f11(); }
 
 // Under a window manager (Openbox here) the full screen is its own.
 TEST_F(SdlScreen, F11UnderAWindowManager) {
-    if (!have_program("openbox")) GTEST_SKIP() << "openbox is not installed, so there is no window manager to try";
+    if (!have_program("openbox")) SKIP_WITHOUT_TOOL("openbox is not installed, so there is no window manager to try");
     start_window_manager();
     if (HasFailure()) return;
     check_f11();

@@ -70,7 +70,7 @@ TEST(ShellStartup, EmptyArgumentAsksForANameBeforeTheFirstDisplay) {
     Screen prompt = read_snap(first);
     Screen want;
     draw_band(want, "Load", "filename? \x7F");
-    const std::string banner = "Kalmo Version 0.5  ";  // the notice after it is free
+    const std::string banner = "Kalmo Version " KALMO_VERSION "  ";  // the notice after it is free
     draw_text(want, 100, 150, banner, YELLOW);
     const int notice_x = 100 + 8 * static_cast<int>(banner.size());
     expect_same(prompt, want, 0, 0, 639, 149);

@@ -45,7 +45,7 @@ constexpr const char* HELP =
     "  --base FILE    IN's glyphs replace those of FILE; everything else comes from FILE\n"
     "  --first N      the number of the first glyph of a raw dump (decimal, or hex after 0x)\n"
     "  --scale N      pixels a dot of a PNG sheet (1 to 16)\n"
-    "  --name NAME    the array's name in C source, the font's in BDF (a C identifier; else OUT's base name)\n"
+    "  --name NAME    the array's name in C source, the font's in BDF (a C identifier, no keyword; else OUT's base name)\n"
     "  --transform T  transform every glyph of IN by each name of the list T in order:\n"
     "                 %s\n"
     "  --info FILE    print the format, cell, glyph count, numbering and Unicode table of FILE\n"
@@ -155,6 +155,9 @@ std::string transform_names() {
     return names;
 }
 
+// What --formats says after the table: the converter's own choice of a version.
+constexpr const char* FORMATS_NOTE = "\n--to psf1 and --to psf2 write that version of PSF.\n";
+
 // --help, --version and --formats: they print and end the run.
 bool informational(const std::string& arg) {
     if (arg == "--help" || arg == "-h") {
@@ -164,6 +167,7 @@ bool informational(const std::string& arg) {
         std::printf("%s %s\n", PROGRAM, KALMO_VERSION);
     } else if (arg == "--formats") {
         std::fputs(fm_formats_listing().c_str(), stdout);
+        std::fputs(FORMATS_NOTE, stdout);
     } else {
         return false;
     }
@@ -197,9 +201,11 @@ int set_option(const std::string& key, const std::string& value, const std::stri
             return usage_error("bad --first \"" + value + "\"");
     } else if (key == "--scale") {
         long scale;
-        if (!parse_number(value, 1, FM_MAX_SCALE, &scale)) return usage_error("bad --scale \"" + value + "\"");
+        if (!parse_number(value, 1, FM_MAX_SCALE, &scale))
+            return usage_error("bad --scale \"" + value + "\": pixels a dot are 1 to " + std::to_string(FM_MAX_SCALE));
         o->scale = static_cast<int>(scale);
     } else if (key == "--name") {
+        if (fm_is_c_keyword(value)) return usage_error("--name \"" + value + "\" is a C keyword");
         if (!fm_is_identifier(value)) return usage_error("--name \"" + value + "\" is no C identifier");
         o->name = value;
     } else if (key == "--transform") {

@@ -82,14 +82,32 @@ void remember_file(const char* name) {
         std::memcpy(file_path, typed, sizeof typed);
 }
 
-// A text with the current file name in place of %s.
-void format_with_name(char* message, const char* format) {
-    std::snprintf(message, MESSAGE_BYTES, format, current_file_name);
+// Put before the end of a name shortened to fit a message (the interface
+// font is ASCII only).
+constexpr char SHORTENED_MARK = '~';
+
+// The characters of a question's line, the screen's whole width.
+constexpr int QUESTION_CHARS = (GR_MAX_X + 1) / UI_CHAR_WIDTH;
+
+// A text with the current file name in place of %s (and `count` in place of
+// %d). When it is longer than `room` characters (a message shows
+// UI_MESSAGE_CHARS whole), the name is shortened from its front, so that the
+// reason (and "Hit [Enter].") stay in the band.
+template <typename... Count>
+void format_with_name(char* message, int room, const char* format, Count... count) {
+    const int length = std::snprintf(message, MESSAGE_BYTES, format, current_file_name, count...);
+    if (length <= room) return;
+    const size_t cut = static_cast<size_t>(length - room) + 1;  // and a mark in front
+    if (cut >= std::strlen(current_file_name)) return;
+    char shortened[FF_NAME_MAX + 1];
+    shortened[0] = SHORTENED_MARK;
+    std::strcpy(shortened + 1, current_file_name + cut);
+    std::snprintf(message, MESSAGE_BYTES, format, shortened, count...);
 }
 
 void show_message(const char* format) {
     char message[MESSAGE_BYTES];
-    format_with_name(message, format);
+    format_with_name(message, UI_MESSAGE_CHARS, format);
     ui_message(message);
 }
 
@@ -232,7 +250,7 @@ int16_t ff_save() {
     // Asked for every existing file, also one we may write but not read.
     if (host_file_exists(file_path)) {
         char question[MESSAGE_BYTES];
-        format_with_name(question, SAVE_EXISTS);
+        format_with_name(question, QUESTION_CHARS, SAVE_EXISTS);
         if (!ui_confirm(question)) return 0;
     }
     // A richer file keeps what it holds beyond the editor's glyphs.
@@ -248,7 +266,7 @@ int16_t ff_save() {
             ff_name_goes_with_font();
             if (not_saved > 0) {
                 char message[MESSAGE_BYTES];
-                std::snprintf(message, MESSAGE_BYTES, SAVE_NOT_SAVED, current_file_name, not_saved);
+                format_with_name(message, UI_MESSAGE_CHARS, SAVE_NOT_SAVED, not_saved);
                 ui_message(message);
             }
             return 1;

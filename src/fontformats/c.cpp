@@ -11,6 +11,17 @@ namespace {
 constexpr uint32_t EDITOR_FIRST = 0x21, EDITOR_LAST = 0x7E;
 constexpr uint32_t FULL_GLYPHS = 256;
 constexpr const char* DEFAULT_NAME = "font";
+// What a name taken from a file's name that is a keyword gets after it.
+constexpr const char* KEYWORD_SUFFIX = "_font";
+// The keywords of C (to C23, and asm of its common dialects): no array may be named so.
+constexpr const char* C_KEYWORDS[] = {
+    "alignas", "alignof", "asm", "auto", "bool", "break", "case", "char", "const", "constexpr", "continue",
+    "default", "do", "double", "else", "enum", "extern", "false", "float", "for", "goto", "if", "inline",
+    "int", "long", "nullptr", "register", "restrict", "return", "short", "signed", "sizeof", "static",
+    "static_assert", "struct", "switch", "thread_local", "true", "typedef", "typeof", "typeof_unqual",
+    "union", "unsigned", "void", "volatile", "while", "_Alignas", "_Alignof", "_Atomic", "_BitInt", "_Bool",
+    "_Complex", "_Decimal128", "_Decimal32", "_Decimal64", "_Generic", "_Imaginary", "_Noreturn",
+    "_Static_assert", "_Thread_local"};
 
 bool is_identifier_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -18,19 +29,27 @@ bool is_identifier_char(char c) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The name as a C identifier: other characters become "_", a leading digit gets one.
+// The name as a C identifier: other characters become "_", a leading digit
+// gets one, a keyword gets KEYWORD_SUFFIX.
 std::string identifier(const std::string& name) {
     std::string id;
     for (char c : name) id += is_identifier_char(c) ? c : '_';
     if (id.empty()) id = DEFAULT_NAME;
     if (is_digit(id[0])) id = "_" + id;
+    if (fm_is_c_keyword(id)) id += KEYWORD_SUFFIX;
     return id;
 }
 
 }  // namespace
 
+bool fm_is_c_keyword(const std::string& name) {
+    for (const char* keyword : C_KEYWORDS)
+        if (name == keyword) return true;
+    return false;
+}
+
 bool fm_is_identifier(const std::string& name) {
-    if (name.empty() || is_digit(name[0])) return false;
+    if (name.empty() || is_digit(name[0]) || fm_is_c_keyword(name)) return false;
     for (char c : name)
         if (!is_identifier_char(c)) return false;
     return true;

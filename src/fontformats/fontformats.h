@@ -5,11 +5,8 @@
 // same format, so that everything the model does not hold is kept.
 //
 // Every format is one row of the table in format_table.cpp: its name, its
-// extensions, how its glyphs are numbered, and its reader and writers.
-// Formats: fnt (the editor's 752 bytes), psf (PSF1 and PSF2, Unicode table,
-// gzip), bdf (BDF 2.1), png (sheets of 16 columns of 8x8 cells), hex (Unifont
-// hex lines), draw (Unifont's text drawing), c (a C array, written only) and
-// raw (ROM dumps of 96, 128, 256 or 512 glyphs).
+// extensions, how its glyphs are numbered, and its reader and writers; the
+// table is the one list of them (fm_formats_listing, kalmo-convert --formats).
 #pragma once
 
 #include <cstdint>
@@ -153,9 +150,11 @@ struct FmWriteOptions {
     std::string name;     // the array's name (c), the font's name (bdf); "" for the default
 };
 // The array name of a C file written to `path`: its base name without
-// extensions, made a C identifier ("1-font.h" -> "_1_font").
+// extensions, made a C identifier ("1-font.h" -> "_1_font", "int.h" -> "int_font").
 std::string fm_c_name(const char* path);
-// A C identifier: a letter or "_", then letters, digits and "_".
+// A C keyword ("int", "static", "_Bool"...).
+bool fm_is_c_keyword(const std::string& name);
+// A C identifier: a letter or "_", then letters, digits and "_"; no keyword.
 bool fm_is_identifier(const std::string& name);
 // The file's bytes of `font` in `format`. A font read from that same format
 // (and PSF version) is written by rewriting its bytes: only its glyphs are

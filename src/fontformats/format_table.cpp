@@ -26,7 +26,7 @@ constexpr FmFormatRow FORMATS[] = {
      "the editor's 752 bytes, glyphs 0x21-0x7E (also any other name)",
      "fnt holds 0x21 to 0x7E only"},
     {FM_PSF, "psf", PSF_EXTENSIONS, FM_BY_POSITION, fm_detect_psf, fm_read_psf, fm_write_psf, fm_rewrite_psf,
-     "PSF1 and PSF2 with a Unicode table, gzip; psf1 and psf2 choose the version",
+     "PSF1 and PSF2 with a Unicode table, gzip",
      "a console font holds 512 glyphs"},
     {FM_BDF, "bdf", BDF_EXTENSIONS, FM_BY_CODE, fm_detect_bdf, fm_read_bdf, fm_write_bdf, fm_rewrite_bdf,
      "BDF 2.1 with a bounding box of at most 8x8", "a glyph without a code has no place"},

@@ -17,8 +17,9 @@ constexpr const char* USAGE =
     "usage: kalmo [OPTIONS] [--] [FONTFILE]\n"
     "\n"
     "Edits an 8x8-dot character font: a 752-byte font file, or every glyph of a\n"
-    "console, BDF, PNG or hex font (see kalmo(1) and kalmo-convert(1)). A single\n"
-    "FONTFILE is loaded at start; any other number of arguments is ignored.\n"
+    "console (PSF), BDF, PCF, PNG sheet, hex, hexdraw or raw ROM font (see kalmo(1)\n"
+    "and kalmo-convert --formats). A single FONTFILE is loaded at start; any other\n"
+    "number of arguments is ignored.\n"
     "\n"
     "Options:\n";
 constexpr const char* KEYS_HELP =

@@ -14,7 +14,8 @@ constexpr int EXIT_EARLY = -1;  // an unknown keyword or a failed allocation
 constexpr int EXIT_QUIT = 0;
 constexpr int ONE_ARGUMENT = 2;  // the program name and a font file name
 
-constexpr const char* BANNER = "Kalmo Version 0.5  An editor for 8x8-dot fonts";
+// The version is the build's (CMake's project version).
+constexpr const char* BANNER = "Kalmo Version " KALMO_VERSION "  An editor for 8x8-dot fonts";
 constexpr int16_t BANNER_X = 100;
 constexpr int16_t BANNER_Y = 150;
 constexpr int16_t BANNER_DELAY_MS = 1000;

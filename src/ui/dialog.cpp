@@ -3,6 +3,7 @@
 #include "ui/ui.h"
 
 #include <cstring>
+#include <string>
 
 #include "gfx/gfx.h"
 #include "input/input.h"
@@ -18,6 +19,9 @@ DialogState dialog;
 constexpr int16_t BEEP_MS = 50;
 constexpr int16_t HIT_GAP = 20;  // pixels between a message and its acknowledgement
 constexpr const char* HIT_ENTER = "Hit [Enter].";
+static_assert(UI_CHAR_WIDTH * (UI_MESSAGE_CHARS + static_cast<int>(std::char_traits<char>::length(HIT_ENTER))) +
+                      HIT_GAP <= GR_MAX_X + 1,
+              "a message of UI_MESSAGE_CHARS and its acknowledgement fit the band");
 
 constexpr const char* ANSWERS = "No  Yes";
 constexpr const char* ANSWER_ITEMS[] = {"No", "Yes"};

@@ -87,6 +87,8 @@ void ui_set_no_beep(int16_t on);
 int16_t ui_no_beep();
 // The text on the prompt line with "Hit [Enter]."; returns 13 or 27.
 uint16_t ui_message(const char* text);
+// The longest text ui_message shows whole with "Hit [Enter]." after it in the band.
+constexpr int UI_MESSAGE_CHARS = 65;
 // 1 for Yes, 0 for No.
 int16_t ui_confirm(const char* question);
 // Edits text (at most max characters, max <= 63) in place: 0 accepted, -1 cancelled.

@@ -23,3 +23,8 @@ bool have_program(const std::string& name) {
     }
     return false;
 }
+
+bool tools_required() {
+    const char* required = std::getenv("KALMO_REQUIRE_TOOLS");
+    return required && std::string(required) == "1";
+}

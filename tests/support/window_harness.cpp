@@ -106,8 +106,8 @@ int lit_outside(const std::string& path, const Placement& at) {
 }
 
 void WindowTest::SetUp() {
-    if (!have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed, so the real window can not be shown";
-    if (!have_program("xdotool")) GTEST_SKIP() << "xdotool is not installed, so the window can not be driven";
+    if (!have_program("Xvfb")) SKIP_WITHOUT_TOOL("Xvfb is not installed, so the real window can not be shown");
+    if (!have_program("xdotool")) SKIP_WITHOUT_TOOL("xdotool is not installed, so the window can not be driven");
     dir_ = make_temp_dir();
     log_ = dir_ + "/x.log";
     tools_log_ = dir_ + "/tools.log";

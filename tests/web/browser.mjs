@@ -34,6 +34,40 @@ export function coloursOfSnap(bytes) {
   return out;
 }
 
+// A PNG chunk: length, type, data and the CRC-32 of type and data (written
+// here: zlib.crc32 is not in every Node.js the tests run on).
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+export function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+export function pngChunk(type, data) {
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(data.length, 0);
+  head.write(type, 4, 'latin1');
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+  return Buffer.concat([head, data, crc]);
+}
+
+// Ends a test whose tool is missing (Chromium, puppeteer-core, the built
+// page): skipped (status 77) with the reason, but failed under ./dev test
+// (KALMO_REQUIRE_TOOLS=1), which installs and builds them all.
+const SKIP = 77;
+export function skipWithoutTool(reason) {
+  if (process.env.KALMO_REQUIRE_TOOLS === '1') {
+    console.log(`FAIL ${reason} (./dev test installs it)`);
+    process.exit(1);
+  }
+  console.log(`SKIP ${reason}`);
+  process.exit(SKIP);
+}
+
 export const CHROMIUM_FLAGS = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                                '--disable-background-networking', '--disable-component-update',
                                '--disable-sync'];
@@ -83,12 +117,16 @@ export function serve(root) {
 }
 
 // Starts Chromium headless with a fresh profile in `profile` (--no-sandbox
-// only when running as root, where its sandbox can not start).
+// only when running as root, where its sandbox can not start), in a UTF-8
+// locale: in another (a bare C locale, as a fresh machine or CI has) it can
+// not take the files of non-ASCII names that the tests hand it.
 // `protocolTimeoutMs` bounds the longest single call into the page.
 export function launch(puppeteer, chromium, profile, viewport, protocolTimeoutMs = 180000) {
   const args = [...CHROMIUM_FLAGS, `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: chromium, headless: true, args, defaultViewport: viewport,
+  const locale = process.env.LC_ALL || process.env.LC_CTYPE || process.env.LANG || '';
+  const env = /utf-?8/i.test(locale) ? process.env : { ...process.env, LC_ALL: 'C.UTF-8' };
+  return puppeteer.launch({ executablePath: chromium, headless: true, args, env, defaultViewport: viewport,
                             userDataDir: profile, protocolTimeout: protocolTimeoutMs });
 }
 

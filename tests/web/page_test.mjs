@@ -9,7 +9,8 @@
 //   node page_test.mjs --kalmo BIN --convert BIN --site DIR [--fonts DIR]
 // (KALMO_WEB_SITE in the environment overrides --site.)
 //
-// Exit status 0 passed, 1 failed, 77 skipped (no Chromium, no page built).
+// Exit status 0 passed, 1 failed, 77 skipped (no Chromium, no page built;
+// under ./dev test those fail instead).
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -17,11 +18,10 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
-import { capture, coloursOfSnap, compareScreens, findChromium, launch, loadPuppeteer, openPage, openScript,
-         runNative, serve } from './browser.mjs';
+import { capture, coloursOfSnap, compareScreens, findChromium, launch, loadPuppeteer, openPage, openScript, pngChunk,
+         runNative, serve, skipWithoutTool } from './browser.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
-const SKIP = 77;
 const STEP_TIMEOUT_MS = 20000;
 const HUGE_TIMEOUT_MS = 120000;  // one Open of a file that inflates or decodes to hundreds of megabytes
 const VIEWPORT = { width: 1400, height: 900 };
@@ -73,8 +73,17 @@ async function openFile(page, work, name, bytes, timeout = STEP_TIMEOUT_MS) {
   fs.writeFileSync(path.join(dir, name), bytes);
   const before = await page.evaluate(() => window.kalmo.frames.length);
   await (await page.$('#open')).uploadFile(path.join(dir, name));
-  await page.waitForFunction((n) => window.kalmo.storedAs && window.kalmo.frames.length > n && window.kalmo.idle(),
-                             { polling: 5, timeout }, before);
+  try {
+    await page.waitForFunction((n) => window.kalmo.storedAs && window.kalmo.frames.length > n && window.kalmo.idle(),
+                               { polling: 5, timeout }, before);
+  } catch (error) {
+    // What the page was at when it did not finish: the test's failure says it.
+    const state = await page.evaluate((n) => JSON.stringify({
+      storedAs: window.kalmo.storedAs, framesDrawn: window.kalmo.frames.length - n, idle: window.kalmo.idle(),
+      message: window.kalmo.message, ended: window.kalmo.ended,
+      status: document.getElementById('status').textContent }), before);
+    throw new Error(`Open of ${name} did not finish (${state}): ${error.message}`);
+  }
   const stored = await page.evaluate(() => window.kalmo.storedAs);
   await page.evaluate(() => { window.kalmo.storedAs = ''; });
   return stored;
@@ -170,14 +179,6 @@ async function failedOpen(t) {
 // sheet), and the editor goes on: it never stops, the page never freezes.
 // A PNG of 8-bit samples (grey 0, RGBA 6) whose row y is row(y).
 function png(width, height, colourType, row) {
-  const chunk = (type, data) => {
-    const head = Buffer.alloc(8);
-    head.writeUInt32BE(data.length, 0);
-    head.write(type, 4, 'latin1');
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(zlib.crc32(Buffer.concat([head.subarray(4), data])), 0);
-    return Buffer.concat([head, data, crc]);
-  };
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
@@ -186,8 +187,8 @@ function png(width, height, colourType, row) {
   const NO_FILTER = Buffer.from([0]);
   const rows = zlib.deflateSync(Buffer.concat(Array.from({ length: height }, (_, y) => [NO_FILTER, row(y)]).flat()),
                                 { level: 9 });
-  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header), chunk('IDAT', rows),
-                        chunk('IEND', Buffer.alloc(0))]);
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), pngChunk('IHDR', header), pngChunk('IDAT', rows),
+                        pngChunk('IEND', Buffer.alloc(0))]);
 }
 
 // Open of each file ends as the native Load does (a message, or the font,
@@ -276,6 +277,66 @@ async function keysAfterOpen(t) {
   check((await page.title()).endsWith('*'), `after the edit the title has its "*": "${await page.title()}"`);
 }
 
+// Download gives the file last loaded or saved: after a Save as one format
+// and then as another (a PNG, which the browser encodes while the editor
+// waits), the second, also when Download is clicked while that Save is
+// still being written.
+async function downloadAfterSave(t) {
+  const { page, work } = t;
+  const gz = fs.readFileSync(path.join(t.fonts, 'consolefonts', 'Lat2-VGA8.psf.gz'));
+  await openFile(page, work, 'Lat2-VGA8.psf.gz', gz);
+  await page.evaluate(() => {
+    // Each download's name and bytes, as the page hands them to the browser.
+    window.downloads = [];
+    const made = new Map();
+    const createObjectURL = URL.createObjectURL;
+    URL.createObjectURL = (blob) => { const url = createObjectURL(blob); made.set(url, blob); return url; };
+    HTMLAnchorElement.prototype.click = function () {
+      if (this.download) window.downloads.push({ name: this.download, blob: made.get(this.href) });
+    };
+    window.downloaded = async (i) => {
+      const d = window.downloads[i];
+      let text = '';
+      for (const byte of new Uint8Array(await d.blob.arrayBuffer())) text += String.fromCharCode(byte);
+      return { name: d.name, bytes: btoa(text) };
+    };
+  });
+  const saveAs = async (name) => {
+    for (const key of ['Escape', 'Escape', 'f', 's', ...Array(64).fill('Backspace')]) await page.keyboard.press(key);
+    await page.keyboard.type(name);
+    await page.keyboard.press('Enter');
+  };
+  const downloaded = async () => {
+    const count = await page.evaluate(() => window.downloads.length);
+    // The user takes the mouse back from the screen (Pointer Lock ends) to click the button.
+    await page.evaluate(() => document.exitPointerLock());
+    await page.click('#download');
+    try {
+      await page.waitForFunction((n) => window.downloads.length > n, { polling: 5, timeout: STEP_TIMEOUT_MS }, count);
+    } catch (error) {
+      throw new Error(`Download gave nothing (${await statusText(page)}, ${await page.evaluate(() => window.kalmo.lastFile)}): ${error.message}`);
+    }
+    const d = await page.evaluate((n) => window.downloaded(n), count);
+    return { name: d.name, bytes: Buffer.from(d.bytes, 'base64') };
+  };
+  for (const key of ['d', 'z', 'Escape']) await page.keyboard.press(key);
+  await saveAs('codec.psf.gz');
+  await idle(page);
+  const first = await downloaded();
+  check(first.name === 'codec.psf.gz' && zlib.gunzipSync(first.bytes).length > 0,
+        `Download after Save as codec.psf.gz gives ${first.name} (${first.bytes.length} bytes)`);
+  await saveAs('codec.png');  // Download at once, while the PNG may still be made
+  const second = await downloaded();
+  const pngSignature = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
+  check(second.name === 'codec.png' && second.bytes.subarray(0, 8).equals(pngSignature),
+        `Download after Save as codec.png gives ${second.name} (${second.bytes.length} bytes)`);
+  await idle(page);
+  const stored = await storedBytes(page, 'codec.png');
+  check(stored && stored.equals(second.bytes), 'the PNG downloaded is the one the Save wrote');
+  await page.keyboard.press('Escape');
+  await idle(page);
+}
+
 // Closing or reloading the page while the title has "*" asks first; without it, not.
 async function leavePage(t) {
   const { page } = t;
@@ -340,8 +401,10 @@ async function helpPanel(t) {
   check(await shown(), 'the Help panel is open on the first visit');
   check(panel.keys === panel.helpText && ['F1', 'Ctrl+Z'].every((k) => panel.keys.includes(k)),
         `the panel's keys are the editor's help: "${panel.keys.slice(0, 80)}..."`);
-  const formats = spawnSync(t.convert, ['--formats'], { encoding: 'utf8' }).stdout;
-  check(formats && panel.formats === formats, `the panel's formats are kalmo-convert --formats: "${panel.formats}"`);
+  // Its table, without the converter's note after it (--to psf1).
+  const formats = spawnSync(t.convert, ['--formats'], { encoding: 'utf8' }).stdout.split('\n\n')[0] + '\n';
+  check(formats.length > 1 && panel.formats === formats,
+        `the panel's formats are kalmo-convert --formats: "${panel.formats}"`);
   const storage = panel.kept ? 'This browser has agreed to keep them.' : 'This browser has not promised to keep them';
   check(/this browser's storage until you Download them/.test(panel.text) && panel.text.includes(storage),
         `the panel says where files live and whether they are kept (kept: ${panel.kept})`);
@@ -392,17 +455,14 @@ async function main() {
   const args = parseArgs(process.argv.slice(2));
   const chromium = findChromium();
   if (!chromium) {
-    console.log('SKIP no chromium on PATH (or KALMO_CHROMIUM)');
-    process.exit(SKIP);
+    skipWithoutTool('no chromium on PATH (or KALMO_CHROMIUM)');
   }
   if (!fs.existsSync(path.join(args.site, 'kalmo.wasm'))) {
-    console.log(`SKIP the page is not built in ${args.site}`);
-    process.exit(SKIP);
+    skipWithoutTool(`the page is not built in ${args.site}`);
   }
   const puppeteer = await loadPuppeteer();
   if (!puppeteer) {
-    console.log('SKIP puppeteer-core is not installed in tests/web');
-    process.exit(SKIP);
+    skipWithoutTool('puppeteer-core is not installed in tests/web');
   }
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kalmo-page-'));
   const server = await serve(args.site);
@@ -421,7 +481,9 @@ async function main() {
     check(t.nameMax === limit, `the page's longest name ${t.nameMax}, the program's ${limit}`);
     await helpPanel(t);
     await capture(page, await (await page.$('#screen')).boundingBox());
-    for (const run of [failedOpen, gzipMembers, seeThroughSheet, hugeFiles, storedNames, keysAfterOpen, leavePage, screenSize, longFontName]) await run(t);
+    const runs = [failedOpen, gzipMembers, seeThroughSheet, hugeFiles, storedNames, keysAfterOpen, leavePage,
+                  downloadAfterSave, screenSize, longFontName];
+    for (const run of runs) if (!process.env.KALMO_PAGE_ONLY || run.name === process.env.KALMO_PAGE_ONLY) await run(t);
     await offlineApp(t);
     check(missing.length === 0, `no request gets a 404: ${missing.join(', ')}`);
   } finally {

@@ -12,7 +12,8 @@
 // (KALMO_WEB_SITE in the environment overrides --site; --docs also writes the
 // screenshot there, e.g. docs/browser.png.)
 //
-// Exit status 0 passed, 1 failed, 77 skipped (no Chromium, no page built).
+// Exit status 0 passed, 1 failed, 77 skipped (no Chromium, no page built;
+// under ./dev test those fail instead).
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -21,10 +22,10 @@ import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
 import { HEIGHT, SCRIPT_KEYS, WIDTH, capture, coloursOfSnap, compareScreens, findChromium, findIgnoringCase, launch,
-         loadPuppeteer, openPage, openScript, runNative, serve } from './browser.mjs';
+         loadPuppeteer, openPage, openScript, pngChunk, runNative, serve,
+         skipWithoutTool } from './browser.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
-const SKIP = 77;
 const IDLE_MS = 5000;              // the idle check's span
 const IDLE_TASK_SLACK_S = 0.05;    // renderer task time beyond about:blank's
 const STEP_TIMEOUT_MS = 20000;     // one script line to idle
@@ -39,11 +40,6 @@ function parseArgs(argv) {
   for (const need of ['kalmo', 'site', 'out'])
     if (!args[need]) throw new Error(`web_test: --${need} is needed`);
   return args;
-}
-
-function skip(reason) {
-  console.log(`SKIP ${reason}`);
-  process.exit(SKIP);
 }
 
 let failures = 0;
@@ -69,31 +65,13 @@ function writePng(file, colours) {
       raw[at + 2] = c & 1 ? 255 : 0;
     }
   }
-  const crcTable = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc = (buf) => {
-    let c = 0xffffffff;
-    for (const b of buf) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  };
-  const chunk = (type, data) => {
-    const head = Buffer.alloc(8);
-    head.writeUInt32BE(data.length, 0);
-    head.write(type, 4, 'ascii');
-    const tail = Buffer.alloc(4);
-    tail.writeUInt32BE(crc(Buffer.concat([head.subarray(4), data])), 0);
-    return Buffer.concat([head, data, tail]);
-  };
   const header = Buffer.alloc(13);
   header.writeUInt32BE(WIDTH, 0);
   header.writeUInt32BE(HEIGHT, 4);
   header[8] = 8;  // bit depth
   header[9] = 2;  // RGB
-  fs.writeFileSync(file, Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header),
-                                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]));
+  fs.writeFileSync(file, Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), pngChunk('IHDR', header),
+                                        pngChunk('IDAT', zlib.deflateSync(raw)), pngChunk('IEND', Buffer.alloc(0))]));
 }
 
 // ---- Script lines to page input --------------------------------------------------
@@ -254,11 +232,11 @@ function realToolsAgree(pageFile, nativeFile) {
 async function main() {
   const args = parseArgs(process.argv.slice(2));
   const chromium = findChromium();
-  if (!chromium) skip('no chromium on PATH (or KALMO_CHROMIUM)');
+  if (!chromium) skipWithoutTool('no chromium on PATH (or KALMO_CHROMIUM)');
   if (!fs.existsSync(path.join(args.site, 'index.html')) || !fs.existsSync(path.join(args.site, 'kalmo.wasm')))
-    skip(`the page is not built in ${args.site} (./dev web --no-serve)`);
+    skipWithoutTool(`the page is not built in ${args.site} (./dev web --no-serve)`);
   const puppeteer = await loadPuppeteer();
-  if (!puppeteer) skip('puppeteer-core is not installed in tests/web (./dev test installs it)');
+  if (!puppeteer) skipWithoutTool('puppeteer-core is not installed in tests/web');
   fs.mkdirSync(args.out, { recursive: true });
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kalmo-web-'));
   const session = fs.readFileSync(path.join(HERE, 'session.kms'), 'utf8');

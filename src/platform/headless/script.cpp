@@ -321,6 +321,10 @@ void parse_line(const RawLine& raw, ScriptLine* line, std::string* message) {
             parse_idle(in, &step, message);
         } else if (word == "snap" || word == "png") {
             parse_screen_file(word, in, &step, message);
+        } else if (word == std::string(1, KEYS_LINE_END)) {
+            // Only a --keys text is split at it, before its steps are read.
+            *message = "unknown step \"" + word + "\": \"" + word +
+                       "\" separates lines only in --keys, not in a script file";
         } else {
             *message = "unknown step \"" + script_shown(word) + "\"";
             const std::string hint = script_suggestion(word, step_names());

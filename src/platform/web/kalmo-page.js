@@ -354,7 +354,11 @@
     return btoa(text);
   };
 
-  download.addEventListener('click', () => {
+  // The file last loaded or saved: a Save still being written (the browser
+  // encodes a PNG or a gzip stream while the editor waits) ends first, so
+  // that Download gives the file it writes, not the one before it.
+  download.addEventListener('click', async () => {
+    if (!page.idle()) await editorIdle();
     const path = fs && page.lastFile ? findFile(page.lastFile) : null;
     if (!path) {
       status.textContent = 'There is no file to download yet.';
