@@ -70,6 +70,29 @@ const std::vector<Step> PAGE_SESSION = {
     {"ctrl+z", {"key", "ctrl+z"}},
 };
 
+// A Copy placed a page and a row on, a rectangle inverted, every glyph
+// shifted left after the question, and the shift undone.
+const std::vector<Step> TRANSFORM_SESSION = {
+    {"\"e\"", {"key", "e"}},
+    {"\"c\"", {"key", "c"}},
+    {"right", {"key", "Right"}},
+    {"down", {"key", "Down"}},
+    {"return", {"key", "Return"}},
+    {"pgdn", {"key", "Next"}},
+    {"shift+pgdn", {"key", "shift+Next"}},
+    {"return", {"key", "Return"}},
+    {"\"i\"", {"key", "i"}},
+    {"right", {"key", "Right"}},
+    {"right", {"key", "Right"}},
+    {"down", {"key", "Down"}},
+    {"return", {"key", "Return"}},
+    {"\"a\"", {"key", "a"}},
+    {"\"w\"", {"key", "w"}},
+    {"left", {"key", "Left"}},
+    {"\"y\"", {"key", "y"}},
+    {"ctrl+z", {"key", "ctrl+z"}},
+};
+
 class SdlWindow : public WindowTest {};
 
 TEST_F(SdlWindow, SessionShowsTheHeadlessScreenPixelForPixel) {
@@ -86,6 +109,13 @@ TEST_F(SdlWindow, PageKeysShowTheHeadlessScreenPixelForPixel) {
     if (IsSkipped() || HasFailure()) return;
     std::vector<std::string> script;
     play(PAGE_SESSION, &script);
+}
+
+TEST_F(SdlWindow, CopyAcrossPagesAndTransformsShowTheHeadlessScreenPixelForPixel) {
+    start_kalmo();
+    if (IsSkipped() || HasFailure()) return;
+    std::vector<std::string> script;
+    play(TRANSFORM_SESSION, &script);
 }
 
 // Ctrl+C (as closing the window) closes the open mode and asks "Quit OK?";
