@@ -149,9 +149,10 @@ TEST(AreaEditTransform, EachKeyOnOneGlyph) {
 // "A" to "C" chosen: each turned in its own cell; the dots chosen across
 // cells give the same as each glyph alone.
 TEST(AreaEditTransform, ThreeGlyphsEachInItsCell) {
-    for (TfTransform t : {TF_ROTATE_RIGHT, TF_TRANSPOSE, TF_SHIFT_RIGHT, TF_BOLD}) {
+    for (const TransformKeys& k : KEYS) {
+        const TfTransform t = k.transform;
         SCOPED_TRACE(tf_name(t));
-        const Result r = run_with_undo(transform_script(KEYS[t].keys, 8, 16, 31, 23));
+        const Result r = run_with_undo(transform_script(k.keys, 8, 16, 31, 23));
         Glyphs want = original();
         for (uint32_t n : {0x41u, 0x42u, 0x43u}) want[n] = transformed(t, want[n]);
         EXPECT_TRUE(r.done == want);
@@ -172,7 +173,11 @@ TEST(AreaEditTransform, ARectangleOffTheCellEdgesIsOnePicture) {
         {TF_SHIFT_LEFT, 10, 17, 21, 21, true},  {TF_INVERT, 3, 5, 40, 30, true},
         {TF_ROTATE_180, 10, 17, 21, 21, true},  {TF_OUTLINE, 9, 17, 30, 22, true},
         {TF_ROTATE_RIGHT, 9, 17, 14, 22, true}, {TF_TRANSPOSE, 4, 4, 11, 11, true},
-        {TF_ROTATE_LEFT, 9, 17, 21, 21, false}, {TF_TRANSPOSE, 0, 16, 23, 23, true},
+        {TF_SHIFT_RIGHT, 10, 17, 21, 21, true}, {TF_SHIFT_UP, 10, 17, 21, 30, true},
+        {TF_SHIFT_DOWN, 2, 3, 50, 12, true},    {TF_BOLD, 9, 17, 30, 22, true},
+        {TF_ROTATE_LEFT, 20, 20, 29, 29, true}, {TF_TRANSPOSE, 0, 16, 23, 23, true},
+        {TF_ROTATE_LEFT, 9, 17, 21, 21, false}, {TF_ROTATE_RIGHT, 9, 17, 30, 22, false},
+        {TF_TRANSPOSE, 9, 17, 21, 21, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(tf_name(c.transform)) + " " + std::to_string(c.x1) + "," + std::to_string(c.y1));
@@ -193,7 +198,8 @@ TEST(AreaEditTransform, ARectangleOffTheCellEdgesIsOnePicture) {
 // A, then a transform's keys: the question names the glyph count; Yes
 // changes every glyph in one undo step, No (or Esc) none.
 TEST(AreaEditTransform, EveryGlyphAfterTheQuestion) {
-    for (TfTransform t : {TF_ROTATE_LEFT, TF_SHIFT_DOWN, TF_INVERT}) {
+    for (const TransformKeys& k : KEYS) {
+        const TfTransform t = k.transform;
         SCOPED_TRACE(tf_name(t));
         Session s;
         write_file(s.path(FONT), data_console_font("Uni2-VGA8.psf.gz"));

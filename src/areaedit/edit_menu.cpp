@@ -4,6 +4,7 @@
 #include "areaedit/areaedit.h"
 
 #include <cstdio>
+
 #include "gfx/gfx.h"
 #include "input/input.h"
 #include "ui/ui.h"
