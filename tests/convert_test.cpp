@@ -229,6 +229,37 @@ TEST(Convert, OutIsTheFormatItsNameSaysCompressedForGz) {
     }
 }
 
+// The Unicode sequences of a console font's table (U+0041,U+030A) that OUT
+// does not hold are counted on standard error, as lost glyphs are; the
+// console font rewritten in place keeps them, and says nothing.
+TEST(Convert, UnicodeSequencesNotWrittenAreCounted) {
+    std::string rows, table;
+    for (char g = 0; g < 4; ++g) rows += std::string(8, g);
+    table = "A\xFE" "A\xCC\x8A" "\xFE" "A\xCC\x81" "\xFF" "B\xFF" "C\xFF" "D\xFE" "D\xCC\x87" "\xFF";
+    const std::string font = psf2(4, 8, 8, 8, 1, rows + table);
+    const std::string lost = ": 3 Unicode sequences not written (only a console font rewritten in place keeps them)\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--to", "psf1", "seq.psf", "out.psf"}, "kalmo-convert: out.psf" + lost},
+        {{"seq.psf", "out.bdf"}, "kalmo-convert: out.bdf" + lost},
+        {{"seq.psf", "out.hex"}, "kalmo-convert: out.hex" + lost},
+        {{"seq.psf", "out.psf"}, ""},
+        {{"--to", "psf2", "seq.psf", "out.psf"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[c.args.size() - 1] + " " + c.args[0]);
+        Dir d;
+        write_file(d.path("seq.psf"), font);
+        RunResult r = d.convert(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.err);
+        if (c.err.empty()) EXPECT_TRUE(read_file(d.path("out.psf")) == font);
+    }
+}
+
 TEST(Convert, BadUsageIsStatusTwo) {
     struct Case {
         std::vector<std::string> args;

@@ -61,6 +61,32 @@ TEST(FontFileFormats, EveryFormatLoads) {
     }
 }
 
+// A hex or BDF file may start with a UTF-8 byte-order mark: it is skipped,
+// the font loads as without it, and Save under the name offered keeps every
+// glyph of it. kalmo-convert reads the same files.
+TEST(FontFileFormats, AByteOrderMarkBeforeHexOrBdfIsSkipped) {
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const char* name : {"LAT2.HEX", "LAT2.BDF", "LAT2.DRAW"}) {
+        SCOPED_TRACE(name);
+        Session s;
+        write_file(s.path("lat2.psf.gz"), data_console_font("Lat2-VGA8.psf.gz"));
+        RunOptions in_dir;
+        in_dir.cwd = s.dir;
+        ASSERT_EQ(run_convert({"lat2.psf.gz", name}, in_dir).status, 0);
+        const std::string plain = read_file(s.path(name));
+        write_file(s.path(name), bom + plain);
+        RunResult info = run_convert({"--info", name}, in_dir);
+        ASSERT_EQ(info.status, 0) << info.err;
+        const FmFont want = font_of(plain);
+        EXPECT_NE(info.out.find("glyphs: " + std::to_string(want.glyphs.size()) + "\n"), std::string::npos) << info.out;
+        s.run(s.shot("loaded") + "; \"f\"; \"s\"; return; \"y\"", {name});
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        const Screen shown = view_preview([&](int k) { return code_map(want)[static_cast<uint32_t>(0x20 + k)]; });
+        EXPECT_TRUE(preview_is(s.snap("loaded"), shown));
+        EXPECT_EQ(code_map(font_of(read_file(s.path(name)))), code_map(want));
+    }
+}
+
 // Loads `bytes` as the file NAME (typed in lower case) over LAT.FNT: the
 // message with a beep (naming the file as `shown`, else NAME), then the file
 // band again and the canvas as it was.

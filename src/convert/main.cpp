@@ -31,6 +31,7 @@ constexpr int STATUS_USAGE = 2;
 constexpr size_t READ_CHUNK = 65536;
 constexpr size_t MAX_INPUT_BYTES = 64u << 20;
 constexpr int DECIMAL = 10, HEXADECIMAL = 16;
+constexpr const char* SEQUENCES_WHY = "only a console font rewritten in place keeps them";
 
 constexpr const char* USAGE =
     "usage: kalmo-convert [--from FMT] [--to FMT] [--base FILE] [--first N] [--scale N] [--name NAME]\n"
@@ -334,6 +335,9 @@ int convert(const Options& o) {
     if (loss.glyphs)
         std::fprintf(stderr, "%s: %s: %zu glyphs not written (%s)\n", PROGRAM, base_shown(shown_out).c_str(), loss.glyphs,
                      loss.why.c_str());
+    if (loss.sequences)
+        std::fprintf(stderr, "%s: %s: %zu Unicode sequences not written (%s)\n", PROGRAM,
+                     base_shown(shown_out).c_str(), loss.sequences, SEQUENCES_WHY);
     return STATUS_OK;
 }
 

@@ -13,6 +13,17 @@
 namespace {
 
 constexpr const char* OUT_OF_MEMORY = "not enough memory to hold the font";
+constexpr uint8_t UTF8_BOM[] = {0xEF, 0xBB, 0xBF};
+
+// The bytes after a UTF-8 byte-order mark that starts a text file of a
+// format known by its content (hex, BDF, draw): the mark is skipped. Any
+// other bytes (a 752-byte file or a dump that starts so) are as they are.
+FmIn without_bom(const FmIn& in, FmFormat from) {
+    if (in.size() < sizeof UTF8_BOM || std::memcmp(in.data(), UTF8_BOM, sizeof UTF8_BOM) != 0) return in;
+    const FmIn rest(in.data() + sizeof UTF8_BOM, in.size() - sizeof UTF8_BOM);
+    const FmFormatRow* row = fm_row(from != FM_NONE ? from : fm_detect_plain(rest.data(), rest.size()));
+    return row && row->detect ? rest : in;
+}
 
 bool has_code(const FmGlyph& glyph, uint32_t code) {
     return std::find(glyph.codes.begin(), glyph.codes.end(), code) != glyph.codes.end();
@@ -62,11 +73,14 @@ bool kept(const FmFont& written, const CodeIndex& written_codes, FmFormat format
     return same_rows(fm_glyph_at(written, glyph.number), glyph);
 }
 
-// The glyphs of `font` holding dots that `out` does not show as they are.
-// `written_from` is the font fm_write was given. Formats without a reader
-// (C) hold the numbers of their array.
-size_t glyphs_lost(const FmFont& font, const FmFont& written_from, FmFormat format, const Bytes& out) {
+// The glyphs of `font` holding dots that `out` does not show as they are,
+// and the Unicode sequences of `written_from` (the font fm_write was given)
+// that it does not hold. Formats without a reader (C) hold the numbers of
+// their array.
+size_t glyphs_lost(const FmFont& font, const FmFont& written_from, FmFormat format, const Bytes& out,
+                   size_t* sequences_lost) {
     FmFont written;
+    *sequences_lost = written_from.source.sequences;
     bool readable = fm_can_read(format);
     if (readable) {
         FmReadOptions options;
@@ -76,6 +90,7 @@ size_t glyphs_lost(const FmFont& font, const FmFont& written_from, FmFormat form
             options.first = static_cast<int32_t>(written_from.source.first);
         std::string error;
         if (!fm_read(out.data(), out.size(), "", options, &written, &error)) return 0;
+        *sequences_lost -= std::min(*sequences_lost, written.source.sequences);
     }
     uint32_t c_first = 0, c_count = 0;
     if (!readable) fm_c_range(fm_renumbered(font, FM_BY_POSITION), &c_first, &c_count);
@@ -159,12 +174,16 @@ bool fm_has_dots(const FmGlyph& glyph) {
 
 // ---- Reading ------------------------------------------------------------------
 FmFormat fm_detect(const uint8_t* data, size_t size) {
-    if (!fm_is_gzip(data, size)) return fm_detect_plain(data, size);
+    if (!fm_is_gzip(data, size)) {
+        const FmIn text = without_bom(FmIn(data, size), FM_NONE);
+        return fm_detect_plain(text.data(), text.size());
+    }
     Bytes inner;
     std::string ignored;
     // A damaged stream is still a compressed console font to the user.
     if (!fm_gunzip(data, size, FM_MAX_INFLATED_BYTES, &inner, &ignored)) return FM_PSF;
-    return fm_detect_plain(inner.data(), inner.size());
+    const FmIn text = without_bom(FmIn(inner), FM_NONE);
+    return fm_detect_plain(text.data(), text.size());
 }
 
 namespace {
@@ -204,6 +223,9 @@ bool read_font(FmIn file, Bytes* owned, const char* name, const FmReadOptions& o
         file = FmIn(inflated);
         owned = &inflated;
     }
+    const FmIn text = without_bom(file, options.from);
+    if (text.data() != file.data()) owned = nullptr;  // the source keeps the bytes after the mark
+    file = text;
     FmFormat format = options.from != FM_NONE ? options.from : fm_detect_plain(file.data(), file.size());
     // Compressed, 752 bytes are the editor's own as they are uncompressed.
     if (unknown && unknown->stop && format == FM_NONE && gzip && fm_format_of_size(file.size()) == FM_FNT)
@@ -419,7 +441,7 @@ bool save_over(const FmFont& font, const char* name, FmFormat format, const FmWr
         if (!fm_gunzip(out->data(), out->size(), FM_MAX_INFLATED_BYTES, &plain, &ignored)) return true;
         written = &plain;
     }
-    loss->glyphs = glyphs_lost(font, in_place ? base : font, format, *written);
+    loss->glyphs = glyphs_lost(font, in_place ? base : font, format, *written, &loss->sequences);
     if (loss->glyphs) loss->why = in_place && base.source.format == format ? "the file keeps its own glyphs and cell" : row->holds;
     return true;
 }

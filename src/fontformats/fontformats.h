@@ -49,6 +49,7 @@ struct FmSource {
     int png_scale = 1;           // pixels a dot of a PNG sheet
     int png_rows = 0;            // rows of cells of a PNG sheet
     uint32_t first = 0;          // the number of a raw dump's first glyph
+    size_t sequences = 0;        // Unicode sequences of a PSF table (U+0041,U+030A): no glyph's codes hold them
     std::vector<uint8_t> bytes;  // the file as read (uncompressed), for the formats rewritten in place
 };
 
@@ -167,6 +168,9 @@ bool fm_write(const FmFont& font, FmFormat format, const FmWriteOptions& options
 struct FmLoss {
     size_t glyphs = 0;
     std::string why;  // "" when none is lost
+    // The Unicode sequences of the font's table that the file written does
+    // not hold (only a console font rewritten in place keeps them).
+    size_t sequences = 0;
 };
 // Saving `font` over the file `name` in `format`: the one way the editor's
 // Save and kalmo-convert write a file. `existing` is the file's bytes

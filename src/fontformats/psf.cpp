@@ -177,6 +177,7 @@ bool read_table(const FmIn& in, const Layout& layout, size_t at, FmFont* font, s
                 if (code == PSF1_SEPARATOR) break;
                 if (code == PSF1_STARTSEQ) {
                     in_sequence = true;
+                    ++font->source.sequences;
                     continue;
                 }
             } else {
@@ -187,6 +188,7 @@ bool read_table(const FmIn& in, const Layout& layout, size_t at, FmFont* font, s
                 if (in[at] == PSF2_STARTSEQ) {
                     ++at;
                     in_sequence = true;
+                    ++font->source.sequences;
                     continue;
                 }
                 size_t start = at;

@@ -119,6 +119,7 @@ constexpr int16_t TITLE_Y = 28;
 constexpr int16_t LINE_HEIGHT = 10;
 constexpr int16_t CLOSING_Y = 384;
 constexpr int KEY_COLUMNS = 30;  // the descriptions start this many characters in
+constexpr int KEY_GAP = 2;       // blanks at least after the keys: the page tells them apart so
 constexpr int16_t WHAT_X = TEXT_X + KEY_COLUMNS * UI_CHAR_WIDTH;
 constexpr int TEXT_COLUMNS = (GR_MAX_X - 2 * TEXT_X + 1) / UI_CHAR_WIDTH;  // 76
 constexpr int16_t HEADING_COLOUR = GR_YELLOW;
@@ -129,7 +130,7 @@ constexpr int16_t TEXT_COLOUR = GR_WHITE;
 constexpr bool fits(const HelpPage& p, int16_t rows) {
     if (std::string_view(p.title).size() + std::string_view(TITLE_PREFIX).size() > TEXT_COLUMNS) return false;
     for (int16_t i = 0; i < p.count; ++i)
-        if (std::string_view(p.lines[i].keys).size() >= KEY_COLUMNS ||
+        if (std::string_view(p.lines[i].keys).size() > KEY_COLUMNS - KEY_GAP ||
             std::string_view(p.lines[i].what).size() > TEXT_COLUMNS - KEY_COLUMNS)
             return false;
     return p.count <= rows;

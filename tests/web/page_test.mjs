@@ -385,26 +385,92 @@ async function screenSize(t) {
   }
 }
 
+// The Help panel laid out at every size of window (a desktop's, a laptop's,
+// a narrow window's, a phone's): beside the screen or below it, within the
+// window, no cell of its rows cut or over another; the screen at the largest
+// whole scale that fits, where one does.
+async function helpLayout(t) {
+  const { page } = t;
+  if (await page.evaluate(() => document.getElementById('help').hidden)) await page.click('#helpbutton');
+  for (const [width, height] of [[1920, 1080], [1024, 768], [1024, 640], [480, 800], [390, 844]]) {
+    await page.setViewport({ width, height });
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const got = await page.evaluate(() => {
+      const box = (e) => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, right: r.right, bottom: r.bottom }; };
+      const room = document.documentElement.clientWidth;
+      const below = (window.innerHeight - document.getElementById('bar').offsetHeight) / 400;
+      const faults = [];
+      const screen = box(document.getElementById('screen'));
+      const help = box(document.getElementById('help'));
+      if (help.x < 0 || help.right > room + 0.5) faults.push(`the panel spans x ${help.x} to ${help.right}`);
+      if (document.documentElement.scrollWidth > room) faults.push(`the page is ${document.documentElement.scrollWidth} wide`);
+      if (help.x < screen.right && screen.x < help.right && help.y < screen.bottom && screen.y < help.bottom)
+        faults.push('the panel covers the screen');
+      const keyRows = document.querySelectorAll('#helpkeys .row');
+      if (keyRows.length < 20) faults.push(`${keyRows.length} rows of keys`);
+      // A row's keys on one line: never broken inside a name where the panel has room.
+      for (const row of keyRows) {
+        const keys = row.firstElementChild;
+        if (keys.getBoundingClientRect().height > 2 * parseFloat(getComputedStyle(keys).fontSize) &&
+            help.right - help.x > 300) faults.push(`"${keys.textContent}" is broken over lines`);
+      }
+      for (const row of document.querySelectorAll('#help .row')) {
+        const cells = [...row.children].map((c) => ({ ...box(c), cut: c.scrollWidth > c.clientWidth + 1, text: c.textContent }));
+        for (let i = 0; i < cells.length; i++) {
+          const c = cells[i];
+          if (c.cut || c.x < help.x || c.right > help.right + 0.5) faults.push(`"${c.text}" is cut`);
+          for (const d of cells.slice(i + 1))
+            if (c.x < d.right - 0.5 && d.x < c.right - 0.5 && c.y < d.bottom - 0.5 && d.y < c.bottom - 0.5)
+              faults.push(`"${c.text}" and "${d.text}" overlap`);
+        }
+      }
+      return { screen, scale: Math.floor(Math.min(room / 640, below)), faults: faults.slice(0, 4) };
+    });
+    const size = `${got.screen.right - got.screen.x}x${got.screen.bottom - got.screen.y}`;
+    check(!got.faults.length, `at ${width}x${height} the Help panel: ${got.faults.join('; ')}`);
+    if (got.scale >= 1)
+      check(size === `${640 * got.scale}x${400 * got.scale}`, `at ${width}x${height} with Help the screen is ${size}, ` +
+            `want the whole scale ${got.scale}`);
+  }
+  await page.setViewport(VIEWPORT);
+}
+
 // The Help panel: open on the first visit, the program's keys and formats,
 // where the files live and whether the browser keeps them, the manual.
 async function helpPanel(t) {
   const { page } = t;
   const shown = () => page.evaluate(() => !document.getElementById('help').hidden);
-  const panel = await page.evaluate(() => ({
-    keys: document.getElementById('helpkeys').textContent,
-    formats: document.getElementById('helpformats').textContent,
-    text: document.getElementById('help').innerText,
-    helpText: Module.UTF8ToString(Module._kalmo_help_text()),
-    kept: window.kalmo.storageKept,
-    manual: document.querySelector('#help a').href,
-  }));
+  const panel = await page.evaluate(() => {
+    const rows = (list) => [...list.querySelectorAll('.row')].map((r) => [...r.children].map((c) => c.textContent));
+    return {
+      titles: [...document.querySelectorAll('#helpkeys h3')].map((h) => h.textContent),
+      keys: rows(document.getElementById('helpkeys')),
+      formats: rows(document.getElementById('helpformats')),
+      text: document.getElementById('help').innerText,
+      helpText: Module.UTF8ToString(Module._kalmo_help_text()),
+      kept: window.kalmo.storageKept,
+      manual: document.querySelector('#help a').href,
+    };
+  });
   check(await shown(), 'the Help panel is open on the first visit');
-  check(panel.keys === panel.helpText && ['F1', 'Ctrl+Z'].every((k) => panel.keys.includes(k)),
-        `the panel's keys are the editor's help: "${panel.keys.slice(0, 80)}..."`);
-  // Its table, without the converter's note after it (--to psf1).
-  const formats = spawnSync(t.convert, ['--formats'], { encoding: 'utf8' }).stdout.split('\n\n')[0] + '\n';
-  check(formats.length > 1 && panel.formats === formats,
-        `the panel's formats are kalmo-convert --formats: "${panel.formats}"`);
+  // The editor's help of every place (its F1 pages): each title, and each
+  // line's keys and text as a row.
+  const lines = panel.helpText.split('\n').filter((l) => l.trim());
+  const titles = lines.filter((l) => !l.startsWith(' '));
+  const entries = lines.filter((l) => l.startsWith(' ')).map((l) => [l.slice(0, 32).trim(), l.slice(32).trim()]);
+  check(JSON.stringify(panel.titles) === JSON.stringify(titles) && titles.includes('Dot'),
+        `the panel's places are the editor's help: ${JSON.stringify(panel.titles)}`);
+  check(JSON.stringify(panel.keys) === JSON.stringify(entries) &&
+        ['F1', 'Ctrl+Z'].every((k) => panel.keys.some((r) => r[0] === k)),
+        `the panel's keys are the editor's help: ${JSON.stringify(panel.keys.slice(0, 3))}...`);
+  // The formats of kalmo-convert --formats (its table, not the note after it on --to psf1).
+  const formats = spawnSync(t.convert, ['--formats'], { encoding: 'utf8' }).stdout.split('\n\n')[0].split('\n')
+    .map((line) => {
+      const m = /^(\S+) +((?:\.\S+ )+) *(read)? +(write)? +(.*)$/.exec(line);
+      return m ? [m[1], m[2].trim(), [m[3], m[4]].filter(Boolean).join(', '), m[5].replace(/ +/g, ' ')] : [line];
+    });
+  check(formats.length >= 9 && JSON.stringify(panel.formats) === JSON.stringify(formats),
+        `the panel's formats are kalmo-convert --formats: ${JSON.stringify(panel.formats)}, want ${JSON.stringify(formats)}`);
   const storage = panel.kept ? 'This browser has agreed to keep them.' : 'This browser has not promised to keep them';
   check(/this browser's storage until you Download them/.test(panel.text) && panel.text.includes(storage),
         `the panel says where files live and whether they are kept (kept: ${panel.kept})`);
@@ -480,6 +546,7 @@ async function main() {
     const limit = Number((refusal.message.match(/at most (\d+)/) || [])[1]);
     check(t.nameMax === limit, `the page's longest name ${t.nameMax}, the program's ${limit}`);
     await helpPanel(t);
+    await helpLayout(t);
     await capture(page, await (await page.$('#screen')).boundingBox());
     const runs = [failedOpen, gzipMembers, seeThroughSheet, hugeFiles, storedNames, keysAfterOpen, leavePage,
                   downloadAfterSave, screenSize, longFontName];

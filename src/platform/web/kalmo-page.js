@@ -294,10 +294,49 @@
     showHelp(help.hidden);
     canvas.focus();
   });
-  // The keys (the editor's F1 pages, every place) and the formats, from the program.
+  // The keys (the editor's F1 pages, every place) and the formats, from the
+  // program's texts, as rows of cells that wrap at any width: a cell that
+  // has no room beside the one before it goes below it.
+  function helpRow(list, cells) {
+    const row = document.createElement('div');
+    row.className = 'row';
+    for (const text of cells) {
+      const cell = document.createElement('span');
+      cell.textContent = text;
+      row.appendChild(cell);
+    }
+    list.appendChild(row);
+  }
   function fillHelp() {
-    document.getElementById('helpkeys').textContent = Module.UTF8ToString(Module._kalmo_help_text());
-    document.getElementById('helpformats').textContent = Module.UTF8ToString(Module._kalmo_formats_text());
+    // Each place's title, then its lines: two blanks, the keys, two or more blanks, what they do.
+    const keys = document.getElementById('helpkeys');
+    keys.replaceChildren();
+    let list = null;
+    for (const line of Module.UTF8ToString(Module._kalmo_help_text()).split('\n')) {
+      const entry = /^ {2}(\S.*?) {2,}(\S.*)$/.exec(line);
+      if (entry && list) {
+        helpRow(list, [entry[1], entry[2]]);
+      } else if (line.trim()) {
+        const title = document.createElement('h3');
+        title.textContent = line.trim();
+        list = document.createElement('div');
+        list.className = 'keys';
+        keys.append(title, list);
+      }
+    }
+    // A line a format: its name, its extensions, "read" and "write" as it can, what it is.
+    const formats = document.getElementById('helpformats');
+    formats.replaceChildren();
+    for (const line of Module.UTF8ToString(Module._kalmo_formats_text()).split('\n')) {
+      const words = line.trim().split(/ +/);
+      if (!words[0]) continue;
+      const name = words.shift();
+      const extensions = [];
+      while (words.length && words[0].startsWith('.')) extensions.push(words.shift());
+      const can = [];
+      for (const word of ['read', 'write']) if (words[0] === word) can.push(words.shift());
+      helpRow(formats, [name, extensions.join(' '), can.join(', '), words.join(' ')]);
+    }
   }
 
   // ---- Keeping work --------------------------------------------------------------------
