@@ -277,6 +277,23 @@ def history_section(h):
     return doc, readme
 
 
+KILLS_SECTION = "## Kills during a save into the file itself"
+
+
+def kept_section(path, title):
+    """The section `title` of the document as it stands, up to the next one."""
+    if not os.path.exists(path):
+        return ""
+    with open(path) as f:
+        old = f.read()
+    m = re.search(r"^" + re.escape(title) + r"\n", old, re.M)
+    if not m:
+        return ""
+    rest = old[m.end():]
+    nxt = re.search(r"^## ", rest, re.M)
+    return (title + "\n" + (rest[:nxt.start()] if nxt else rest)).rstrip("\n")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--results", required=True)
@@ -490,6 +507,10 @@ def main():
     doc += browser_doc
     history_doc, history_readme = history_section(read_pairs(os.path.join(a.results, "history.txt"))[0])
     doc += history_doc
+    # The kill campaign writes its own section after this report: the last one stays meanwhile.
+    old_kills = kept_section(a.doc, KILLS_SECTION)
+    if old_kills:
+        doc += ["", old_kills]
 
     doc += ["", "## Changes the benchmarks led to", "",
             "- The window host compared all 96000 plane bytes with the window at every poll once 4 ms had",
@@ -500,7 +521,12 @@ def main():
             "  the palette through memory the stores might alias: 1.66 ns a pixel, 15.5× a memcpy. The eight",
             "  pixels of a byte are now stored directly from a local palette: 2.3 times as fast (measured",
             "  against the old code in one run: 540 µs → 230 µs for the whole picture; scale 2 about 15%",
-            "  faster)."]
+            "  faster).",
+            "- A save into the file itself (a file with other hard links) wrote the new bytes over the old",
+            "  ones with nothing to go back to: killed while it held the file open for writing (30 kills a",
+            "  case of `bench/journal_kills.py`, against that code), it left the file neither old nor new 2",
+            "  times of 30 at the same size, 24 growing and 16 shrinking. The old bytes now go to a journal",
+            "  on the disk first, which the next read puts back: 0 (see above)."]
 
     doc += ["", "## Commands", "",
             "    ./dev bench                      # everything: installs what is missing, builds, runs, writes this file",
@@ -516,10 +542,11 @@ def main():
             "    bench/formats.py BUILD_DIR/kalmo-convert WORK_DIR                        # font formats",
             "    bench/history.py BUILD_DIR/kalmo WORK_DIR                                # undo depth and memory",
             "    node bench/web_replay.mjs --site build-web/site --kalmo BUILD_DIR/kalmo --script session.kms",
+            "    bench/journal_kills.py BUILD_DIR/kalmo-convert WORK_DIR --kills 300 --doc docs/benchmarks.md   # kills during saves",
             "",
             "Settings: BENCH_LINES (session length), BENCH_RUNS (timed runs of each replay), BENCH_STARTS,",
             "BENCH_IDLE_S and BENCH_REPEAT_S (desktop figures), BENCH_DESKTOP=0 (leave the desktop out),",
-            "BENCH_FORMAT_RUNS (timed runs of each conversion).",
+            "BENCH_FORMAT_RUNS (timed runs of each conversion), BENCH_KILLS (kills of each case; 0 keeps the last figures).",
             "Raw results stay in BUILD_DIR/bench/results.", ""]
     # The fuzzing figures are written by `./dev fuzz`; keep the last ones.
     if os.path.exists(a.doc):

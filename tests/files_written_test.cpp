@@ -126,11 +126,15 @@ TEST(FilesWritten, AFileSizeLimitIsAWriteErrorNotTheEnd) {
 
 // A file with another name (a hard link) is saved into itself, which keeps
 // both names one file. When that write can not be done whole (a full disk,
-// a file size limit, a write that fails part way), both names keep the old
-// bytes, byte for byte: kalmo's Save and kalmo-convert alike.
+// a file size limit, a write that fails part way: in the journal of the old
+// bytes, or in the file once the journal is whole), both names keep the old
+// bytes, byte for byte, and no journal is left: kalmo's Save and
+// kalmo-convert alike.
 const std::string OLD_TEXT = "old\n";
 
-enum class Fault { FULL_DISK, SIZE_LIMIT, FAILING_WRITE };
+enum class Fault { FULL_DISK, SIZE_LIMIT, FAILING_WRITE, FAILING_OVERWRITE };
+// Past the journal of OLD_TEXT, short of the new font.
+constexpr long OVERWRITE_FAULT_BYTES = 1000;
 
 // What a writer left in its folder.
 struct Left {
@@ -232,6 +236,7 @@ TEST(FilesWritten, ASaveIntoTheFileItselfThatFailsKeepsTheOldBytes) {
         {"kalmo, a full disk", false, Fault::FULL_DISK},
         {"kalmo, a file size limit", false, Fault::SIZE_LIMIT},
         {"kalmo, a write failing part way", false, Fault::FAILING_WRITE},
+        {"kalmo, a write failing once the journal is whole", false, Fault::FAILING_OVERWRITE},
         {"kalmo-convert, a full disk", true, Fault::FULL_DISK},
         {"kalmo-convert, a file size limit", true, Fault::SIZE_LIMIT},
         // (kalmo-convert may be linked statically, out of the preloaded write
@@ -253,6 +258,7 @@ TEST(FilesWritten, ASaveIntoTheFileItselfThatFailsKeepsTheOldBytes) {
             RunOptions options;
             if (c.fault == Fault::SIZE_LIMIT) options.file_size_limit = 2048;
             if (c.fault == Fault::FAILING_WRITE) options.env = write_fault_env(s.dir, static_cast<long>(OLD_TEXT.size()) + 1);
+            if (c.fault == Fault::FAILING_OVERWRITE) options.env = write_fault_env(s.dir, OVERWRITE_FAULT_BYTES);
             left = write_linked(c.convert, s.dir, options, snap.path);
         }
         EXPECT_EQ(left.old_bytes, OLD_TEXT);

@@ -123,9 +123,10 @@ TEST(FontFileSave, TargetsThatCanNotBeOpened) {
     }
 }
 
-// A folder we may not write: a new file can not be made there, but a file
-// there that we may write is saved into itself (run as the user nobody,
-// since permissions do not stop root).
+// A folder we may not write: a new file can not be made there, and a file
+// there that we may write can not be saved into itself either, since its
+// journal can not be made beside it: a write error, the file untouched (run
+// as the user nobody, since permissions do not stop root).
 TEST(FontFileSave, FolderThatMayNotBeWritten) {
     if (const std::string why = why_nobody_can_not_run(); !why.empty()) GTEST_SKIP() << why;
     Session s;
@@ -140,8 +141,9 @@ TEST(FontFileSave, FolderThatMayNotBeWritten) {
     chmod(s.path("locked").c_str(), 0755);
     ASSERT_EQ(s.result.status, 0) << s.result.err;
     EXPECT_TRUE(band_is(s.snap("new"), message_band("Save", "File \"LOCKED/NEW.FNT\" open error.")));
-    EXPECT_TRUE(band_is(s.snap("old"), file_band()));
-    EXPECT_EQ(read_file(s.path("locked/OLD.FNT")), default_font());
+    EXPECT_TRUE(band_is(s.snap("old"), message_band("File \"LOCKED/OLD.FNT\" exists : Overwrite OK?",
+                                                    "File \"LOCKED/OLD.FNT\":write error.")));
+    EXPECT_EQ(read_file(s.path("locked/OLD.FNT")), LAT);
     EXPECT_EQ(entries(s.path("locked")), std::vector<std::string>{"OLD.FNT"});
 }
 

@@ -303,10 +303,12 @@ ino_t inode_of(const std::string& path) {
 }
 
 // Where a rename could not keep the file as it was, the bytes go into the
-// file itself: in a folder we may not write (though the file we may), a file
-// with a second hard link (a file of another owner: below). The file stays
-// the same file (same inode, links). Run as the user nobody when the tests
-// run as root, since permissions do not stop root.
+// file itself, behind a journal beside it: a file with a second hard link (a
+// file of another owner: below). The file stays the same file (same inode,
+// links). In a folder we may not write (though the file we may) no journal
+// can be made: the save is a write error and the file is untouched. Run as
+// the user nobody when the tests run as root, since permissions do not stop
+// root.
 TEST_F(HostFiles, WhenARenameCanNotKeepTheFileItIsWrittenInPlace) {
     char pattern[] = "/tmp/kalmo-in-place-XXXXXX";
     ASSERT_TRUE(mkdtemp(pattern));
@@ -327,8 +329,9 @@ TEST_F(HostFiles, WhenARenameCanNotKeepTheFileItIsWrittenInPlace) {
         write_file(own + "/locked/font.dat", "old");
         ino_t locked = inode_of(own + "/locked/font.dat");
         chmod((own + "/locked").c_str(), 0555);
-        expect(save_text(own + "/LOCKED/FONT.DAT", font_bytes('x')) == HOST_SAVE_OK, "locked folder: not saved");
-        expect(read_file(own + "/locked/font.dat") == font_bytes('x'), "locked folder: not written");
+        expect(save_text(own + "/LOCKED/FONT.DAT", font_bytes('x')) == HOST_SAVE_WRITE_ERROR,
+               "locked folder: saved without a journal");
+        expect(read_file(own + "/locked/font.dat") == "old", "locked folder: the file changed");
         expect(inode_of(own + "/locked/font.dat") == locked, "locked folder: another file");
         expect(save_text(own + "/LOCKED/NEW.DAT", font_bytes('x')) == HOST_SAVE_OPEN_ERROR, "locked folder: new file");
         chmod((own + "/locked").c_str(), 0755);
@@ -339,6 +342,7 @@ TEST_F(HostFiles, WhenARenameCanNotKeepTheFileItIsWrittenInPlace) {
         expect(save_text(own + "/ONE.DAT", font_bytes('y')) == HOST_SAVE_OK, "hard link: not saved");
         expect(read_file(own + "/two.dat") == font_bytes('y'), "hard link: the other name kept the old bytes");
         expect(inode_of(own + "/one.dat") == inode_of(own + "/two.dat"), "hard link: split");
+        expect(names_in(own) == std::vector<std::string>{"locked", "one.dat", "two.dat"}, "hard link: a journal was left");
         // A read-only file is still not written.
         write_file(own + "/readonly.dat", "old");
         chmod((own + "/readonly.dat").c_str(), 0444);

@@ -86,6 +86,17 @@ const char* shown_name(const std::string& name) { return name == STANDARD_STREAM
 // The whole file (or standard input); false with error set when it can not be read.
 bool read_all(const std::string& name, std::vector<uint8_t>* data, std::string* error) {
     bool standard = name == STANDARD_STREAM;
+    // A save into the file that was cut short is undone first, and says so.
+    if (!standard) {
+        int16_t recovered = posix_recover_file(name.c_str());
+        if (recovered == HOST_FILE_CUT) {
+            *error = name + ": a save into it is unfinished, and its journal can not be put back: " + std::strerror(errno);
+            return false;
+        }
+        if (recovered == HOST_FILE_RESTORED)
+            std::fprintf(stderr, "%s: %s: restored from its journal (a save into it was cut short)\n", PROGRAM,
+                         base_shown(name).c_str());
+    }
     std::FILE* f = standard ? stdin : std::fopen(name.c_str(), "rb");
     if (!f) {
         *error = name + ": can not be opened: " + std::strerror(errno);

@@ -37,6 +37,7 @@ constexpr int16_t NAME_FIELD_X = 80;  // just after the prompt
 constexpr const char* LOAD_OPEN_ERROR = "Can not open File \"%s\".";
 constexpr const char* LOAD_READ_ERROR = "File \"%s\":read error.";
 constexpr const char* LOAD_NOT_8X8 = "File \"%s\":not an 8x8 font.";
+constexpr const char* LOAD_RESTORED = "File \"%s\":restored from journal.";
 constexpr const char* SAVE_EXISTS = "File \"%s\" exists : Overwrite OK?";
 constexpr const char* SAVE_OPEN_ERROR = "File \"%s\" open error.";
 constexpr const char* SAVE_WRITE_ERROR = "File \"%s\":write error.";
@@ -199,7 +200,11 @@ int16_t ff_load() {
     remember_file(current_file_name);
     upper_case_name();
 
-    int16_t handle = host_file_open(file_path);
+    // A save into the file that was cut short is undone first; a file that
+    // can not be put back is not read half old, half new.
+    const int16_t recovered = host_file_recover(file_path);
+    if (recovered == HOST_FILE_RESTORED) show_message(LOAD_RESTORED);
+    int16_t handle = recovered == HOST_FILE_CUT ? HOST_NO_FILE : host_file_open(file_path);
     if (handle == HOST_NO_FILE) return load_failed(LOAD_OPEN_ERROR, font_path);
     // The whole file is read first, so that a short, unreadable or unusable
     // file costs the user nothing.
@@ -253,7 +258,12 @@ int16_t ff_save() {
         format_with_name(question, QUESTION_CHARS, SAVE_EXISTS);
         if (!ui_confirm(question)) return 0;
     }
-    // A richer file keeps what it holds beyond the editor's glyphs.
+    // A richer file keeps what it holds beyond the editor's glyphs, as it was
+    // before any save of it that was cut short.
+    if (host_file_recover(file_path) == HOST_FILE_CUT) {
+        show_message(SAVE_WRITE_ERROR);
+        return 0;
+    }
     std::vector<uint8_t> existing, bytes;
     bool exists = read_existing(file_path, &existing);
     int not_saved = 0;

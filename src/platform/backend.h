@@ -16,6 +16,7 @@ struct HostFileServices {
     int16_t (*exists)(const char* name) = nullptr;
     int16_t (*save)(const char* name, const uint8_t* data, int32_t size) = nullptr;
     int16_t (*locate)(const char* name, char* found, int16_t size) = nullptr;
+    int16_t (*recover)(const char* name) = nullptr;  // null: no save leaves a journal
 };
 
 // One backend is a table of functions, written with designated initialisers.

@@ -265,6 +265,9 @@ int16_t host_file_exists(const char* name) { return files() ? files()->exists(na
 int16_t host_file_save(const char* name, const uint8_t* data, int32_t size) {
     return files() ? files()->save(name, data, size) : HOST_SAVE_OPEN_ERROR;
 }
+int16_t host_file_recover(const char* name) {
+    return files() && files()->recover ? files()->recover(name) : HOST_FILE_WHOLE;
+}
 int16_t host_file_locate(const char* name, char* found, int16_t size) {
     return files() && files()->locate ? files()->locate(name, found, size) : 0;
 }

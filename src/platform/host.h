@@ -162,5 +162,17 @@ constexpr int16_t HOST_SAVE_WRITE_ERROR = 2;  // writing or flushing failed
 // Replaces the file `name` with `size` bytes. An existing file keeps its
 // permission bits, owner, hard links and folder, and a link stays a link.
 // All or nothing (on any failure the old file is as it was), except where
-// only writing into the file itself keeps it so: then it is written in place.
+// only writing into the file itself keeps it so: then it is written in place,
+// its old bytes in a journal first (see host_file_recover), and a folder
+// that can not hold the journal is a write error with the file untouched.
 int16_t host_file_save(const char* name, const uint8_t* data, int32_t size);
+
+// Results of host_file_recover.
+constexpr int16_t HOST_FILE_WHOLE = 0;     // no save of the file was cut short
+constexpr int16_t HOST_FILE_RESTORED = 1;  // one was: the file holds its old bytes again
+constexpr int16_t HOST_FILE_CUT = 2;       // one was, and the old bytes can not be put back (or it is under way)
+// A save written into the file itself keeps the old bytes in a journal beside
+// it until the new ones are on the disk. Called before the file `name` is
+// read: a journal left by a save that was cut short (killed, a crash) puts
+// the file's old bytes back, and goes.
+int16_t host_file_recover(const char* name);

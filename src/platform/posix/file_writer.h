@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/host.h"
+
 // What every POSIX host (and kalmo-convert) does first: a write past the
 // file size limit fails and is reported as such (Save's write error, a png
 // or snap step's error) instead of ending the program.
@@ -18,3 +20,8 @@ void posix_start();
 // written whole under a temporary name and renamed, but without waiting for
 // the disk (a file replaced always waits for it).
 bool posix_write_file(const char* path, const uint8_t* data, size_t size, bool wait_for_new = true);
+
+// Before the file at `path` (taken as it stands) is read: the journal of a
+// save into it that was cut short puts its old bytes back, as
+// host_file_recover does. HOST_FILE_CUT with errno set when they can not be.
+int16_t posix_recover_file(const char* path);

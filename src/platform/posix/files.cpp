@@ -2,16 +2,20 @@
 // Reading opens regular files only. Writing a regular file goes through a
 // temporary file beside it that is renamed over it only when every byte is
 // on the disk, so a failed write never harms the old file; when a rename
-// could not keep the file as it was (a folder we may not write, hard links,
-// an owner we can not give the new file) the bytes are written into the file
-// itself, its new size reserved first and its old bytes put back if the
-// write fails. A target that is no regular file (a device, a FIFO) is written
+// could not keep the file as it was (hard links, an owner we can not give
+// the new file) the bytes are written into the file itself, as a database
+// writes: the old bytes first go to a journal beside it, on the disk, and
+// the journal goes once the new bytes are there. A journal found before a
+// file is read or written again means such a save was cut short (killed, a
+// crash): its old bytes are put back first. A folder that can not hold the
+// journal (one we may not write, a full disk) refuses such a save, the file
+// untouched. A target that is no regular file (a device, a FIFO) is written
 // directly and never removed or replaced; one that names a descriptor the
 // program was given (/dev/stdout, /dev/fd/N) is written through that
 // descriptor, as the shell set it up (a pipe, `>`, `>>`). Temporary names are
 // random, created only when new. SIGTERM, SIGHUP and SIGINT wait while a
-// temporary file exists; a save sweeps away those that processes killed
-// otherwise left.
+// temporary file or a journal exists; a save sweeps away the temporary files
+// that processes killed otherwise left.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -193,11 +197,16 @@ int create_temp(const std::string& dir, mode_t mode, std::string* temp_path) {
     return -1;
 }
 
-void sync_directory(const std::string& dir) {
+// The folder's entries on the disk. True too where the file system can not
+// sync a folder (it says EINVAL): there is nothing more to wait for.
+bool sync_directory(const std::string& dir) {
     int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);  // best effort: the rename is already done
+    if (fd < 0) return false;
+    bool ok = fsync(fd) == 0 || errno == EINVAL;
+    int error = errno;
     close(fd);
+    errno = error;
+    return ok;
 }
 
 // What a write of a file goes to.
@@ -288,17 +297,221 @@ bool reserve(int fd, size_t old_size, size_t size) {
     return false;
 }
 
-// The new bytes over the old from the start, on the disk, cut to their length.
-bool overwrite(int fd, const uint8_t* data, size_t size) {
-    return lseek(fd, 0, SEEK_SET) == 0 && write_all(fd, data, size) && fsync(fd) == 0 &&
-           ftruncate(fd, static_cast<off_t>(size)) == 0 && fsync(fd) == 0;
+// `data` over what the file holds from its start, cut (or grown) to its
+// length and on the disk. Each step is tried even when one before it failed,
+// so that a file put back is never left at another length; false (errno of
+// the first failure) when any failed.
+bool put_bytes(int fd, const uint8_t* data, size_t size) {
+    bool ok = lseek(fd, 0, SEEK_SET) == 0 && write_all(fd, data, size);
+    int error = errno;
+    if (ftruncate(fd, static_cast<off_t>(size)) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (fsync(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    errno = error;
+    return ok;
 }
 
+// ---- The journal of a save into the file itself ----------------------------------
+// Before such a save changes a byte of the file, the old bytes are on the disk
+// in a journal beside it, `.NAME.kalmo-journal`, created new and locked while
+// the save runs; it is removed once the new bytes are on the disk. Its
+// layout, every number 64-bit little-endian: the magic, the size of the old
+// bytes, the file's inode number, a checksum of the old bytes, a checksum of
+// these first 32 bytes; then the old bytes. A journal that is not whole (cut
+// short while it was written, when the file was not touched yet) is removed.
+
+constexpr const char* JOURNAL_PREFIX = ".";
+constexpr const char* JOURNAL_SUFFIX = ".kalmo-journal";
+constexpr uint8_t JOURNAL_MAGIC[] = {'K', 'A', 'L', 'M', 'O', 'J', 'N', 'L'};
+enum JournalField { JOURNAL_MAGIC_FIELD, JOURNAL_SIZE, JOURNAL_INODE, JOURNAL_SUM, JOURNAL_HEADER_SUM, JOURNAL_FIELDS };
+constexpr size_t JOURNAL_FIELD_BYTES = 8;
+constexpr size_t JOURNAL_HEADER_BYTES = JOURNAL_FIELDS * JOURNAL_FIELD_BYTES;  // 40
+static_assert(sizeof JOURNAL_MAGIC == JOURNAL_FIELD_BYTES);
+constexpr mode_t JOURNAL_MODE = 0600;  // then the file's own read and write bits as well
+constexpr mode_t READ_WRITE_BITS = 0666;
+constexpr int BYTE_BITS = 8;
+// 64-bit FNV-1a.
+constexpr uint64_t CHECKSUM_START = 0xcbf29ce484222325u;
+constexpr uint64_t CHECKSUM_PRIME = 0x100000001b3u;
+
+uint64_t checksum(const uint8_t* data, size_t size) {
+    uint64_t sum = CHECKSUM_START;
+    for (size_t i = 0; i < size; ++i) sum = (sum ^ data[i]) * CHECKSUM_PRIME;
+    return sum;
+}
+
+void put_field(uint8_t* header, JournalField which, uint64_t value) {
+    for (size_t i = 0; i < JOURNAL_FIELD_BYTES; ++i)
+        header[which * JOURNAL_FIELD_BYTES + i] = static_cast<uint8_t>(value >> (BYTE_BITS * i));
+}
+
+uint64_t field(const uint8_t* header, JournalField which) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < JOURNAL_FIELD_BYTES; ++i)
+        value |= static_cast<uint64_t>(header[which * JOURNAL_FIELD_BYTES + i]) << (BYTE_BITS * i);
+    return value;
+}
+
+// The journal of the file at `path` (a file's own path, not a link's).
+std::string journal_path(const std::string& path) {
+    size_t slash = path.rfind(SEPARATOR);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return join(directory_of(path), JOURNAL_PREFIX + name + JOURNAL_SUFFIX);
+}
+
+// The name still leads to the file open as `fd` (no other process has
+// removed it or put another in its place).
+bool still_named(int fd, const std::string& path) {
+    struct stat open_file {}, named {};
+    return fstat(fd, &open_file) == 0 && lstat(path.c_str(), &named) == 0 && open_file.st_ino == named.st_ino &&
+           open_file.st_dev == named.st_dev;
+}
+
+// A journal open and locked.
+struct Journal {
+    int fd = -1;
+    std::string path;
+};
+
+// Removes the journal (when its name is still ours), its fd kept; true when
+// it is gone from the folder, which is then synced as far as it can be.
+bool remove_journal(const Journal& journal) {
+    if (!still_named(journal.fd, journal.path) || unlink(journal.path.c_str()) != 0) return false;
+    int error = errno;
+    sync_directory(directory_of(journal.path));  // at worst the journal comes back and is found whole
+    errno = error;
+    return true;
+}
+
+// The old bytes of the file at `path` (as `file` says it is) on the disk in
+// its new journal, before anything of the file changes. False (errno set,
+// no journal left) when the folder can not hold it: we may not write there,
+// the disk is full, a journal is there already.
+bool write_journal(const std::string& path, const struct stat& file, const std::vector<uint8_t>& old,
+                   Journal* journal) {
+    journal->path = journal_path(path);
+    journal->fd = open(journal->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, JOURNAL_MODE);
+    if (journal->fd < 0) return false;
+    uint8_t header[JOURNAL_HEADER_BYTES] = {};
+    std::memcpy(header, JOURNAL_MAGIC, sizeof JOURNAL_MAGIC);
+    put_field(header, JOURNAL_SIZE, old.size());
+    put_field(header, JOURNAL_INODE, static_cast<uint64_t>(file.st_ino));
+    put_field(header, JOURNAL_SUM, checksum(old.data(), old.size()));
+    put_field(header, JOURNAL_HEADER_SUM, checksum(header, JOURNAL_HEADER_SUM * JOURNAL_FIELD_BYTES));
+    // Locked, and still the journal we made (no recovery of another process
+    // took it for one cut short between the open and the lock).
+    bool ours = flock(journal->fd, LOCK_EX) == 0 && still_named(journal->fd, journal->path);
+    if (!ours) errno = EEXIST;
+    bool ok = ours && fchmod(journal->fd, JOURNAL_MODE | (file.st_mode & READ_WRITE_BITS)) == 0 &&
+              write_all(journal->fd, header, sizeof header) && write_all(journal->fd, old.data(), old.size()) &&
+              fsync(journal->fd) == 0 && sync_directory(directory_of(journal->path));
+    if (!ok) {
+        int error = errno;
+        if (ours) remove_journal(*journal);
+        close(journal->fd);
+        journal->fd = -1;
+        errno = error;
+    }
+    return ok;
+}
+
+// The same bytes as `data` are in the open file, from its start.
+bool holds(int fd, const uint8_t* data, size_t size) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) != size) return false;
+    std::vector<uint8_t> now;
+    return read_all(fd, &now, size) && (size == 0 || std::memcmp(now.data(), data, size) == 0);
+}
+
+// The journal of the file at `path` (a regular file, its own path), open
+// and locked as `journal`, put to use: a journal not whole, or of a file no
+// longer under this name, is removed; one whose old bytes the file does not
+// hold puts them back.
+int16_t replay(const Journal& journal, const std::string& path) {
+    struct stat st {}, file {};
+    std::vector<uint8_t> bytes;
+    if (fstat(journal.fd, &st) != 0 || !read_all(journal.fd, &bytes, static_cast<size_t>(st.st_size)))
+        return HOST_FILE_CUT;
+    if (bytes.size() < JOURNAL_HEADER_BYTES) bytes.resize(JOURNAL_HEADER_BYTES);  // zeros: no magic
+    const uint8_t* header = bytes.data();
+    const uint8_t* old = header + JOURNAL_HEADER_BYTES;
+    const size_t old_size = bytes.size() - JOURNAL_HEADER_BYTES;
+    const bool whole = std::memcmp(header, JOURNAL_MAGIC, sizeof JOURNAL_MAGIC) == 0 &&
+                       field(header, JOURNAL_HEADER_SUM) == checksum(header, JOURNAL_HEADER_SUM * JOURNAL_FIELD_BYTES) &&
+                       field(header, JOURNAL_SIZE) == old_size && field(header, JOURNAL_SUM) == checksum(old, old_size);
+    if (!whole || stat(path.c_str(), &file) != 0 || field(header, JOURNAL_INODE) != static_cast<uint64_t>(file.st_ino)) {
+        remove_journal(journal);  // the file was not touched, or is another file now
+        return HOST_FILE_WHOLE;
+    }
+    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const bool writable = fd >= 0;
+    if (!writable) fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return HOST_FILE_CUT;
+    struct stat opened {};
+    int16_t result = HOST_FILE_CUT;
+    if (fstat(fd, &opened) == 0 && opened.st_ino == file.st_ino && opened.st_dev == file.st_dev) {
+        if (holds(fd, old, old_size))
+            result = HOST_FILE_WHOLE;  // cut short before the file changed, or after it was put back
+        else if (writable && put_bytes(fd, old, old_size))
+            result = HOST_FILE_RESTORED;
+    }
+    int error = errno;
+    close(fd);
+    if (result != HOST_FILE_CUT) remove_journal(journal);  // left, it is found whole and matching next time
+    errno = error;
+    return result;
+}
+
+// Puts back what a save into the file at `path` (a regular file, its own
+// path) that was cut short left, before it is read or written again:
+// HOST_FILE_WHOLE, HOST_FILE_RESTORED, or HOST_FILE_CUT (errno set) when
+// its old bytes can not be put back or a save of it is under way.
+int16_t recover(const std::string& path) {
+    HeldSignals held;
+    Journal journal;
+    journal.path = journal_path(path);
+    // A journal we can not open (none, no name of ours, a link) is none.
+    journal.fd = open(journal.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (journal.fd < 0) return HOST_FILE_WHOLE;
+    struct stat st {}, file {};
+    int16_t result = HOST_FILE_WHOLE;
+    // Only a journal that whoever could write the file made is used: ours,
+    // the file owner's, or the superuser's.
+    if (fstat(journal.fd, &st) == 0 && S_ISREG(st.st_mode) && stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) &&
+        (st.st_uid == geteuid() || st.st_uid == file.st_uid || st.st_uid == 0)) {
+        if (flock(journal.fd, LOCK_EX | LOCK_NB) != 0)
+            result = HOST_FILE_CUT;  // a save of the file is under way in another process
+        else if (still_named(journal.fd, journal.path))
+            result = replay(journal, path);
+    }
+    int error = errno;
+    close(journal.fd);
+    errno = error;
+    return result;
+}
+
+// The file itself of `path` (a link's target) when it is a regular file.
+bool own_path(const std::string& path, std::string* file) {
+    Target target;
+    if (!find_target(path, exists(path), &target) || !target.exists || !S_ISREG(target.old.st_mode)) return false;
+    *file = target.path;
+    return true;
+}
+
+// ---- Writing into the file itself -------------------------------------------------
+
 // The bytes into the existing file itself, which keeps its links, its owner
-// and its folder as they are. Nothing changes until the old bytes are held
-// and the new size is reserved on the disk; a write that fails after that
-// (a disk that takes the reservation back, an I/O error) puts the old bytes
-// back.
+// and its folder as they are. Nothing of it changes until its old bytes are
+// in its journal on the disk (a folder that can not hold the journal refuses
+// the save) and its new size is reserved; a write that fails after that (a
+// disk that takes the reservation back, an I/O error) puts the old bytes
+// back, and if that fails too, the journal stays for the next read or save
+// to put them back.
 int16_t write_in_place(const Target& target, const uint8_t* data, size_t size) {
     int fd = open(target.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return HOST_SAVE_OPEN_ERROR;
@@ -311,13 +524,20 @@ int16_t write_in_place(const Target& target, const uint8_t* data, size_t size) {
     HeldSignals held;
     std::vector<uint8_t> old;
     const size_t old_size = static_cast<size_t>(st.st_size);
-    bool ok = read_all(fd, &old, old_size) && reserve(fd, old_size, size);
-    if (ok && !overwrite(fd, data, size)) {
+    Journal journal;
+    if (!read_all(fd, &old, old_size) || !write_journal(target.path, st, old, &journal)) {
         int error = errno;
-        overwrite(fd, old.data(), old.size());  // if this fails too, nothing more can be done
+        close(fd);
         errno = error;
-        ok = false;
+        return HOST_SAVE_WRITE_ERROR;
     }
+    bool ok = reserve(fd, old_size, size) && put_bytes(fd, data, size) && remove_journal(journal);
+    if (!ok) {
+        int error = errno;
+        if (put_bytes(fd, old.data(), old.size())) remove_journal(journal);
+        errno = error;
+    }
+    close(journal.fd);
     ok = close(fd) == 0 && ok;
     return ok ? HOST_SAVE_OK : HOST_SAVE_WRITE_ERROR;
 }
@@ -336,6 +556,9 @@ int16_t write_regular(const Target& target, const uint8_t* data, size_t size, bo
     const std::string dir = directory_of(target.path);
     const bool durable = wait_for_disk || target.exists;
     if (durable) sweep_stale_temps(dir);
+    // A save cut short is put right first: its journal must not outlive this
+    // save, nor be made again from a file that is neither old nor new.
+    if (target.exists && recover(target.path) == HOST_FILE_CUT) return HOST_SAVE_WRITE_ERROR;
     if (target.exists && rename_would_change(target)) return write_in_place(target, data, size);
     std::string temp;
     int16_t result = HOST_SAVE_OK;
@@ -391,6 +614,20 @@ bool posix_write_file(const char* path, const uint8_t* data, size_t size, bool w
     if (!find_target(path, exists(path), &target)) return false;
     if (target.exists && S_ISREG(target.old.st_mode) && access(target.path.c_str(), W_OK) != 0) return false;
     return write_target(target, data, size, wait_for_new) == HOST_SAVE_OK;
+}
+
+int16_t posix_recover_file(const char* path) {
+    std::string file;
+    if (!path || !*path || named_descriptor(path) >= 0 || !own_path(path, &file)) return HOST_FILE_WHOLE;
+    return recover(file);
+}
+
+int16_t posix_file_recover(const char* name) {
+    if (!name) return HOST_FILE_WHOLE;
+    PosixLookup where = posix_look_up(name);
+    std::string file;
+    if (!where.found || !own_path(where.path, &file)) return HOST_FILE_WHOLE;
+    return recover(file);
 }
 
 int16_t posix_file_locate(const char* name, char* found, int16_t size) {
@@ -466,4 +703,5 @@ const HostFileServices posix_files = {
     .exists = posix_file_exists,
     .save = posix_file_save,
     .locate = posix_file_locate,
+    .recover = posix_file_recover,
 };

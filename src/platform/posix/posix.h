@@ -7,10 +7,11 @@
 // - files: a name looked up as given, then upper-cased, then without regard
 //   to case one component at a time; regular files only; a save written to a
 //   temporary file and renamed over the old one only once it is on the disk
-//   (into the file itself where a rename could not keep it as it was, the
-//   room reserved first and the old bytes put back on a failure), with
-//   SIGTERM, SIGHUP and SIGINT held off meanwhile; the same for the host's
-//   own files (screen files), a device or FIFO written directly;
+//   (into the file itself where a rename could not keep it as it was, its
+//   old bytes first in a journal beside it on the disk, put back on a
+//   failure and by the next read or save after a kill), with SIGTERM, SIGHUP
+//   and SIGINT held off meanwhile; the same for the host's own files (screen
+//   files), a device or FIFO written directly;
 // - running a program through PATH and waiting for it, with SIGINT and
 //   SIGQUIT left to it while it runs; $SHELL (else /bin/sh) as the user's
 //   command interpreter;
@@ -34,6 +35,7 @@ void posix_file_close(int16_t handle);
 int16_t posix_file_exists(const char* name);
 int16_t posix_file_save(const char* name, const uint8_t* data, int32_t size);
 int16_t posix_file_locate(const char* name, char* found, int16_t size);
+int16_t posix_file_recover(const char* name);
 // posix_write_file: a file of the host's own, written the way a save writes.
 // Blocks (or unblocks) SIGTERM, SIGHUP and SIGINT in the calling thread. A
 // thread other than the main one starts with them blocked, so that they

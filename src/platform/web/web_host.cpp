@@ -195,6 +195,7 @@ const HostFileServices web_files = {
     .exists = posix_file_exists,
     .save = save_file,
     .locate = posix_file_locate,
+    .recover = posix_file_recover,
 };
 
 void finish(int status) {
