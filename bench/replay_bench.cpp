@@ -1,8 +1,7 @@
 // Replays a script on the headless host in-process and times every line: from
-// the key sense that takes the line to the one that takes the next. The host
-// takes a line once the program has sensed the keyboard four times in a row
-// and found no key; the timing sense counts the same way, and the count of
-// lines it saw is checked against the script.
+// the moment the host is asked for the line to the one it is asked for the
+// next (the program is idle: platform/backend.h); the count of lines timed
+// is checked against the script.
 //
 //   kalmo_bench_replay SCRIPT [SLOWEST_SHOWN]
 //
@@ -28,15 +27,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int IDLE_SENSES = 4;         // the headless host's idle rule
 constexpr int DEFAULT_SHOWN = 5;       // slowest lines listed
 constexpr int STATUS_USAGE = 2;
 constexpr double PERCENTILE_99 = 0.99;
 
 struct Replay {
     HostBackend timed{};
-    void (*inner_sense)() = nullptr;
-    int quiet_senses = 0;
+    void (*inner_refill)() = nullptr;
     std::vector<Clock::time_point> taken;  // when each line was taken, then the end
     std::vector<ScriptLine> lines;
     std::vector<std::string> text;         // the script file's lines
@@ -44,22 +41,15 @@ struct Replay {
 };
 Replay replay;
 
-void timed_sense() {
-    if (replay.quiet_senses >= IDLE_SENSES) {
-        replay.quiet_senses = 0;
-        replay.taken.push_back(Clock::now());  // the host takes the next line (or ends) now
-    }
-    replay.inner_sense();
-    if (host_keys_waiting() > 0)
-        replay.quiet_senses = 0;
-    else
-        ++replay.quiet_senses;
+void timed_refill() {
+    replay.taken.push_back(Clock::now());  // the host takes the next line (or ends) now
+    replay.inner_refill();
 }
 
 int timed_entry(int argc, const char* const argv[]) {
     replay.timed = *host_backend();
-    replay.inner_sense = replay.timed.sense;
-    replay.timed.sense = timed_sense;
+    replay.inner_refill = replay.timed.refill;
+    replay.timed.refill = timed_refill;
     host_use(&replay.timed);
     return kalmo_main(argc, argv);
 }

@@ -361,6 +361,44 @@ TEST_F(SdlMouse, LosingTheFocusReleasesTheMouse) {
 
 // A screen with no window manager on which a window at scale 3 fits, with
 // room for a title bar, and one at scale 4 does not.
+// ---- --record in the window -------------------------------------------------------
+
+// A session recorded in the window replays on the headless host with every
+// expect passing. The window's own input (the click that captures the mouse,
+// Ctrl+F10 that releases it) is not in the recording.
+TEST_F(SdlMouse, ASessionRecordedInTheWindowReplaysHeadless) {
+    const std::string recording = make_temp_dir() + "/window.kms";
+    send({"mousemove", "0", "0"});
+    start_kalmo({}, {"--scale", "1", "--record", recording});
+    if (IsSkipped() || HasFailure()) return;
+    window_ = window_rect();
+    placement_ = {window_.x, window_.y, 1};
+    expect_title(TITLE_RELEASED);
+    capture_at(100, 100);
+    send({"key", "ctrl+F10"});
+    expect_title(TITLE_RELEASED);
+    capture_at(100, 100);
+    std::vector<Step> session;
+    for (const Step& step : SESSION)
+        if (*step.script) session.push_back(step);  // the mouse is captured already
+    session.push_back({"\"f\"", {"key", "f"}});
+    session.push_back({"\"q\"", {"key", "q"}});
+    std::vector<std::string> script;
+    play(session, &script);
+    ASSERT_FALSE(HasFailure());
+    send({"key", "y"});
+    EXPECT_EQ(wait_exit(), 0) << read_file(kalmo_log_);
+    const std::string text = read_file(recording);
+    EXPECT_NE(text.find("# host: window --scale 1\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\nf10"), std::string::npos) << text;
+    EXPECT_EQ(text.find("+f10"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nmove 16 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nexpect "), std::string::npos) << text;
+    RunResult replay = run_kalmo({"--headless", "--script", recording});
+    EXPECT_EQ(replay.status, 0) << replay.err << text;
+    EXPECT_EQ(replay.err, "");
+}
+
 class SdlScreen : public SdlWindow {
 protected:
     SdlScreen() { screen_ = "2000x1300x24"; }

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 
 #include "platform/host.h"
+#include "platform/host_keys.h"
 
 // The file services of host.h, one for one (a backend whose host keeps
 // files like a POSIX system uses posix_files, platform/posix/posix.h).
@@ -26,9 +29,13 @@ struct HostBackend {
     const char* name = nullptr;
     void (*graphics_on)() = nullptr;
     void (*graphics_off)() = nullptr;
-    // Called at the start of every key sense: the backend pumps its events
-    // (or takes its next script line) and feeds the key buffer and the mouse.
+    // Called at the start of every key sense, for the backend's own upkeep
+    // (the picture shown now and then while the program is busy).
     void (*sense)() = nullptr;
+    // Called when the program is idle and nothing it was sent is left: the
+    // backend posts what came since (host_post), or the next script line,
+    // and may wait for it (null: the backend posts nothing this way).
+    void (*refill)() = nullptr;
     void (*buzzer_on)() = nullptr;
     void (*buzzer_off)() = nullptr;
     void (*delay)(int16_t delay_ms) = nullptr;
@@ -65,6 +72,52 @@ bool host_push_key(uint16_t key_event);
 int host_keys_waiting();
 void host_clear_keys();
 
+// ---- Host events -------------------------------------------------------------
+// What every host sends the program: a key, a shift bit or a button going
+// down or up, mouse motion, or idle rounds to wait. The events reach the
+// program in batches, one batch each time it is idle (it has sensed the
+// keyboard HOST_IDLE_SENSES times in a row and found no key): the batch's
+// shift bits and buttons change at once, its keys go to the key buffer in
+// order as room is made, its motion goes to the mouse driver. So the
+// headless host takes a script line, and the window and the page what the
+// user did, by the same rule.
+constexpr int HOST_IDLE_SENSES = 4;
+enum class HostEventKind : uint8_t { key, hold, release, move, idle };
+struct HostEvent {
+    HostEventKind kind = HostEventKind::key;
+    uint16_t key = 0;       // key: its key event
+    uint8_t modifiers = 0;  // key: shift bits down with it until idle; hold and release: shift bits
+    uint8_t buttons = 0;    // hold and release: HOST_BUTTON_LEFT, HOST_BUTTON_RIGHT
+    int dx = 0, dy = 0;     // move: mouse counts
+    int count = 0;          // idle: rounds
+};
+// Posts events. Several at once are one batch of their own (a script line).
+// One at a time, each joins the latest batch as long as the program would
+// see the same in one batch as one by one: changes of the shift bits and
+// buttons first, then keys, then at most one motion; else it starts the
+// next batch.
+void host_post(std::span<const HostEvent> events);
+inline void host_post(const HostEvent& event) { host_post(std::span<const HostEvent>(&event, 1)); }
+// Drops every event posted and not yet in the key buffer, and the buffer's.
+void host_forget_input();
+
+// ---- Recording -------------------------------------------------------------------
+// A session written as a script that the headless host replays: a header of
+// comments, a line for each batch the program is sent, and before the batch
+// that follows a change of the screen an `expect HASH` line.
+// What the header of a recording names: the version, the host, its options
+// as given and the font given at start (null: none); the font and
+// KALMO.CFG are read when a recording starts.
+void host_record_session(const char* version, const char* host, const std::string& options, const char* font);
+// Starts writing to `path` (`--record FILE`); false with `error` set to one line.
+bool host_record_start(const std::string& path, std::string* error);
+// Ends the recording (a comment line `note` first, when not null).
+void host_record_stop(const char* note = nullptr);
+bool host_recording();
+// The SHA-256 of the screen, the three planes in order (as a snap file holds
+// them), in lower-case hex.
+std::string host_screen_hash();
+
 // ---- What a backend shows -------------------------------------------------
 // A backend's copy of the planes as it last showed them.
 using HostShadow = uint8_t[HOST_PLANES][HOST_PLANE_BYTES];
@@ -85,5 +138,6 @@ void host_add_mouse_motion(int counts_x, int counts_y);
 void host_feed_mouse_motion(int* counts_x, int* counts_y);
 // The driver position as it is now (for the backends' own use and tests).
 void host_mouse_position(int16_t* x, int16_t* y);
-// Puts the shared host state back to its start (key buffer, shift, mouse).
+// Puts the shared host state back to its start (key buffer, shift, mouse,
+// events posted, recording).
 void host_reset_state();

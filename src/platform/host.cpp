@@ -130,11 +130,6 @@ bool host_push_key(uint16_t key_event) {
 int host_keys_waiting() { return host.key_count; }
 void host_clear_keys() { host.key_head = host.key_count = 0; }
 
-int16_t host_key_sense() {
-    if (host.backend) host.backend->sense();
-    return host.key_count > 0 ? 1 : 0;
-}
-
 uint16_t host_key_read() {
     if (host.key_count == 0) return 0;
     uint16_t k = host.keys[host.key_head];
@@ -211,7 +206,12 @@ void host_mouse_position(int16_t* x, int16_t* y) {
     *y = host.mouse.y;
 }
 
+void host_reset_input();     // host_input.cpp
+void host_record_reset();    // recorder.cpp
+
 void host_reset_state() {
+    host_reset_input();
+    host_record_reset();
     host_clear_keys();
     host.shift = 0;
     host.mouse = MouseDriver{};

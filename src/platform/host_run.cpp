@@ -10,6 +10,7 @@
 namespace {
 
 // No backend of this build may be chosen by default (none shows the screen).
+constexpr int ONE_FONT = 2;  // the program name and a font file name: it is loaded at start
 constexpr const char* NO_HOST_TEXT = "kalmo: this build has no display host: run with --headless (see kalmo --help)";
 
 }  // namespace
@@ -47,7 +48,17 @@ int host_run(std::span<const HostEntry* const> hosts, int argc, const char* cons
     host_reset_state();
     if (int status = options.host->start ? options.host->start() : 0; status != 0) return status;
     host_use(options.host->backend);
+    host_record_session(program.version, options.host->name, options.shown_options,
+                        arg_count == ONE_FONT ? args[1] : nullptr);
+    if (!options.record_path.empty()) {
+        if (!host_record_start(options.record_path, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            if (host_backend()->finish) host_backend()->finish(HOST_STATUS_USAGE);
+            return HOST_STATUS_USAGE;
+        }
+    }
     const int status = program.entry(arg_count, args.data());
+    host_record_stop();
     if (host_backend()->finish) host_backend()->finish(status);
     return status;
 }

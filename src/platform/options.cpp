@@ -13,16 +13,19 @@ namespace {
 constexpr std::string_view OPTION_PREFIX = "--";
 constexpr std::string_view END_OF_OPTIONS = "--";
 constexpr std::string_view HOST_OPTION = "--host";
+constexpr std::string_view RECORD_OPTION = "--record";
 
 // --help: the host's own lines, the lines that close the options.
 constexpr const char* HOST_LINE = "  --host NAME      the host to run on: ";
 constexpr const char* DEFAULT_MARK = " (the default)";
 constexpr const char* USAGE_OPTIONS_END =
+    "  --record FILE    write the session into FILE as a script that the headless\n"
+    "                   host replays, checking the screen after each change\n"
     "  -h, --help       show this text and exit\n"
     "  --version        show the version and exit\n"
     "  --               end of options: the rest are the editor's arguments\n";
 
-enum class Option { host, help, version };
+enum class Option { host, record, help, version };
 
 struct OptionEntry {
     std::string_view name;
@@ -31,6 +34,7 @@ struct OptionEntry {
 };
 constexpr OptionEntry OPTIONS[] = {
     {HOST_OPTION, Option::host, true},
+    {RECORD_OPTION, Option::record, true},
     {"--help", Option::help, false},
     {"--version", Option::version, false},
     {"-h", Option::help, false},  // as every Unix tool has it
@@ -80,6 +84,10 @@ bool apply_option(const OptionEntry& entry, const std::string& value, std::span<
     switch (entry.option) {
         case Option::help: options->help = true; return true;
         case Option::version: options->version = true; return true;
+        case Option::record:
+            options->record_path = value;
+            if (value.empty()) *error = "kalmo: option --record needs a file name";
+            return !value.empty();
         case Option::host:
             options->host = host_named(value, hosts);
             if (!options->host) *error = "kalmo: unknown host " + value + " (see kalmo --help)";
@@ -122,6 +130,10 @@ bool host_parse_options(int argc, const char* const argv[], std::span<const Host
                 return false;
             }
             value = argv[++i];
+        }
+        if (!entry || entry->option != Option::record) {
+            options->shown_options += (options->shown_options.empty() ? "" : " ") + arg;
+            if (entry ? entry->takes_value : own.option->takes_value) options->shown_options += " " + value;
         }
         if (entry) {
             if (!apply_option(*entry, value, hosts, options, error)) return false;

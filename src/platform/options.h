@@ -29,6 +29,8 @@ struct HostOptions {
     const HostEntry* host = nullptr;  // the backend chosen (by name, else the default); null: none
     bool help = false;
     bool version = false;
+    std::string record_path;  // --record FILE: the session is written there as a script
+    std::string shown_options;  // the options as given, without --record and its file
     std::vector<std::string> system_args;  // argv[0] (the program name) first
 };
 

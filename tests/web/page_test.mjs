@@ -2,7 +2,7 @@
 // file as (the extension kept, long and non-ASCII names apart), a ?font=
 // name the command line would refuse, a file Open can not load (its message
 // on the page too), keys right after Open, the screen's size, the Help
-// panel, the leave-page question, the web app manifest and the service
+// panel, the leave-page question, Record, the web app manifest and the service
 // worker, a reload with the network gone, and no request that gets a 404.
 // Each is checked against the native headless host where it shows something.
 //
@@ -385,6 +385,54 @@ async function screenSize(t) {
   }
 }
 
+// Record: the page starts again with the editor recording from the start;
+// switched off, the recording is the file Download gives. The native
+// headless host replays it with every expect passing, and with a key
+// changed it stops at the line after it with the recording's status.
+async function recording(t) {
+  const { page, work } = t;
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+  const pressed = () => page.$eval('#record', (b) => b.getAttribute('aria-pressed'));
+  check(await pressed() === 'false', 'Record is off at first');
+  page.once('dialog', (d) => d.accept());
+  await Promise.all([page.waitForNavigation(), page.click('#record')]);
+  await page.waitForFunction(() => window.kalmo && window.kalmo.ready && window.kalmo.frames.length >= 2 &&
+                             window.kalmo.idle(), { polling: 5, timeout: STEP_TIMEOUT_MS });
+  check(page.url().includes('record=1') && await pressed() === 'true', `recording: ${page.url()}`);
+  await page.focus('#screen');
+  for (const key of ['d', 'z', 'ArrowRight', 'x', 'Escape', 'e', 'f', 'ArrowRight', 'ArrowDown', 'e', 'Escape'])
+    await page.keyboard.press(key);
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('PageDown');
+  await page.keyboard.up('Shift');
+  await idle(page);
+  await page.click('#record');
+  await page.waitForFunction(() => window.kalmo.lastFile.endsWith('recording.kms') && !window.kalmo.recording,
+                             { polling: 5, timeout: STEP_TIMEOUT_MS });
+  check(await pressed() === 'false' && !page.url().includes('record='), `switched off: ${page.url()}`);
+  check(!(await page.$eval('#download', (b) => b.disabled)), 'Download gives the recording');
+  const text = (await storedBytes(page, '/kalmo/recording.kms') || '').toString();
+  check(text.includes('\n# host: web\n') && text.includes('\nexpect ') &&
+        text.includes('\nshift+pgdn\n') === false && text.includes('hold shift'),
+        `the recording's header and lines:\n${text}`);
+  const dir = fs.mkdtempSync(path.join(work, 'replay-'));
+  const replay = (script) => {
+    fs.writeFileSync(path.join(dir, 'recording.kms'), script);
+    return spawnSync(t.kalmo, ['--headless', '--script', 'recording.kms'], { cwd: dir, encoding: 'utf8' });
+  };
+  const passed = replay(text);
+  check(passed.status === 0 && passed.stderr === '', `the page's recording replays natively: ${passed.status} ${passed.stderr}`);
+  const lines = text.split('\n');
+  const changed = lines.indexOf('right');
+  let next = changed + 1;
+  while (next < lines.length && !lines[next].startsWith('expect ')) next += 1;
+  lines[changed] = 'left';
+  const failed = replay(lines.join('\n'));
+  check(changed > 0 && failed.status === 4 &&
+        failed.stderr === `kalmo: recording.kms line ${next + 1}: the screen differs from the recording\n`,
+        `a key changed fails at line ${next + 1}: ${failed.status} ${failed.stderr}`);
+}
+
 // The Help panel laid out at every size of window (a desktop's, a laptop's,
 // a narrow window's, a phone's): beside the screen or below it, within the
 // window, no cell of its rows cut or over another; the screen at the largest
@@ -549,7 +597,7 @@ async function main() {
     await helpLayout(t);
     await capture(page, await (await page.$('#screen')).boundingBox());
     const runs = [failedOpen, gzipMembers, seeThroughSheet, hugeFiles, storedNames, keysAfterOpen, leavePage,
-                  downloadAfterSave, screenSize, longFontName];
+                  downloadAfterSave, screenSize, longFontName, recording];
     for (const run of runs) if (!process.env.KALMO_PAGE_ONLY || run.name === process.env.KALMO_PAGE_ONLY) await run(t);
     await offlineApp(t);
     check(missing.length === 0, `no request gets a 404: ${missing.join(', ')}`);

@@ -25,11 +25,11 @@
 
 namespace {
 
-constexpr int IDLE_SENSES = 4;              // senses in a row that find no key: idle
 constexpr int WATCHDOG_LIMIT_MS = 10000;    // no key sense for this long: stopped
 constexpr int WATCHDOG_TICK_MS = 50;        // how often the watchdog looks
 constexpr int STATUS_SCRIPT_ERROR = 2;      // a script or log that can not be used
 constexpr int STATUS_WATCHDOG = 3;          // the program stopped polling
+constexpr int STATUS_SCREEN_DIFFERS = 4;    // a recording's expect found another screen
 constexpr int EXIT_STATUS_MASK = 0xFF;      // what the process's parent sees of a status
 constexpr size_t STEP_TEXT_BYTES = 256;     // the step the watchdog names
 constexpr size_t WATCHDOG_TEXT_BYTES = STEP_TEXT_BYTES + 128;  // its message with that step
@@ -46,13 +46,6 @@ struct HeadlessOptions {
 struct Headless {
     HeadlessOptions options;
     ScriptLine line;                // the line being run
-    std::vector<uint16_t> pending;  // key events of the batch not yet in the key buffer
-    size_t pending_next = 0;
-    int quiet_senses = 0;           // senses in a row that found no key
-    int idle_rounds = 0;            // idle rounds still to wait before the next line
-    uint8_t held_shift = 0;         // hold/release shift, ctrl
-    uint8_t batch_shift = 0;        // shift+ / ctrl+ keys of the current batch
-    uint8_t buttons = 0;            // hold/release left, right
     bool mouse = true;
     std::FILE* log = nullptr;
     std::string log_path;
@@ -145,18 +138,6 @@ void arm_watchdog() {
 
 // ---- Script runner -------------------------------------------------------------
 
-void apply_shift() { host_set_shift_state(state.held_shift | state.batch_shift); }
-void apply_buttons() { host_set_buttons(state.buttons & SCRIPT_LEFT, state.buttons & SCRIPT_RIGHT); }
-
-void feed_keys() {
-    while (state.pending_next < state.pending.size() && host_push_key(state.pending[state.pending_next]))
-        ++state.pending_next;
-    if (state.pending_next == state.pending.size()) {
-        state.pending.clear();
-        state.pending_next = 0;
-    }
-}
-
 void write_screen(const ScriptLine& line, const ScriptStep& step) {
     std::snprintf(state.step_text, sizeof state.step_text, "%s line %d: %s %s", line.source.c_str(), line.number,
                   step.kind == StepKind::snap ? "snap" : "png", script_shown(step.file).c_str());
@@ -169,53 +150,31 @@ void write_screen(const ScriptLine& line, const ScriptStep& step) {
     headless_end_run(STATUS_SCRIPT_ERROR);
 }
 
-void run_line(const ScriptLine& line) {
-    for (const ScriptStep& step : line.steps)
-        if (step.kind == StepKind::key) state.batch_shift |= step.modifiers;
-    apply_shift();
-    for (const ScriptStep& step : line.steps) {
-        switch (step.kind) {
-            case StepKind::key:
-                state.pending.push_back(step.key_event);
-                break;
-            case StepKind::hold:
-                state.held_shift |= step.modifiers;
-                state.buttons |= step.buttons;
-                apply_shift();
-                apply_buttons();
-                break;
-            case StepKind::release:
-                state.held_shift &= static_cast<uint8_t>(~step.modifiers);
-                state.buttons &= static_cast<uint8_t>(~step.buttons);
-                apply_shift();
-                apply_buttons();
-                break;
-            case StepKind::move:
-                host_add_mouse_motion(step.dx, step.dy);
-                break;
-            case StepKind::idle:
-                // Saturates: a line of many long idles waits as long as it can.
-                state.idle_rounds = step.count > std::numeric_limits<int>::max() - state.idle_rounds
-                                        ? std::numeric_limits<int>::max()
-                                        : state.idle_rounds + step.count;
-                break;
-            case StepKind::snap:
-            case StepKind::png:
-                write_screen(line, step);
-                break;
-        }
-    }
+// A recording's check: the screen as it is now against its digest.
+void check_screen(const ScriptLine& line, const ScriptStep& step) {
+    if (host_screen_hash() == step.hash) return;
+    std::fprintf(stderr, "kalmo: %s line %d: the screen differs from the recording\n", line.source.c_str(),
+                 line.number);
+    headless_end_run(STATUS_SCREEN_DIFFERS);
 }
 
-// The program is idle: wait out the idle rounds, then take the next line or
-// end the run when there is none.
-void on_idle() {
-    state.batch_shift = 0;
-    apply_shift();
-    if (state.idle_rounds > 0) {
-        --state.idle_rounds;
-        return;
+// The line's own steps are carried out now; its events are one batch.
+void run_line(const ScriptLine& line) {
+    std::vector<HostEvent> events;
+    for (const ScriptStep& step : line.steps) {
+        if (step.is_event())
+            events.push_back(step.event());
+        else if (step.kind == StepKind::expect)
+            check_screen(line, step);
+        else
+            write_screen(line, step);
     }
+    host_post(events);
+}
+
+// The program is idle and has taken every batch: the next line, or the end
+// of the run when there is none.
+void headless_refill() {
     // A streamed script may wait for its next line: that time does not count.
     state.paused = true;
     std::string error;
@@ -231,23 +190,6 @@ void on_idle() {
 }
 
 // ---- Backend -------------------------------------------------------------------
-
-void headless_sense() {
-    state.last_sense_ms = now_ms();
-    feed_keys();
-    if (state.quiet_senses >= IDLE_SENSES) {
-        // The new batch's keys reach the buffer from the next sense on: the
-        // poll that sensed here has already read the shift state and the
-        // mouse, so its keys must come with the batch's SHIFT, CTRL and
-        // buttons in the next poll.
-        state.quiet_senses = 0;
-        on_idle();
-    }
-    if (host_keys_waiting() > 0)
-        state.quiet_senses = 0;
-    else
-        ++state.quiet_senses;
-}
 
 // Tests read the window title from the log: each change of it is a line.
 void log_title(const char* text) {
@@ -291,7 +233,8 @@ const HostBackend headless_backend = {
     .name = "headless",
     .graphics_on = [] { log_line("display on"); },
     .graphics_off = [] { log_line("display off"); },
-    .sense = headless_sense,
+    .sense = [] { state.last_sense_ms = now_ms(); },
+    .refill = headless_refill,
     .buzzer_on = [] { log_line("beep"); },
     .buzzer_off = [] {},
     .delay = [](int16_t) {},  // no time passes on the headless host
@@ -307,11 +250,6 @@ const HostBackend headless_backend = {
 
 void reset_run_state() {
     state.line = ScriptLine{};
-    state.pending.clear();
-    state.pending_next = 0;
-    state.quiet_senses = 0;
-    state.idle_rounds = 0;
-    state.held_shift = state.batch_shift = state.buttons = 0;
     state.mouse = !state.options.no_mouse;
     state.title.clear();
     state.log_failed = false;
@@ -401,6 +339,7 @@ constexpr HostOption HEADLESS_OPTIONS[] = {
 }  // namespace
 
 void headless_end_run(int status) {
+    host_record_stop();
     finish(status);
     std::fflush(nullptr);
     if (state.end_hook) state.end_hook(status);

@@ -2,10 +2,9 @@
 //
 // Implemented features:
 // - all --script and --keys texts parsed before the system starts;
-// - the next script line is taken inside the key sense once the program is
-//   idle (it has sensed four times in a row and found no key);
-// - key events of a batch wait for room in the key buffer; shift+/ctrl+ keys
-//   hold their modifier from the batch start until idle, on top of `hold`;
+// - each script line is one batch of host events (platform/backend.h): the
+//   next is taken once the program is idle, by the rule every host shares;
+//   its snap, png and expect steps are carried out as it is taken;
 // - snap and png files of the planes; `delay` returns at once;
 // - a log line for each host event (beep, display on/off, run, exit);
 // - a watchdog: a program that has not sensed the keyboard for 10 s (time in

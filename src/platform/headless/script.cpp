@@ -5,6 +5,7 @@
 
 #include "platform/headless/script_suggest.h"
 #include "base/shown_text.h"
+#include "platform/host_keys.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,44 +23,15 @@ constexpr char CTRL_FIRST = HOST_CTRL_A;  // ctrl+a
 constexpr int MAX_MOVE = 100000;   // counts of one move, either way
 constexpr int MAX_IDLE = 1000000;  // idle rounds of one step
 constexpr const char* SHOWN_CUT = "...";
+constexpr size_t SCREEN_HASH_DIGITS = 64;
 
 constexpr uint16_t key_event(int scan, int character) { return host_key_event(scan, character); }
-
-struct NamedKey {
-    std::string_view name;
-    uint16_t event;
-};
-constexpr NamedKey NAMED_KEYS[] = {
-    {"return", HOST_KEY_RETURN},      {"esc", HOST_KEY_ESC},
-    {"bs", HOST_KEY_BS},              {"tab", HOST_KEY_TAB},
-    {"del", HOST_KEY_DEL},            {"up", HOST_KEY_UP},
-    {"left", HOST_KEY_LEFT},          {"right", HOST_KEY_RIGHT},
-    {"down", HOST_KEY_DOWN},          {"home", HOST_KEY_HOME},
-    {"pgup", HOST_KEY_PGUP},          {"pgdn", HOST_KEY_PGDN},
-    {"f1", host_function_key(1)},
-    {"f2", host_function_key(2)},     {"f3", host_function_key(3)},
-    {"f4", host_function_key(4)},     {"f5", host_function_key(5)},
-    {"f6", host_function_key(6)},     {"f7", host_function_key(7)},
-    {"f8", host_function_key(8)},     {"f9", host_function_key(9)},
-    {"f10", host_function_key(10)},
-};
 
 struct Modifier {
     std::string_view prefix;
     uint8_t bit;
 };
 constexpr Modifier MODIFIERS[] = {{"shift+", SCRIPT_SHIFT}, {"ctrl+", SCRIPT_CTRL}};
-
-// The names of hold and release.
-struct HoldName {
-    std::string_view name;
-    uint8_t shift_bits;
-    uint8_t buttons;
-};
-constexpr HoldName HOLD_NAMES[] = {
-    {"shift", SCRIPT_SHIFT, 0}, {"ctrl", SCRIPT_CTRL, 0},
-    {"left", 0, SCRIPT_LEFT},   {"right", 0, SCRIPT_RIGHT},
-};
 
 struct Token {
     bool quoted = false;
@@ -171,15 +143,11 @@ bool tokenize(const std::string& source, std::string_view text, bool keys, int f
     return true;
 }
 
-const NamedKey* find_named_key(std::string_view name) {
-    for (const NamedKey& k : NAMED_KEYS)
-        if (k.name == name) return &k;
-    return nullptr;
-}
+const HostKeyName* find_named_key(std::string_view name) { return host_key_named(name); }
 
-const HoldName* find_hold_name(std::string_view name) {
-    for (const HoldName& h : HOLD_NAMES)
-        if (h.name == name) return &h;
+const HostHoldName* find_hold_name(std::string_view name) {
+    for (const HostHoldName& h : HOST_HOLD_NAMES)
+        if (h.script == name) return &h;
     return nullptr;
 }
 
@@ -198,7 +166,7 @@ void parse_modified_key(const Modifier& m, const std::string& word, ScriptStep* 
     std::string_view key = std::string_view(word).substr(m.prefix.size());
     step->kind = StepKind::key;
     step->modifiers = m.bit;
-    if (const NamedKey* named = find_named_key(key)) {
+    if (const HostKeyName* named = find_named_key(key)) {
         step->key_event = named->event;
     } else if (key.size() == 1 && is_letter(key[0])) {
         char letter = upper(key[0]);
@@ -251,7 +219,7 @@ void add_typed(const Token& token, ScriptLine* line) {
 void parse_hold(const std::string& word, Cursor& in, ScriptStep* step, std::string* message) {
     step->kind = word == "hold" ? StepKind::hold : StepKind::release;
     while (in.more() && !in.tokens[in.next].quoted) {
-        const HoldName* h = find_hold_name(in.tokens[in.next].text);
+        const HostHoldName* h = find_hold_name(in.tokens[in.next].text);
         if (!h) break;
         ++in.next;
         step->modifiers |= h->shift_bits;
@@ -290,11 +258,30 @@ void parse_screen_file(const std::string& word, Cursor& in, ScriptStep* step, st
         *message = word + " needs a file name";
 }
 
+// expect with the screen's SHA-256: 64 hex digits, either case.
+void parse_expect(Cursor& in, ScriptStep* step, std::string* message) {
+    step->kind = StepKind::expect;
+    std::string hash;
+    const bool given = in.take_word(&hash);
+    bool hex = given && hash.size() == SCREEN_HASH_DIGITS;
+    for (char& c : hash) {
+        if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) hex = false;
+    }
+    if (!given)
+        *message = "expect needs the screen's SHA-256 (64 hex digits)";
+    else if (!hex)
+        *message = "expect " + script_shown(hash) + ": not a SHA-256 of 64 hex digits";
+    else
+        step->hash = hash;
+}
+
 // Every word that is a step by itself or starts one, for suggestions.
 std::vector<std::string_view> step_names() {
     std::vector<std::string_view> names;
-    for (const NamedKey& key : NAMED_KEYS) names.push_back(key.name);
-    for (std::string_view word : {"hold", "release", "move", "idle", "snap", "png"}) names.push_back(word);
+    for (const HostKeyName& key : HOST_KEYS)
+        if (std::find(names.begin(), names.end(), key.script) == names.end()) names.push_back(key.script);
+    for (std::string_view word : {"hold", "release", "move", "idle", "snap", "png", "expect"}) names.push_back(word);
     return names;
 }
 
@@ -309,7 +296,7 @@ void parse_line(const RawLine& raw, ScriptLine* line, std::string* message) {
         }
         const std::string& word = token.text;
         ScriptStep step;
-        if (const NamedKey* named = find_named_key(word)) {
+        if (const HostKeyName* named = find_named_key(word)) {
             step.key_event = named->event;
         } else if (const Modifier* modifier = find_modifier(word)) {
             parse_modified_key(*modifier, word, &step, message);
@@ -321,6 +308,8 @@ void parse_line(const RawLine& raw, ScriptLine* line, std::string* message) {
             parse_idle(in, &step, message);
         } else if (word == "snap" || word == "png") {
             parse_screen_file(word, in, &step, message);
+        } else if (word == "expect") {
+            parse_expect(in, &step, message);
         } else if (word == std::string(1, KEYS_LINE_END)) {
             // Only a --keys text is split at it, before its steps are read.
             *message = "unknown step \"" + word + "\": \"" + word +

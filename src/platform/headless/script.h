@@ -9,14 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/host.h"
 
 // Bits of the live shift state.
 constexpr uint8_t SCRIPT_SHIFT = HOST_SHIFT_BIT;
 constexpr uint8_t SCRIPT_CTRL = HOST_CTRL_BIT;
 // Mouse buttons of hold and release.
-constexpr uint8_t SCRIPT_LEFT = 0x01;
-constexpr uint8_t SCRIPT_RIGHT = 0x02;
+constexpr uint8_t SCRIPT_LEFT = HOST_BUTTON_LEFT;
+constexpr uint8_t SCRIPT_RIGHT = HOST_BUTTON_RIGHT;
 
 enum class StepKind {
     key,      // one key event; `modifiers` are down from the batch start until idle
@@ -26,6 +27,7 @@ enum class StepKind {
     idle,     // `count` more idle rounds after this batch
     snap,     // the three planes to `file`
     png,      // the screen as a PNG to `file`
+    expect,   // the screen's SHA-256 must be `hash` (a recording's check)
 };
 
 struct ScriptStep {
@@ -36,6 +38,20 @@ struct ScriptStep {
     int dx = 0, dy = 0;      // move
     int count = 0;           // idle
     std::string file;        // snap, png
+    std::string hash;        // expect: 64 lower-case hex digits
+
+    // The host event of a key, hold, release, move or idle step.
+    HostEvent event() const {
+        switch (kind) {
+            case StepKind::hold: return {.kind = HostEventKind::hold, .modifiers = modifiers, .buttons = buttons};
+            case StepKind::release:
+                return {.kind = HostEventKind::release, .modifiers = modifiers, .buttons = buttons};
+            case StepKind::move: return {.kind = HostEventKind::move, .dx = dx, .dy = dy};
+            case StepKind::idle: return {.kind = HostEventKind::idle, .count = count};
+            default: return {.kind = HostEventKind::key, .key = key_event, .modifiers = modifiers};
+        }
+    }
+    bool is_event() const { return kind != StepKind::snap && kind != StepKind::png && kind != StepKind::expect; }
 };
 
 // One batch: the steps of one script line that is not empty.

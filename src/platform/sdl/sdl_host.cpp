@@ -175,6 +175,7 @@ const HostBackend sdl_backend = {
     .graphics_on = graphics_on,
     .graphics_off = graphics_off,
     .sense = sdl_input_sense,
+    .refill = sdl_input_refill,
     .buzzer_on = sdl_audio_buzzer_on,
     .buzzer_off = sdl_audio_buzzer_off,
     .delay = delay,

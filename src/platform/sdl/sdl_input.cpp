@@ -1,12 +1,13 @@
-// Host events into the shared host state. The program polls in a busy loop and
-// reads the shift state and the mouse before it senses the keyboard, so each
-// sense takes host events only until one of them changes the keys, the shift
-// state or a button: the next poll then sees that change, and a SHIFT pressed
-// before Esc is down when the Esc is read. After several polls that found
-// nothing, with the picture on the screen, the sense sleeps in SDL's wait for
-// events: nothing in the system changes without input, so an idle editor
-// costs nothing. A Ctrl+C does not wake that wait by itself: the handler
-// writes a byte to a pipe, and a thread of its own turns it into an SDL event.
+// The window's events posted to the program (platform/backend.h): keys from
+// key presses and typed text, SHIFT and CTRL as they go down and up, the two
+// buttons and relative motion once the mouse is captured. They are taken when
+// the program is idle and has had all it was sent; when nothing came, the
+// picture is shown and the host sleeps in SDL's wait for events: nothing in
+// the system changes without input, so an idle editor costs nothing. A
+// Ctrl+C does not wake that wait by itself: the handler writes a byte to a
+// pipe, and a thread of its own turns it into an SDL event. The window's own
+// keys (F11, Ctrl+F10), the click that captures the mouse and closing the
+// window are no input of the program's and are never recorded.
 #include "platform/sdl/sdl_input.h"
 
 #include <SDL.h>
@@ -14,6 +15,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <thread>
@@ -27,7 +29,6 @@
 
 namespace {
 
-constexpr int IDLE_SENSES = 8;          // empty senses in a row before sleeping
 constexpr int SOUND_WAIT_MS = 20;  // sleep while a tone is still playing out
 
 // A close request becomes Esc with SHIFT down (the escape to the top) and then
@@ -36,13 +37,12 @@ enum class Closing { none, shift_down, esc_waiting };
 
 struct Input {
     uint8_t live_shift = 0;              // from the host's modifier keys
+    uint8_t sent_shift = 0;              // the shift bits the program was sent down
     int16_t left = 0, right = 0;
-    char text[SDL_TEXTINPUTEVENT_TEXT_SIZE] = {};  // typed text not yet delivered
-    int text_at = 0;
     Closing closing = Closing::none;
     bool quit_ready = false;
-    int empty_senses = 0;
     bool waker_wanted = false;  // the handler is set: the first wait makes the waker
+    int posted = 0;             // events posted since the last look
 };
 Input input;
 
@@ -101,149 +101,151 @@ bool take_interrupt() {
     return true;
 }
 
+void post(const HostEvent& event) {
+    host_post(event);
+    ++input.posted;
+}
+
+// The shift bits the program is to see down: the host's, with SHIFT while a
+// close request is under way.
 void set_shift(uint8_t live) {
     input.live_shift = live;
-    host_set_shift_state(input.closing == Closing::none ? live
-                                                        : static_cast<uint8_t>(live | HOST_SHIFT_BIT));
+    const uint8_t wanted = input.closing == Closing::none ? live : static_cast<uint8_t>(live | HOST_SHIFT_BIT);
+    const uint8_t up = input.sent_shift & static_cast<uint8_t>(~wanted);
+    const uint8_t down = wanted & static_cast<uint8_t>(~input.sent_shift);
+    if (up) post({.kind = HostEventKind::release, .modifiers = up});
+    if (down) post({.kind = HostEventKind::hold, .modifiers = down});
+    input.sent_shift = wanted;
 }
 
-// Delivers the next character of typed text; false when none is left.
-bool deliver_text() {
-    while (input.text[input.text_at] != '\0') {
-        uint16_t event = 0;
-        char c = input.text[input.text_at++];
-        if (sdl_text_event(c, &event)) {
-            host_push_key(event);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool modifiers(Uint16 mod) {
+void modifiers(Uint16 mod) {
     uint8_t state = sdl_shift_state(mod);
-    if (state == input.live_shift) return false;
-    set_shift(state);
-    return true;
+    if (state != input.live_shift) set_shift(state);
 }
 
-bool button(const SDL_MouseButtonEvent& e) {
+void set_button(int16_t* level, int16_t now, uint8_t bit) {
+    if (*level == now) return;
+    *level = now;
+    post({.kind = now ? HostEventKind::hold : HostEventKind::release, .buttons = bit});
+}
+
+void button(const SDL_MouseButtonEvent& e) {
     int16_t level = e.state == SDL_PRESSED ? 1 : 0;
-    int16_t left = input.left, right = input.right;
-    if (e.button == SDL_BUTTON_LEFT) left = level;
-    else if (e.button == SDL_BUTTON_RIGHT) right = level;
-    if (left == input.left && right == input.right) return false;
-    input.left = left;
-    input.right = right;
-    host_set_buttons(left, right);
-    return true;
+    if (e.button == SDL_BUTTON_LEFT) set_button(&input.left, level, HOST_BUTTON_LEFT);
+    else if (e.button == SDL_BUTTON_RIGHT) set_button(&input.right, level, HOST_BUTTON_RIGHT);
 }
 
-// Releases the mouse; true when a button the program saw down is up now.
-bool release_mouse() {
-    if (!sdl_mouse_release() || (input.left == 0 && input.right == 0)) return false;
-    input.left = input.right = 0;
-    host_set_buttons(0, 0);
-    return true;
+// Releases the mouse; a button the program saw down goes up.
+void release_mouse() {
+    if (!sdl_mouse_release()) return;
+    set_button(&input.left, 0, HOST_BUTTON_LEFT);
+    set_button(&input.right, 0, HOST_BUTTON_RIGHT);
 }
+
+// One count a pixel of host motion, in the pieces the mouse sent it, each
+// a batch of its own. A piece is at most MOTION_PIECE counts either way, less
+// than the room the driver has from where the program parks it, so a motion
+// larger than the driver holds arrives whole.
+constexpr int MOTION_PIECE = 64;
+
+void post_motion(int dx, int dy) {
+    while (dx != 0 || dy != 0) {
+        const int px = std::clamp(dx, -MOTION_PIECE, MOTION_PIECE);
+        const int py = std::clamp(dy, -MOTION_PIECE, MOTION_PIECE);
+        post({.kind = HostEventKind::move, .dx = px, .dy = py});
+        dx -= px;
+        dy -= py;
+    }
+}
+
+constexpr const char* CLOSED_NOTE = "the window was closed: the recording ends here";
 
 void begin_closing() {
     if (input.closing != Closing::none || input.quit_ready) return;
-    host_clear_keys();
-    input.text[0] = '\0';
-    input.text_at = 0;
+    host_forget_input();
+    host_record_stop(CLOSED_NOTE);
     input.closing = Closing::shift_down;
-    set_shift(input.live_shift);
 }
 
-// Handles one event; true when it changed the keys, shift state or buttons.
+// Handles one event; false for a close request, after which the rest wait.
 bool handle(const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT:
         begin_closing();
-        return true;
+        return false;
     case SDL_KEYDOWN: {
-        bool changed = modifiers(e.key.keysym.mod);
-        if (sdl_mouse_is_release_key(e.key.keysym)) return release_mouse() || changed;
-        if (e.key.keysym.sym == SDLK_F11) {
-            if (!e.key.repeat) sdl_present_toggle_fullscreen();
-            return changed;
-        }
-        uint16_t event = 0;
-        if (sdl_key_event(e.key.keysym, &event)) {
-            host_push_key(event);
+        modifiers(e.key.keysym.mod);
+        if (sdl_mouse_is_release_key(e.key.keysym)) {
+            release_mouse();
             return true;
         }
-        return changed;
+        if (e.key.keysym.sym == SDLK_F11) {
+            if (!e.key.repeat) sdl_present_toggle_fullscreen();
+            return true;
+        }
+        uint16_t event = 0;
+        if (sdl_key_event(e.key.keysym, &event)) post({.kind = HostEventKind::key, .key = event});
+        return true;
     }
     case SDL_KEYUP:
-        return modifiers(e.key.keysym.mod);
+        modifiers(e.key.keysym.mod);
+        return true;
     case SDL_TEXTINPUT:
-        if (input.live_shift & HOST_CTRL_BIT) return false;  // CTRL with a key is a control code
-        std::memcpy(input.text, e.text.text, sizeof input.text);
-        input.text[sizeof input.text - 1] = '\0';
-        input.text_at = 0;
-        return deliver_text();
+        if (input.live_shift & HOST_CTRL_BIT) return true;  // CTRL with a key is a control code
+        for (const char* c = e.text.text; *c; ++c) {
+            uint16_t event = 0;
+            if (sdl_text_event(*c, &event)) post({.kind = HostEventKind::key, .key = event});
+        }
+        return true;
     case SDL_MOUSEMOTION:
-        // One count a pixel of host motion; each event is the next poll's, so
-        // the program sees the motion in the pieces the mouse sent it.
-        if (!sdl_mouse_captured()) return false;
-        sdl_mouse_add_motion(e.motion.xrel, e.motion.yrel);
-        sdl_mouse_feed();
+        if (sdl_mouse_captured()) post_motion(e.motion.xrel, e.motion.yrel);
         return true;
     case SDL_MOUSEBUTTONDOWN:
         if (!sdl_mouse_captured()) {  // the click that captures is not the program's
             if (sdl_present_shown()) sdl_mouse_capture(SDL_GetWindowFromID(e.button.windowID));
-            return false;
+            return true;
         }
-        return button(e.button);
+        button(e.button);
+        return true;
     case SDL_MOUSEBUTTONUP:
-        return sdl_mouse_captured() && button(e.button);
+        if (sdl_mouse_captured()) button(e.button);
+        return true;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            bool changed = release_mouse();
-            sdl_present_window_event(e.window);
-            return changed;
-        }
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_mouse();
         sdl_present_window_event(e.window);
-        return false;
+        return true;
     default:
-        return false;
-    }
-}
-
-// Takes host events up to the first change of the input state; true when
-// anything at all arrived.
-bool take_events() {
-    if (take_interrupt()) {
-        begin_closing();
         return true;
     }
-    if (deliver_text()) return true;
-    bool any = false;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        any = true;
-        if (handle(e)) break;
-    }
-    return any;
 }
 
-// The steps of a close request; true while it is under way.
+// Takes the host's events up to a close request; true when any was posted.
+bool take_events() {
+    input.posted = 0;
+    if (take_interrupt()) begin_closing();
+    SDL_Event e;
+    while (input.closing == Closing::none && SDL_PollEvent(&e))
+        if (!handle(e)) break;
+    return input.posted > 0;
+}
+
+// The steps of a close request, each at an idle: SHIFT and Esc (the escape
+// to the top), then the quit request for the main menu loop. True while it
+// is under way.
 bool closing_step() {
     switch (input.closing) {
     case Closing::none:
         return false;
-    case Closing::shift_down:  // this poll has read SHIFT down: now the Esc
-        host_push_key(HOST_KEY_ESC);
+    case Closing::shift_down:
+        set_shift(input.live_shift);
+        post({.kind = HostEventKind::key, .key = HOST_KEY_ESC});
         input.closing = Closing::esc_waiting;
         return true;
     case Closing::esc_waiting:
-        if (host_keys_waiting() > 0) return true;
         input.closing = Closing::none;
         input.quit_ready = true;
         set_shift(input.live_shift);
-        return false;
+        return true;
     }
     return false;
 }
@@ -261,18 +263,14 @@ void sleep_until_event() {
 
 }  // namespace
 
-void sdl_input_sense() {
-    bool active = closing_step();
-    if (!active && sdl_mouse_feed()) active = true;  // the rest of a motion: this poll's alone
-    if (!active && host_keys_waiting() == 0) active = take_events();
-    sdl_present_tick();
-    if (active || host_keys_waiting() > 0) {
-        input.empty_senses = 0;
-        return;
-    }
-    if (++input.empty_senses < IDLE_SENSES) return;
+void sdl_input_sense() { sdl_present_tick(); }
+
+void sdl_input_refill() {
+    if (closing_step()) return;
+    if (take_events()) return;
+    if (closing_step()) return;
     sleep_until_event();
-    input.empty_senses = 0;
+    if (!take_events()) closing_step();
 }
 
 int16_t sdl_input_take_quit_request() {

@@ -5,10 +5,11 @@
 
 #include <cstdint>
 
-// The backend's key sense: takes the host's events (at most one change of the
-// keys, shift state or buttons a sense, so each poll sees them in order),
-// presents the planes, and waits for the next event once the program is idle.
+// The backend's key sense: shows the planes now and then while the program is busy.
 void sdl_input_sense();
+// The program is idle and has had every event it was sent: posts the host's
+// events since, or shows the planes and waits for the next.
+void sdl_input_refill();
 // 1 once after the window was asked to close (or Ctrl+C in the terminal) and
 // the escape to the top has been delivered.
 int16_t sdl_input_take_quit_request();

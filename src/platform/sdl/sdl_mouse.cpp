@@ -17,7 +17,6 @@ struct Mouse {
     bool relative = false;           // SDL's relative mode is on (else the fallback grab)
     bool said_no_relative = false;   // the line about the fallback was written
     SDL_Window* window = nullptr;
-    int pending_x = 0, pending_y = 0;  // counts taken, not yet in the driver
 };
 Mouse mouse;
 
@@ -40,7 +39,6 @@ void sdl_mouse_capture(SDL_Window* window) {
         SDL_ShowCursor(SDL_DISABLE);
     }
     mouse.captured = true;
-    mouse.pending_x = mouse.pending_y = 0;
     sdl_present_set_mouse_hint(HINT_CAPTURED);
 }
 
@@ -54,21 +52,9 @@ bool sdl_mouse_release() {
         SDL_ShowCursor(SDL_ENABLE);
     }
     mouse.captured = false;
-    mouse.pending_x = mouse.pending_y = 0;
     return true;
 }
 
 bool sdl_mouse_is_release_key(const SDL_Keysym& key) {
     return key.sym == RELEASE_KEY && (key.mod & KMOD_CTRL);
-}
-
-void sdl_mouse_add_motion(int dx, int dy) {
-    mouse.pending_x += dx;
-    mouse.pending_y += dy;
-}
-
-bool sdl_mouse_feed() {
-    if (mouse.pending_x == 0 && mouse.pending_y == 0) return false;
-    host_feed_mouse_motion(&mouse.pending_x, &mouse.pending_y);
-    return true;
 }

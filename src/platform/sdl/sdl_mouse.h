@@ -15,10 +15,3 @@ void sdl_mouse_capture(SDL_Window* window);
 bool sdl_mouse_release();
 // True for the key press that releases the mouse (Ctrl+F10).
 bool sdl_mouse_is_release_key(const SDL_Keysym& key);
-
-// Takes relative motion in counts (one a pixel of host pointer motion) of
-// the captured mouse.
-void sdl_mouse_add_motion(int dx, int dy);
-// Feeds the motion taken to the mouse driver as far as its range holds it
-// (the rest stays for a later poll); false when there was none to feed.
-bool sdl_mouse_feed();

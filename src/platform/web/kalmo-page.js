@@ -23,6 +23,7 @@
   const context = canvas.getContext('2d', { alpha: false });
   const status = document.getElementById('status');
   const download = document.getElementById('download');
+  const record = document.getElementById('record');
   const open = document.getElementById('open');
 
   const page = {
@@ -37,6 +38,7 @@
     wakeups: 0,            // times the backend has waited for an event or a turn
     message: '',           // the message the editor showed since the last Open
     storageKept: null,     // whether the browser agreed to keep the site's storage
+    recording: false,      // the editor writes the session (?record=1) and the switch is on
   };
   let waiter = null;       // resolves the backend's wait for the next event
   let fs = null;           // emscripten's file system, once the working folder is mounted
@@ -173,6 +175,11 @@
     page.lastFile = name;
     download.disabled = false;
     download.title = 'Download ' + name;
+  };
+  // The recording has ended: it is the file Download gives.
+  page.recordingEnded = () => {
+    page.recording = false;
+    showRecording();
   };
   page.finished = (code) => {
     page.ended = code;
@@ -414,6 +421,31 @@
     canvas.focus();
   });
 
+  // ---- Record: the session as a script that the headless host replays ----------------
+  // Switched on, the page starts again with the editor recording from the
+  // start (?record=1), so that the recording replays from the same font;
+  // switched off, the recording ends and Download gives it.
+  const RECORDING = '/kalmo/recording.kms';
+  const recordArguments = () => (page.recording ? ['--record', RECORDING] : []);
+  function showRecording() {
+    record.setAttribute('aria-pressed', page.recording ? 'true' : 'false');
+    record.title = page.recording ? 'Recording: switch off to end it; Download then gives it'
+                                  : 'Record the session from the start (the page starts again)';
+  }
+  record.addEventListener('click', () => {
+    if (page.recording) {
+      if (numbers) send(numbers.recordOff, 0);
+      const url = new URL(window.location.href);
+      url.searchParams.delete('record');
+      window.history.replaceState(null, '', url);
+      canvas.focus();
+      return;
+    }
+    const url = new URL(window.location.href);
+    url.searchParams.set('record', '1');
+    window.location.assign(url);
+  });
+
   // The name a file is stored under: its own when the editor's name prompt
   // can take it (typeable characters, at most the editor's longest name).
   // Else each character it can not type becomes "_", the stem is shortened
@@ -490,11 +522,14 @@
   // ---- Start: ?font=NAME is loaded at start, as a name on the command line ---------
   // A name the program refuses before the editor starts (one too long): its
   // words go on the page and the editor starts again without it.
-  page.font = new URLSearchParams(window.location.search).get('font');
+  const search = new URLSearchParams(window.location.search);
+  page.font = search.get('font');
+  page.recording = search.get('record') === '1';
+  showRecording();
   let errors = '';  // what the program wrote to standard error
   window.Module = {
     page,
-    arguments: page.font !== null ? ['--', page.font] : [],
+    arguments: recordArguments().concat(page.font !== null ? ['--', page.font] : []),
     print: (text) => console.log(text),
     printErr: (text) => {
       console.error(text);
@@ -504,7 +539,7 @@
     postRun: () => {
       if (numbers || !page.font) return;  // the editor started, or nothing was refused
       status.textContent = errors.trim();
-      window.Module.callMain([]);
+      window.Module.callMain(recordArguments());
     },
     // The program can not go on (it ran out of memory, say): the page says so.
     onAbort: (what) => {

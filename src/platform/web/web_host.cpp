@@ -12,6 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/host.h"
+#include "platform/host_keys.h"
 #include "platform/posix/posix.h"
 #include "platform/web/web_screen.h"
 
@@ -40,13 +41,15 @@ EM_JS(void, web_print, (const char* text), { Module.page.print(UTF8ToString(text
 EM_JS(void, web_show_message, (const char* text), { Module.page.showMessage(UTF8ToString(text)); });
 EM_JS(void, web_file_used, (const char* name), { Module.page.fileUsed(UTF8ToString(name)); });
 EM_JS(void, web_finished, (int status), { Module.page.finished(status); });
+// The recording has ended (the Record switch is off).
+EM_JS(void, web_recording_ended, (), { Module.page.recordingEnded(); });
 
 // The screen's size, the numbers the page queues its events with, the
 // shift bits, the button bits and the longest file name the editor holds.
-EM_JS(void, web_page_numbers, (int width, int height, int key, int shift, int buttons, int motion, int shift_bit,
-                               int ctrl_bit, int left, int right, int name_max), {
-    Module.page.numbers({width, height, key, shift, buttons, motion, shiftBit: shift_bit, ctrlBit: ctrl_bit,
-                         left, right, nameMax: name_max});
+EM_JS(void, web_page_numbers, (int width, int height, int key, int shift, int buttons, int motion, int record_off,
+                               int shift_bit, int ctrl_bit, int left, int right, int name_max), {
+    Module.page.numbers({width, height, key, shift, buttons, motion, recordOff: record_off, shiftBit: shift_bit,
+                         ctrlBit: ctrl_bit, left, right, nameMax: name_max});
 });
 // The key event of a key the page names `name` (KeyboardEvent.key), and
 // whether the editor uses it (then the browser does nothing else with it).
@@ -80,82 +83,85 @@ constexpr int EVENT_KEY = 1;      // a key event (scan code << 8 | character cod
 constexpr int EVENT_SHIFT = 2;    // the live shift state
 constexpr int EVENT_BUTTONS = 3;  // the button levels: left 1, right 2
 constexpr int EVENT_MOTION = 4;   // mouse motion in counts, x and y
+constexpr int EVENT_RECORD_OFF = 5;  // the Record switch switched off
 constexpr int BUTTON_LEFT = 1;
 constexpr int BUTTON_RIGHT = 2;
 
 constexpr const char* WORK_FOLDER = "/kalmo";
 
-// The page's names of the keys that type no text.
-struct PageKey {
-    const char* name;  // KeyboardEvent.key
-    uint16_t event;
-    bool used;         // the editor does something with it
-};
-constexpr PageKey PAGE_KEYS[] = {
-    {"Enter", HOST_KEY_RETURN, true},   {"Escape", HOST_KEY_ESC, true},
-    {"Backspace", HOST_KEY_BS, true},   {"Tab", HOST_KEY_TAB, false},
-    {"Delete", HOST_KEY_DEL, false},    {"ArrowUp", HOST_KEY_UP, true},
-    {"ArrowLeft", HOST_KEY_LEFT, true}, {"ArrowRight", HOST_KEY_RIGHT, true},
-    {"ArrowDown", HOST_KEY_DOWN, true}, {"Home", HOST_KEY_HOME, true},
-    {"PageUp", HOST_KEY_PGUP, true},    {"PageDown", HOST_KEY_PGDN, true}, {"F1", host_function_key(1), true},
-    {"F2", host_function_key(2), false}, {"F3", host_function_key(3), false},
-    {"F4", host_function_key(4), false}, {"F5", host_function_key(5), false},
-    {"F6", host_function_key(6), false}, {"F7", host_function_key(7), false},
-    {"F8", host_function_key(8), false}, {"F9", host_function_key(9), false},
-    {"F10", host_function_key(10), false},
-};
-
-constexpr int IDLE_SENSES = 8;     // empty senses in a row before awaiting the page
 constexpr double TURN_MS = 16;     // a busy program gives the browser a turn this often
+constexpr const char* RECORDING = "/kalmo/recording.kms";  // the page's --record, in the working folder
+constexpr const char* RECORD_OFF_NOTE = "the recording was switched off here";
 
 struct Web {
-    int quiet_senses = 0;
     double last_turn_ms = 0;
     bool screen_on = false;
+    uint8_t shift = 0, buttons = 0;  // what the page last sent
 };
 Web web;
 
-// Takes the page's events until one changes the keys, the shift state or a
-// button, so that the next poll sees each change in order; motion adds up.
+void file_used(const char* name);
+
+// The Record switch, switched off: the recording (which the page started
+// with the editor, --record, so that it holds the session from the start)
+// ends and is the file Download gives.
+void record_off() {
+    if (!host_recording()) return;
+    host_record_stop(RECORD_OFF_NOTE);
+    file_used(RECORDING);
+    web_recording_ended();
+}
+
+// The page's events posted to the program (platform/backend.h); a change
+// of the shift state or the buttons as what went up and what went down.
 // True when any event was taken.
 bool pump() {
     bool any = false;
     int values[2] = {};
-    while (host_keys_waiting() < HOST_KEY_BUFFER) {
-        int kind = web_next_event(values);
-        if (kind == EVENT_NONE) break;
+    for (int kind; (kind = web_next_event(values)) != EVENT_NONE;) {
         any = true;
-        if (kind == EVENT_MOTION) {
-            host_add_mouse_motion(values[0], values[1]);
-            continue;
+        const auto now = static_cast<uint8_t>(values[0]);
+        const auto changes = [](uint8_t before, uint8_t after, bool shift) {
+            const uint8_t up = before & static_cast<uint8_t>(~after), down = after & static_cast<uint8_t>(~before);
+            if (up) host_post({.kind = HostEventKind::release, .modifiers = shift ? up : uint8_t{0},
+                               .buttons = shift ? uint8_t{0} : up});
+            if (down) host_post({.kind = HostEventKind::hold, .modifiers = shift ? down : uint8_t{0},
+                                 .buttons = shift ? uint8_t{0} : down});
+        };
+        switch (kind) {
+            case EVENT_KEY: host_post({.kind = HostEventKind::key, .key = static_cast<uint16_t>(values[0])}); break;
+            case EVENT_SHIFT: changes(web.shift, now, true); web.shift = now; break;
+            case EVENT_BUTTONS: {
+                const uint8_t buttons = static_cast<uint8_t>(((values[0] & BUTTON_LEFT) ? HOST_BUTTON_LEFT : 0) |
+                                                             ((values[0] & BUTTON_RIGHT) ? HOST_BUTTON_RIGHT : 0));
+                changes(web.buttons, buttons, false);
+                web.buttons = buttons;
+                break;
+            }
+            case EVENT_MOTION: host_post({.kind = HostEventKind::move, .dx = values[0], .dy = values[1]}); break;
+            case EVENT_RECORD_OFF: record_off(); break;
+            default: break;
         }
-        if (kind == EVENT_KEY) host_push_key(static_cast<uint16_t>(values[0]));
-        if (kind == EVENT_SHIFT) host_set_shift_state(static_cast<uint8_t>(values[0]));
-        if (kind == EVENT_BUTTONS)
-            host_set_buttons(static_cast<int16_t>(values[0] & BUTTON_LEFT),
-                             static_cast<int16_t>(values[0] & BUTTON_RIGHT));
-        break;
     }
     return any;
 }
 
+// A busy program gives the browser a turn now and then.
 void sense() {
-    if (web.quiet_senses >= IDLE_SENSES && host_keys_waiting() == 0) {
-        // Nothing in the system changes without input: show the picture and
-        // sleep until the page has an event.
-        if (web.screen_on) web_screen_present();
-        web_wait_event();
-        web.quiet_senses = 0;
-        web.last_turn_ms = emscripten_get_now();
-    } else if (emscripten_get_now() - web.last_turn_ms >= TURN_MS) {
-        if (web.screen_on) web_screen_present();
-        web_give_turn();
-        web.last_turn_ms = emscripten_get_now();
-    }
-    if (pump() || host_keys_waiting() > 0)
-        web.quiet_senses = 0;
-    else
-        ++web.quiet_senses;
+    if (emscripten_get_now() - web.last_turn_ms < TURN_MS) return;
+    if (web.screen_on) web_screen_present();
+    web_give_turn();
+    web.last_turn_ms = emscripten_get_now();
+}
+
+// The program is idle and has had everything: the page's events, or (with
+// the picture shown) a sleep until the page has one.
+void refill() {
+    if (pump()) return;
+    if (web.screen_on) web_screen_present();
+    web_wait_event();
+    web.last_turn_ms = emscripten_get_now();
+    pump();
 }
 
 void graphics_on() {
@@ -173,6 +179,8 @@ void delay(int16_t delay_ms) {
     emscripten_sleep(static_cast<unsigned>(delay_ms > 0 ? delay_ms : 0));
     web.last_turn_ms = emscripten_get_now();
 }
+
+void file_used(const char* name) { web_file_used(name); }
 
 // The page downloads the file last loaded or saved: a file opened while the
 // editor shows its screen (the configuration file is read before) or saved.
@@ -208,6 +216,7 @@ const HostBackend web_backend = {
     .graphics_on = graphics_on,
     .graphics_off = graphics_off,
     .sense = sense,
+    .refill = refill,
     .buzzer_on = [] { web_buzzer(1); },
     .buzzer_off = [] { web_buzzer(0); },
     .delay = delay,
@@ -224,8 +233,10 @@ const HostBackend web_backend = {
 
 void tell_page() {
     web_page_numbers(HOST_SCREEN_WIDTH, HOST_SCREEN_HEIGHT, EVENT_KEY, EVENT_SHIFT, EVENT_BUTTONS, EVENT_MOTION,
+                     EVENT_RECORD_OFF,
                      HOST_SHIFT_BIT, HOST_CTRL_BIT, BUTTON_LEFT, BUTTON_RIGHT, HOST_FILE_NAME_MAX);
-    for (const PageKey& key : PAGE_KEYS) web_page_key(key.name, key.event, key.used ? 1 : 0);
+    for (const HostKeyName& key : HOST_KEYS)
+        if (key.page) web_page_key(key.page, key.event, key.page_used ? 1 : 0);
     web_page_characters(HOST_CTRL_A, HOST_FIRST_PRINTABLE, HOST_LAST_PRINTABLE);
 }
 
