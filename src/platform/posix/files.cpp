@@ -372,6 +372,16 @@ bool still_named(int fd, const std::string& path) {
            open_file.st_dev == named.st_dev;
 }
 
+// Locks an open journal for this process (waiting for another's lock, or
+// not); false only when another process holds it. A file system without
+// locks locks nothing and is no reason to refuse a save or a read.
+bool lock_journal(int fd, bool wait) {
+    int result = 0;
+    while ((result = flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB))) != 0 && errno == EINTR) {
+    }
+    return result == 0 || errno != EWOULDBLOCK;
+}
+
 // A journal open and locked.
 struct Journal {
     int fd = -1;
@@ -405,7 +415,7 @@ bool write_journal(const std::string& path, const struct stat& file, const std::
     put_field(header, JOURNAL_HEADER_SUM, checksum(header, JOURNAL_HEADER_SUM * JOURNAL_FIELD_BYTES));
     // Locked, and still the journal we made (no recovery of another process
     // took it for one cut short between the open and the lock).
-    bool ours = flock(journal->fd, LOCK_EX) == 0 && still_named(journal->fd, journal->path);
+    bool ours = lock_journal(journal->fd, true) && still_named(journal->fd, journal->path);
     if (!ours) errno = EEXIST;
     bool ok = ours && fchmod(journal->fd, JOURNAL_MODE | (file.st_mode & READ_WRITE_BITS)) == 0 &&
               write_all(journal->fd, header, sizeof header) && write_all(journal->fd, old.data(), old.size()) &&
@@ -484,7 +494,7 @@ int16_t recover(const std::string& path) {
     // the file owner's, or the superuser's.
     if (fstat(journal.fd, &st) == 0 && S_ISREG(st.st_mode) && stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) &&
         (st.st_uid == geteuid() || st.st_uid == file.st_uid || st.st_uid == 0)) {
-        if (flock(journal.fd, LOCK_EX | LOCK_NB) != 0)
+        if (!lock_journal(journal.fd, false))
             result = HOST_FILE_CUT;  // a save of the file is under way in another process
         else if (still_named(journal.fd, journal.path))
             result = replay(journal, path);
