@@ -117,3 +117,7 @@ TEST(UiHelp, TheTextOfEveryPlaceForThePage) {
     for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
         EXPECT_LE(end - start, 80u) << "a line wider than the screen: " << text.substr(start, end - start);
 }
+
+// The pages are made from the bars' commands: every text fits its column
+// and every page the screen.
+TEST(UiHelpPages, EveryPageFitsTheScreen) { EXPECT_TRUE(ui_help_fits()); }

@@ -76,6 +76,10 @@ constexpr const char* AE_ALL_WHAT = "the same on every glyph, after a question";
 
 // ---- Edit menu ------------------------------------------------------------------
 void edit_menu();
+// The Edit menu's command bar (its rows make the band, the pull-down, the
+// F1 page and --help; the transforms are the keys of AE_TRANSFORM_KEYS).
+struct UiBar;
+const UiBar& ae_edit_bar();
 int16_t ae_select();
 void ae_fill_delete(int16_t op);
 void ae_transfer(int16_t op);

@@ -12,17 +12,29 @@
 namespace {
 
 constexpr int16_t HEADER_COLOUR = GR_WHITE;
-constexpr int16_t EDIT_ITEM_COUNT = 6;
-constexpr const char* EDIT_ITEMS[EDIT_ITEM_COUNT] = {"Copy",     "Move", "H mirror",
-                                                     "V mirror", "Fill", "Delete"};
-constexpr UiBar EDIT_BAR = {"Edit", "Copy  Move  H_mirror  V_mirror  Fill  Delete", HEADER_COLOUR,
-                            EDIT_ITEM_COUNT, EDIT_ITEMS, "CMHVFD"};
+void copy() { ae_transfer(AE_COPY); }
+void move() { ae_transfer(AE_MOVE); }
+void h_mirror() { ae_transfer(AE_H_MIRROR); }
+void v_mirror() { ae_transfer(AE_V_MIRROR); }
+void fill() { ae_fill_delete(AE_FILL); }
+void erase() { ae_fill_delete(AE_DELETE); }
 
-// The items name the operations on the title line too: the first four are
+constexpr const char* TRANSFER_HELP = "Copy, Move: choose a rectangle, place it";
+constexpr const char* MIRROR_HELP = "H mirror, V mirror: turn it over in place";
+constexpr const char* FILL_HELP = "Fill, Delete: set or clear all its dots";
+constexpr UiCommand EDIT_COMMANDS[] = {
+    {"Copy", 'C', TRANSFER_HELP, copy},    {"Move", 'M', TRANSFER_HELP, move},
+    {"H mirror", 'H', MIRROR_HELP, h_mirror}, {"V mirror", 'V', MIRROR_HELP, v_mirror},
+    {"Fill", 'F', FILL_HELP, fill},         {"Delete", 'D', FILL_HELP, erase},
+};
+constexpr UiBar EDIT_BAR = {"Edit", HEADER_COLOUR, EDIT_COMMANDS};
+
+// The labels name the operations on the title line too: the first four are
 // in the order of the area operation codes.
 constexpr int16_t FILL_ITEM = 4;
 constexpr int16_t DELETE_ITEM = 5;
 static_assert(AE_COPY == 0 && AE_MOVE == 1 && AE_H_MIRROR == 2 && AE_V_MIRROR == 3);
+constexpr const char* label_of(int16_t item) { return EDIT_COMMANDS[item].label; }
 
 constexpr const char* SELECT_PROMPT = "End (or Enter)";
 constexpr const char* PLACE_PROMPT = "Place (or Enter)";
@@ -65,7 +77,7 @@ void go_to_with_frame(int16_t op, int16_t dx, int16_t dy) {
     cv_get_limits(&left, &top, &right, &bottom);
     cv_full_limits();
     cv_key(IN_CTRL_G);  // the cursor to the glyph's top-left dot
-    ui_header(EDIT_ITEMS[op], PLACE_PROMPT, HEADER_COLOUR);
+    ui_header(label_of(op), PLACE_PROMPT, HEADER_COLOUR);
     const int16_t glyph_x = cv_cursor_x();
     const int16_t glyph_y = cv_cursor_y();
     cv_set_limits(left, top, right, bottom);
@@ -73,13 +85,6 @@ void go_to_with_frame(int16_t op, int16_t dx, int16_t dy) {
     const int16_t to_x = static_cast<int16_t>(glyph_x + x - (r.x1 + dx));
     const int16_t to_y = static_cast<int16_t>(glyph_y + y - (r.y1 + dy));
     cv_move_cursor_to(cv_allowed(to_x, to_y) ? to_x : x, cv_allowed(to_x, to_y) ? to_y : y);
-}
-
-// The menu item whose hot key is the upper-cased code, or -1.
-int16_t item_of(uint16_t key) {
-    for (int16_t i = 0; i < EDIT_ITEM_COUNT; ++i)
-        if (static_cast<uint8_t>(EDIT_BAR.hot_keys[i]) == key) return i;
-    return -1;
 }
 
 // The shift the arrow key after W chooses; TF_COUNT for Esc. Mouse motion
@@ -137,15 +142,6 @@ void transform_all() {
     ptr_show();
 }
 
-void run_item(int16_t item) {
-    if (item == FILL_ITEM)
-        ae_fill_delete(AE_FILL);
-    else if (item == DELETE_ITEM)
-        ae_fill_delete(AE_DELETE);
-    else
-        ae_transfer(item);
-}
-
 }  // namespace
 
 void ae_xor_frame_at(int16_t dx, int16_t dy) {
@@ -188,7 +184,7 @@ int16_t ae_select() {
 
 void ae_fill_delete(int16_t op) {
     const int16_t value = op == AE_DELETE ? AE_DELETE : AE_FILL;
-    ui_header(EDIT_ITEMS[value == AE_FILL ? FILL_ITEM : DELETE_ITEM], NO_PROMPT, HEADER_COLOUR);
+    ui_header(label_of(value == AE_FILL ? FILL_ITEM : DELETE_ITEM), NO_PROMPT, HEADER_COLOUR);
     if (!ae_select()) return;
     ptr_hide();
     ae_fill_area(value);
@@ -197,7 +193,7 @@ void ae_fill_delete(int16_t op) {
 }
 
 void ae_transfer(int16_t op) {
-    ui_header(EDIT_ITEMS[op], NO_PROMPT, HEADER_COLOUR);
+    ui_header(label_of(op), NO_PROMPT, HEADER_COLOUR);
     if (!ae_select()) return;
     const bool placed = op == AE_COPY || op == AE_MOVE;
     if (placed) {
@@ -253,6 +249,8 @@ void ae_transfer(int16_t op) {
     cv_set_limits(WIDE_LEFT, WIDE_TOP, WIDE_RIGHT, WIDE_BOTTOM);
 }
 
+const UiBar& ae_edit_bar() { return EDIT_BAR; }
+
 // The letters start their operations straight from the bar; the band is
 // drawn again after every operation, finished or cancelled, and not after a
 // cancelled pull-down, which has put the screen back itself.
@@ -276,10 +274,10 @@ void edit_menu() {
             redraw = key == CV_KEY_BAND;
             continue;
         }
-        const int16_t item = item_of(c);
+        const UiCommand* command = ui_bar_command(EDIT_BAR, c);
         const bool all = c == AE_KEY_ALL;
         TfTransform transform = TF_COUNT;
-        if (item < 0 && !all) {
+        if (!command && !all) {
             if (!is_transform_key(c)) continue;
             transform = transform_of(c);
             if (transform == TF_COUNT) {  // Esc after W
@@ -291,8 +289,8 @@ void edit_menu() {
         cv_history_begin();
         if (all)
             transform_all();
-        else if (item >= 0)
-            run_item(item);
+        else if (command)
+            command->run();
         else
             transform_rectangle(transform);
         cv_history_commit();

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr const char* FILE_ITEMS[] = {"Load", "Save", "Ms-dos", "Quit", "Initialize"};
-constexpr UiBar FILE_BAR = {"File", "Load  Save  Ms-dos  Quit  Initialize", GR_WHITE,
-                            sizeof FILE_ITEMS / sizeof FILE_ITEMS[0], FILE_ITEMS, "LSMQI"};
 constexpr const char* QUIT_QUESTION = "Quit OK?";
 constexpr const char* INITIALIZE_QUESTION = "Data initialize OK?";
 
@@ -38,13 +35,68 @@ struct NameBefore {
     NameBefore() { std::memcpy(text, ff_file_name(), sizeof text); }
 };
 
+// One run of the menu: whether it is done and whether Quit was confirmed.
+struct FileMenuState {
+    bool done = false;
+    int16_t quit = 0;
+};
+FileMenuState file_state;
+
+// Load always asks, in an empty field; the canvas is drawn again whatever
+// came of it. Only a Load that succeeded is a step (and only when it changed
+// the canvas).
+void load() {
+    {
+        const NameBefore before;
+        cv_history_begin();
+        ff_set_file_name("");
+        if (ff_load()) {
+            cv_mark_saved();  // first, so the title never shows the loaded font as modified
+            cv_history_commit_named(before.text, ff_file_name());
+        }
+    }
+    redraw_canvas();
+    ff_title_update();  // the name is kept after a failed Load too
+}
+
+void save() {
+    if (ff_save()) cv_mark_saved();
+    ff_title_update();
+}
+
+void ms_dos() { run_shell(); }
+
+void quit() {
+    if (file_confirm_quit()) file_state.quit = 1;
+    file_state.done = true;
+}
+
+void initialize() {
+    if (!ui_confirm(INITIALIZE_QUESTION)) return;
+    const NameBefore before;
+    cv_history_begin();
+    initialize_font();
+    cv_mark_saved();
+    cv_history_commit_named(before.text, ff_file_name());  // which sends the title
+}
+
+constexpr UiCommand FILE_COMMANDS[] = {
+    {"Load", 'L', "Load: a font file by its name, in any format it reads", load},
+    {"Save", 'S', "Save: the font under its name, in the format the name says", save},
+    {"Ms-dos", 'M', "Ms-dos: the command interpreter, then back", ms_dos},
+    {"Quit", 'Q', "Quit: end the editor, after a question", quit},
+    {"Initialize", 'I', "Initialize: the built-in font again, after a question", initialize},
+};
+constexpr UiBar FILE_BAR = {"File", GR_WHITE, FILE_COMMANDS};
+
 }  // namespace
+
+const UiBar& ff_file_bar() { return FILE_BAR; }
 
 int16_t file_menu() {
     bool redraw = true;
-    bool done = false;
-    int16_t quit = 0;
-    while (!done) {
+    file_state = FileMenuState{};
+    while (!file_state.done) {
         if (redraw) {
             ui_bar_draw(FILE_BAR);
             redraw = false;
@@ -55,53 +107,14 @@ int16_t file_menu() {
             cv_move_cursor_by_motion(code);
             continue;
         }
-        redraw = true;
-        switch (code) {
-            case IN_ESC:
-                done = true;
-                break;
-            case 'L':
-                // Load always asks, in an empty field; the canvas is drawn
-                // again whatever came of it. Only a Load that succeeded is
-                // a step (and only when it changed the canvas).
-                {
-                    const NameBefore before;
-                    cv_history_begin();
-                    ff_set_file_name("");
-                    if (ff_load()) {
-                        cv_mark_saved();  // first, so the title never shows the loaded font as modified
-                        cv_history_commit_named(before.text, ff_file_name());
-                    }
-                }
-                redraw_canvas();
-                ff_title_update();  // the name is kept after a failed Load too
-                break;
-            case 'S':
-                if (ff_save()) cv_mark_saved();
-                ff_title_update();
-                break;
-            case 'M':
-                run_shell();
-                break;
-            case 'Q':
-                if (file_confirm_quit()) quit = 1;
-                done = true;
-                break;
-            case 'I':
-                if (ui_confirm(INITIALIZE_QUESTION)) {
-                    const NameBefore before;
-                    cv_history_begin();
-                    initialize_font();
-                    cv_mark_saved();
-                    cv_history_commit_named(before.text, ff_file_name());  // which sends the title
-                }
-                break;
-            default:
-                redraw = false;
-                break;
+        if (code == IN_ESC) {
+            file_state.done = true;
+        } else if (const UiCommand* command = ui_bar_command(FILE_BAR, code)) {
+            command->run();
+            redraw = true;
         }
     }
-    return quit;
+    return file_state.quit;
 }
 
 // The screen is given up while the user's command interpreter runs, then

@@ -57,6 +57,9 @@ void ff_title_forget();
 // ---- File menu ---------------------------------------------------------------
 // 1 when Quit was confirmed.
 int16_t file_menu();
+// The File menu's command bar (its rows make the band, the pull-down and --help).
+struct UiBar;
+const UiBar& ff_file_bar();
 // Asks "Quit OK?": 1 for Yes. Also asked when the window is closed.
 int16_t file_confirm_quit();
 int16_t run_shell();

@@ -7,6 +7,7 @@
 #include "areaedit/areaedit.h"
 #include "fontfile/fontfile.h"
 #include "shell/shell.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -40,6 +41,20 @@ constexpr size_t KEY_COLUMNS = 22;  // the descriptions start this many characte
 
 char refusal[REFUSAL_BYTES] = {};
 
+// --help's lines of the bars' commands, from their rows: a heading for each
+// bar, then a line a command (or group of commands).
+constexpr const char* COMMANDS_NOTE = " (its letter, or Return and the pull-down)";
+struct NamedBar {
+    const char* place;
+    const UiBar& (*bar)();
+};
+constexpr NamedBar BARS[] = {
+    {"the main menu", shell_main_bar},
+    {"the File menu", ff_file_bar},
+    {"the Edit bar", ae_edit_bar},
+    {"the Option menu", shell_option_bar},
+};
+
 }  // namespace
 
 const char* kalmo_usage() { return USAGE; }
@@ -52,6 +67,10 @@ const char* kalmo_keys_help() {
         };
         for (const AeTransformKey& key : AE_TRANSFORM_KEYS) line(key.keys, tf_name(key.transform));
         line(AE_ALL_KEYS, AE_ALL_WHAT);
+        for (const NamedBar& named : BARS) {
+            t += std::string("Commands at ") + named.place + (&named == BARS ? COMMANDS_NOTE : "") + ":\n";
+            for (const UiHelpLine& help : ui_bar_help(named.bar())) line(help.keys, help.what);
+        }
         return t;
     }();
     return text.c_str();

@@ -15,38 +15,45 @@ namespace {
 // Five blocks, the name and version, five blocks.
 constexpr char TITLE[] = "\x7F\x7F\x7F\x7F\x7F  Kalmo  Version 0.50  \x7F\x7F\x7F\x7F\x7F";
 static_assert(sizeof TITLE - 1 == 33);
-constexpr const char* ITEMS[] = {"File", "Dot", "Edit", "Option"};
-constexpr UiBar BAR = {TITLE, "File  Dot  Edit  Option", GR_YELLOW, sizeof ITEMS / sizeof ITEMS[0], ITEMS, "FDEO"};
-constexpr uint8_t KEY_FILE = 'F';
-constexpr uint8_t KEY_DOT = 'D';
-constexpr uint8_t KEY_EDIT = 'E';
-constexpr uint8_t KEY_OPTION = 'O';
+struct MainState {
+    int16_t quit = 0;  // the File menu's Quit was confirmed
+};
+MainState main_state;
+
+void run_file() { main_state.quit = file_menu(); }
+void run_option() { option_menu(); }
+
+constexpr UiCommand COMMANDS[] = {
+    {"File", 'F', "File: Load, Save, Ms-dos, Quit, Initialize", run_file},
+    {"Dot", 'D', "Dot: set and clear dots", dot_edit},
+    {"Edit", 'E', "Edit: copy, move, mirror, fill, delete", edit_menu},
+    {"Option", 'O', "Option: the mouse speed", run_option},
+};
+constexpr UiBar BAR = {TITLE, GR_YELLOW, COMMANDS};
 
 // Runs the command of the upper-cased code c. False when c is no command,
-// which leaves the screen as it is; the quit flag takes the File menu's result.
+// which leaves the screen as it is (a cancelled pull-down has restored it).
 // Memory that runs out in a mode fails the step under way and ends the mode.
-bool run_command(uint16_t c, int16_t* quit) {
+bool run_command(uint16_t c) {
+    if (c == IN_ESC) return true;
+    const UiCommand* command = ui_bar_command(BAR, c);
+    if (!command) return false;
     try {
-        switch (c) {
-            case KEY_FILE: *quit = file_menu(); return true;
-            case KEY_DOT: dot_edit(); return true;
-            case KEY_EDIT: edit_menu(); return true;
-            case KEY_OPTION: option_menu(); return true;
-            case IN_ESC: return true;
-            default: return false;  // a cancelled pull-down has restored the screen already
-        }
+        command->run();
     } catch (const std::bad_alloc&) {
         cv_history_out_of_memory();
-        return true;
     }
+    return true;
 }
 
 }  // namespace
 
+const UiBar& shell_main_bar() { return BAR; }
+
 void main_menu_loop() {
     bool redraw = true;
-    int16_t quit = 0;
-    while (quit == 0) {
+    main_state = MainState{};
+    while (main_state.quit == 0) {
         // The user asked the host to close the window: the same question as Quit.
         if (host_take_quit_request() == 1) {
             if (file_confirm_quit() == 1) break;
@@ -63,7 +70,7 @@ void main_menu_loop() {
             // the page has put the screen back
         } else if (const CvKeyResult key = cv_key(c)) {
             redraw = key == CV_KEY_BAND;  // undo, redo and the view keep the band; Go to used it
-        } else if (run_command(c, &quit)) {
+        } else if (run_command(c)) {
             // Drop any Esc codes left over from an escape to the top.
             in_flush();
             redraw = true;

@@ -6,11 +6,14 @@
 
 namespace {
 
-constexpr const char* ITEMS[] = {"Mouse speed"};
-constexpr UiBar BAR = {"Option", "Mouse_speed", GR_WHITE, sizeof ITEMS / sizeof ITEMS[0], ITEMS, "M"};
-constexpr uint8_t KEY_MOUSE_SPEED = 'M';
+void mouse_speed() { in_mouse_speed_dialog(); }
+
+constexpr UiCommand COMMANDS[] = {{"Mouse speed", 'M', "Mouse speed: up faster, down slower", mouse_speed}};
+constexpr UiBar BAR = {"Option", GR_WHITE, COMMANDS};
 
 }  // namespace
+
+const UiBar& shell_option_bar() { return BAR; }
 
 int16_t option_menu() {
     bool redraw = true;
@@ -21,13 +24,12 @@ int16_t option_menu() {
             redraw = false;
         }
         // Motion codes are no command: the editor cursor stays put here.
-        switch (ui_bar_poll(BAR)) {
-            case KEY_MOUSE_SPEED:
-                in_mouse_speed_dialog();
-                redraw = true;
-                break;
-            case IN_ESC: done = true; break;
-            default: break;
+        const uint16_t c = ui_bar_poll(BAR);
+        if (c == IN_ESC) {
+            done = true;
+        } else if (const UiCommand* command = ui_bar_command(BAR, c)) {
+            command->run();
+            redraw = true;
         }
     }
     return 1;

@@ -25,6 +25,11 @@ const char* kalmo_refuse_args(int argc, const char* const argv[]);
 void main_menu_loop();
 // Runs the Option menu until Esc; returns 1.
 int16_t option_menu();
+// The command bars of the main menu and of the Option menu (their rows make
+// the band, the pull-down, the F1 page and --help).
+struct UiBar;
+const UiBar& shell_main_bar();
+const UiBar& shell_option_bar();
 
 // ---- Configuration file -------------------------------------------------------
 constexpr int CFG_LINE_BYTES = 128;

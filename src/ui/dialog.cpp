@@ -23,12 +23,9 @@ static_assert(UI_CHAR_WIDTH * (UI_MESSAGE_CHARS + static_cast<int>(std::char_tra
                       HIT_GAP <= GR_MAX_X + 1,
               "a message of UI_MESSAGE_CHARS and its acknowledgement fit the band");
 
-constexpr const char* ANSWERS = "No  Yes";
-constexpr const char* ANSWER_ITEMS[] = {"No", "Yes"};
-constexpr int16_t ANSWER_COUNT = sizeof ANSWER_ITEMS / sizeof ANSWER_ITEMS[0];
-constexpr const char* ANSWER_KEYS = "NY";
 constexpr uint8_t KEY_NO = 'N';
 constexpr uint8_t KEY_YES = 'Y';
+constexpr UiCommand ANSWERS[] = {{"No", KEY_NO}, {"Yes", KEY_YES}};
 
 constexpr int16_t INPUT_MAX = 63;
 constexpr uint16_t INPUT_FIRST = 0x20;  // the characters a name is typed with
@@ -70,7 +67,7 @@ uint16_t ui_message(const char* text) {
 }
 
 int16_t ui_confirm(const char* question) {
-    const UiBar answers = {question, ANSWERS, GR_WHITE, ANSWER_COUNT, ANSWER_ITEMS, ANSWER_KEYS};
+    const UiBar answers = {question, GR_WHITE, ANSWERS};
     ui_bar_draw(answers);
     for (;;) {
         uint16_t c = ui_bar_poll(answers);

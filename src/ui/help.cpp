@@ -8,9 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "areaedit/areaedit.h"
 #include "gfx/gfx.h"
 #include "input/input.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -19,17 +22,15 @@ struct HelpLine {
     const char* what;
 };
 
-struct HelpPage {
+// A page as shown: its title, then its lines; a bar's lines come from its
+// commands (ui_bar_help).
+struct ShownPage {
     const char* title;
-    const HelpLine* lines;
-    int16_t count;
+    std::vector<UiHelpLine> lines;
 };
 
+// After the main bar's commands.
 constexpr HelpLine MAIN_LINES[] = {
-    {"F", "File: Load, Save, Ms-dos, Quit, Initialize"},
-    {"D", "Dot: set and clear dots"},
-    {"E", "Edit: copy, move, mirror, fill, delete"},
-    {"O", "Option: the mouse speed"},
     {"Return, left click", "open the menu (arrows move, Return chooses)"},
     {"Arrow keys, mouse", "move the editor cursor by one dot"},
     {"Esc, right click", "nothing here: File, Quit ends the editor"},
@@ -43,11 +44,6 @@ constexpr HelpLine DOT_LINES[] = {
     {"Arrow keys, mouse", "move the editor cursor by one dot"},
     {"Esc, right click", "back to the main menu"},
 };
-constexpr HelpLine EDIT_COMMAND_LINES[] = {
-    {"C, M", "Copy, Move: choose a rectangle, place it"},
-    {"H, V", "H mirror, V mirror: turn it over in place"},
-    {"F, D", "Fill, Delete: set or clear all its dots"},
-};
 // Then the transforms, each glyph chosen in its own cell, else the
 // rectangle as one picture.
 constexpr HelpLine EDIT_OTHER_LINES[] = {
@@ -56,15 +52,6 @@ constexpr HelpLine EDIT_OTHER_LINES[] = {
     {"Arrow keys, mouse", "move the cursor to the first corner"},
     {"Esc, right click", "back to the main menu"},
 };
-constexpr size_t EDIT_LINE_COUNT = std::size(EDIT_COMMAND_LINES) + AE_TRANSFORM_KEY_COUNT + std::size(EDIT_OTHER_LINES);
-constexpr std::array<HelpLine, EDIT_LINE_COUNT> EDIT_LINES = [] {
-    std::array<HelpLine, EDIT_LINE_COUNT> lines{};
-    size_t n = 0;
-    for (const HelpLine& line : EDIT_COMMAND_LINES) lines[n++] = line;
-    for (const AeTransformKey& key : AE_TRANSFORM_KEYS) lines[n++] = {key.keys, key.what};
-    for (const HelpLine& line : EDIT_OTHER_LINES) lines[n++] = line;
-    return lines;
-}();
 constexpr HelpLine CHOOSE_LINES[] = {
     {"Arrow keys, mouse", "move the opposite corner; the frame follows"},
     {"Return, E, left click", "take the rectangle"},
@@ -90,25 +77,6 @@ constexpr HelpLine SHARED_LINES[] = {
     {"Shift+Esc, Shift+right click", "back to the main menu from anywhere"},
 };
 
-template <int16_t N>
-constexpr HelpPage page(const char* title, const HelpLine (&lines)[N]) {
-    return {title, lines, N};
-}
-template <size_t N>
-constexpr HelpPage page(const char* title, const std::array<HelpLine, N>& lines) {
-    return {title, lines.data(), static_cast<int16_t>(N)};
-}
-
-// In the order of the places of ui.h.
-constexpr HelpPage PAGES[] = {
-    page("Main menu", MAIN_LINES),
-    page("Dot", DOT_LINES),
-    page("Edit", EDIT_LINES),
-    page("Edit: choosing the rectangle", CHOOSE_LINES),
-    page("Edit: placing Copy or Move", PLACE_LINES),
-};
-static_assert(sizeof PAGES / sizeof PAGES[0] == UI_HELP_PLACES);
-constexpr HelpPage SHARED = page("At the main menu, in Dot and at the Edit bar", SHARED_LINES);
 constexpr const char* TITLE_PREFIX = "Help: ";
 constexpr const char* CLOSING = "Any key or click closes the help.";
 
@@ -126,23 +94,42 @@ constexpr int16_t HEADING_COLOUR = GR_YELLOW;
 constexpr int16_t KEY_COLOUR = GR_CYAN;
 constexpr int16_t TEXT_COLOUR = GR_WHITE;
 
-// Every text fits its column, and every page the height above the closing line.
-constexpr bool fits(const HelpPage& p, int16_t rows) {
+ShownPage shown(const char* title, std::vector<UiHelpLine> lines, std::span<const HelpLine> more) {
+    for (const HelpLine& l : more) lines.push_back({l.keys, l.what});
+    return {title, std::move(lines)};
+}
+
+// The places' pages, made once, in the order of the places of ui.h: the main
+// menu's and the Edit bar's begin with their bars' commands.
+const std::vector<ShownPage>& pages() {
+    static const std::vector<ShownPage> made = [] {
+        std::vector<UiHelpLine> edit = ui_bar_help(ae_edit_bar());
+        for (const AeTransformKey& key : AE_TRANSFORM_KEYS) edit.push_back({key.keys, key.what});
+        return std::vector<ShownPage>{
+            shown("Main menu", ui_bar_help(shell_main_bar()), MAIN_LINES),
+            shown("Dot", {}, DOT_LINES),
+            shown("Edit", edit, EDIT_OTHER_LINES),
+            shown("Edit: choosing the rectangle", {}, CHOOSE_LINES),
+            shown("Edit: placing Copy or Move", {}, PLACE_LINES),
+        };
+    }();
+    return made;
+}
+
+const ShownPage& shared() {
+    static const ShownPage page = shown("At the main menu, in Dot and at the Edit bar", {}, SHARED_LINES);
+    return page;
+}
+
+// Every text fits its column, and the page the height above the closing line.
+bool fits(const ShownPage& p, size_t rows) {
     if (std::string_view(p.title).size() + std::string_view(TITLE_PREFIX).size() > TEXT_COLUMNS) return false;
-    for (int16_t i = 0; i < p.count; ++i)
-        if (std::string_view(p.lines[i].keys).size() > KEY_COLUMNS - KEY_GAP ||
-            std::string_view(p.lines[i].what).size() > TEXT_COLUMNS - KEY_COLUMNS)
+    for (const UiHelpLine& line : p.lines)
+        if (line.keys.size() > static_cast<size_t>(KEY_COLUMNS - KEY_GAP) ||
+            std::string_view(line.what).size() > static_cast<size_t>(TEXT_COLUMNS - KEY_COLUMNS))
             return false;
-    return p.count <= rows;
+    return p.lines.size() <= rows;
 }
-constexpr bool all_fit() {
-    // Title, blank, the place's lines, blank, the shared heading and lines, blank.
-    const int16_t rows = (CLOSING_Y - TITLE_Y) / LINE_HEIGHT - 4 - SHARED.count;
-    for (const HelpPage& p : PAGES)
-        if (!fits(p, static_cast<int16_t>(rows))) return false;
-    return fits(SHARED, SHARED.count);
-}
-static_assert(all_fit());
 
 constexpr int IMAGE_BYTES = GR_IMAGE_HEADER + GR_PLANES * GR_ROW_BYTES * (GR_MAX_Y - PAGE_TOP + 1);
 
@@ -157,23 +144,24 @@ void draw_text(int16_t x, int16_t y, const char* text, int16_t colour) {
 }
 
 // The lines of a page from row y on; the row after them.
-int16_t draw_lines(const HelpPage& p, int16_t y) {
-    for (int16_t i = 0; i < p.count; ++i, y = static_cast<int16_t>(y + LINE_HEIGHT)) {
-        draw_text(TEXT_X, y, p.lines[i].keys, KEY_COLOUR);
-        draw_text(WHAT_X, y, p.lines[i].what, TEXT_COLOUR);
+int16_t draw_lines(const ShownPage& p, int16_t y) {
+    for (const UiHelpLine& line : p.lines) {
+        draw_text(TEXT_X, y, line.keys.c_str(), KEY_COLOUR);
+        draw_text(WHAT_X, y, line.what, TEXT_COLOUR);
+        y = static_cast<int16_t>(y + LINE_HEIGHT);
     }
     return y;
 }
 
-void draw_page(const HelpPage& p) {
+void draw_page(const ShownPage& p) {
     gr_fill_box(0, PAGE_TOP, GR_MAX_X, GR_MAX_Y, GR_BLACK, 0);
     ui_menu_frame(0, PAGE_TOP, GR_MAX_X, GR_MAX_Y);
     const std::string title = std::string(TITLE_PREFIX) + p.title;
     draw_text(TEXT_X, TITLE_Y, title.c_str(), HEADING_COLOUR);
     int16_t y = draw_lines(p, static_cast<int16_t>(TITLE_Y + 2 * LINE_HEIGHT));
     y = static_cast<int16_t>(y + LINE_HEIGHT);
-    draw_text(TEXT_X, y, SHARED.title, HEADING_COLOUR);
-    draw_lines(SHARED, static_cast<int16_t>(y + LINE_HEIGHT));
+    draw_text(TEXT_X, y, shared().title, HEADING_COLOUR);
+    draw_lines(shared(), static_cast<int16_t>(y + LINE_HEIGHT));
     draw_text(TEXT_X, CLOSING_Y, CLOSING, TEXT_COLOUR);
 }
 
@@ -189,13 +177,11 @@ void wait_for_key_or_click() {
     in_flush();
 }
 
-void append_lines(std::string* text, const HelpPage& p) {
+void append_lines(std::string* text, const ShownPage& p) {
     *text += p.title;
     *text += '\n';
-    for (int16_t i = 0; i < p.count; ++i) {
-        const std::string keys = p.lines[i].keys;
-        *text += "  " + keys + std::string(KEY_COLUMNS - keys.size(), ' ') + p.lines[i].what + '\n';
-    }
+    for (const UiHelpLine& line : p.lines)
+        *text += "  " + line.keys + std::string(KEY_COLUMNS - line.keys.size(), ' ') + line.what + '\n';
 }
 
 }  // namespace
@@ -206,7 +192,7 @@ void ui_help(int16_t place) {
     ptr_hide();
     gr_full_view();
     gr_get_image(0, PAGE_TOP, GR_MAX_X, GR_MAX_Y, help.image);
-    draw_page(PAGES[place]);
+    draw_page(pages()[static_cast<size_t>(place)]);
     gr_set_color(colour);
     wait_for_key_or_click();
     gr_put_image(0, PAGE_TOP, help.image);
@@ -223,12 +209,21 @@ bool ui_help_key(uint16_t code, int16_t place) {
 const char* ui_help_text() {
     static const std::string text = [] {
         std::string t;
-        for (const HelpPage& p : PAGES) {
+        for (const ShownPage& p : pages()) {
             append_lines(&t, p);
             t += '\n';
         }
-        append_lines(&t, SHARED);
+        append_lines(&t, shared());
         return t;
     }();
     return text.c_str();
+}
+
+bool ui_help_fits() {
+    // Title, blank, the place's lines, blank, the shared heading and lines, blank.
+    const size_t rows = static_cast<size_t>((CLOSING_Y - TITLE_Y) / LINE_HEIGHT - 4) - shared().lines.size();
+    if (pages().size() != static_cast<size_t>(UI_HELP_PLACES)) return false;
+    for (const ShownPage& p : pages())
+        if (!fits(p, rows)) return false;
+    return fits(shared(), shared().lines.size());
 }

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
 
 // ---- Header band -------------------------------------------------------------
 // Rows 0 to 19: the title line at (0, 0), the prompt line at (0, 10). The
@@ -34,21 +37,38 @@ constexpr int UI_SAVE_UNDER_BYTES = 16000;
 // other large buffers); 0 when there is no memory. A second call keeps it.
 int16_t ui_alloc_save_under();
 uint8_t* ui_save_under();  // null before ui_alloc_save_under
-// The command bar's pull-down: opens ui_menu at (0, 20) with all items in the
-// save-under buffer and returns the hot-key character chosen, or 0.
-uint16_t ui_bar_menu(int16_t count, const char* const items[], const char* hot_keys);
 
 // ---- Command bar ----------------------------------------------------------------
-// What a mode offers: its header band, and its commands as pull-down items
-// with one hot key each.
+// One command of a bar, a row of the bar's constexpr table: its label (the
+// pull-down's item, and on the band's prompt with "_" for each blank), its
+// hot key (upper case), its line on the F1 page (rows next to each other
+// with the same text share one line, their keys joined by ", "; null: no
+// line) and what it does (null: the bar's caller acts on the key).
+struct UiCommand {
+    const char* label;
+    uint8_t key;
+    const char* help = nullptr;
+    void (*run)() = nullptr;
+};
+// What a mode offers: its header band, and its commands.
 struct UiBar {
     const char* title;
-    const char* prompt;
     int16_t title_colour;
-    int16_t count;
-    const char* const* items;
-    const char* hot_keys;
+    std::span<const UiCommand> commands;
 };
+// The band's prompt: the labels, "_" for each blank, two blanks apart.
+std::string ui_bar_prompt(const UiBar& bar);
+// The command of the upper-cased key, or null.
+const UiCommand* ui_bar_command(const UiBar& bar, uint16_t key);
+// The bar's lines of an F1 page and of --help: the keys, the help text.
+struct UiHelpLine {
+    std::string keys;
+    const char* what;
+};
+std::vector<UiHelpLine> ui_bar_help(const UiBar& bar);
+// The bar's pull-down: opens ui_menu at (0, 20) with all its labels in the
+// save-under buffer and returns the hot key chosen, or 0.
+uint16_t ui_bar_menu(const UiBar& bar);
 // Draws the bar's header band.
 void ui_bar_draw(const UiBar& bar);
 // One poll of a command bar. A motion code or a function key comes back as
@@ -76,6 +96,9 @@ bool ui_help_key(uint16_t code, int16_t place);
 // the shared keys: for each a title line, then a line a key, indented by two
 // blanks, the keys padded to a column of their own.
 const char* ui_help_text();
+// True when every text of every page fits its column and every page the
+// screen (a test checks it: the pages are made from the bars' commands).
+bool ui_help_fits();
 
 // ---- Dialogs and buzzer ------------------------------------------------------
 void ui_beep();
