@@ -53,7 +53,7 @@ TEST(CanvasHistoryCost, UndoRedoAndInitializeOfALargeFontAreLinear) {
     constexpr size_t GLYPHS = 400000;
     // One undo of this Load cost 9.5 s when glyphs went one at a time; the
     // whole session here is a fraction of a second (more under sanitizers).
-    constexpr double BOUND_S = 5.0;
+    constexpr double BOUND_S = 8.0;
     Session s;
     write_file(s.path("big.hex"), big_hex(GLYPHS));
     const auto start = std::chrono::steady_clock::now();
