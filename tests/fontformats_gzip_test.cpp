@@ -60,14 +60,14 @@ Bytes zlib_gzip(const Bytes& in, int level, int strategy, gz_header* header = nu
 Bytes gunzip_ok(const Bytes& in) {
     Bytes out;
     std::string error;
-    EXPECT_TRUE(fm_gunzip(in.data(), in.size(), FM_MAX_INFLATED_BYTES, &out, &error)) << error;
+    EXPECT_TRUE(fm_gunzip(in.data(), in.size(), FM_MAX_FILE_BYTES, &out, &error)) << error;
     return out;
 }
 
 std::string gunzip_error(const Bytes& in) {
     Bytes out;
     std::string error;
-    EXPECT_FALSE(fm_gunzip(in.data(), in.size(), FM_MAX_INFLATED_BYTES, &out, &error));
+    EXPECT_FALSE(fm_gunzip(in.data(), in.size(), FM_MAX_FILE_BYTES, &out, &error));
     return error;
 }
 
