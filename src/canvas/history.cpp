@@ -27,6 +27,7 @@ struct Step {
     uint32_t first = 0;         // the lowest number changed
     CvTraits traits_before, traits_after;  // the numbering and code points (shared, mostly one)
     bool named = false;                    // a Load or an Initialize: the file name and source go with it
+    bool in_file = false;                  // an edit whose result a Save has written since
     std::string name_before, name_after;
     CvSource source_before, source_after;
     size_t bytes = 0;  // what the step holds, for the history's bound
@@ -278,6 +279,16 @@ void cv_history_notify() { notify(); }
 void cv_mark_saved() {
     cv_font_mark_saved();
     notify();
+}
+
+void cv_history_saved() {
+    for (size_t i = state().back; i > 0 && !state().steps[i - 1].named; --i) state().steps[i - 1].in_file = true;
+}
+
+int16_t cv_history_unsaved() {
+    for (const Step& step : state().steps)
+        if (!step.named && !step.in_file) return 1;
+    return 0;
 }
 
 int16_t cv_modified() { return cv_font_modified() ? 1 : 0; }
