@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!cv_alloc()) std::abort();
     gr_open();
     ff_default();
-    ff_to_canvas();
     const CvCanvas shown_before = cv_canvas();
     std::vector<uint8_t> before(shown_before.begin(), shown_before.end());
     ff_set_file_name("font.fnt");
