@@ -62,10 +62,10 @@ Screen view_screen(const FmFont& font, uint32_t first, int cursor_x, int cursor_
     const char* digits = "0123456789ABCDEF";
     for (int i = 0; i < 16; ++i) draw_char(s, 32 + 32 * i, 140, static_cast<uint8_t>(digits[i]), CYAN);
     for (int j = 0; j < rows; ++j)
-        draw_char(s, 10, 150 + pitch * j + pitch / 2 - 4, static_cast<uint8_t>(digits[(first / 16 + j) & 15]), CYAN);
+        draw_char(s, 10, 150 + pitch * j + pitch / 2 - 4, static_cast<uint8_t>(digits[(first / 16 + static_cast<uint32_t>(j)) & 15]), CYAN);
     if (first != 0x20) {
         char range[16];
-        std::snprintf(range, sizeof range, "%04X-%04X", first, first + 16 * rows - 1);
+        std::snprintf(range, sizeof range, "%04X-%04X", first, first + 16 * static_cast<uint32_t>(rows) - 1);
         draw_text(s, 168, 30, range, CYAN);
     }
     for (int k = 0; k < 16 * rows; ++k) {
