@@ -170,6 +170,12 @@ TEST(Record, ABadExpectOrRecordIsRefusedBeforeAnythingRuns) {
     EXPECT_EQ(font.err, "kalmo: --record ./f.fnt: is the font file given at start\n");
     EXPECT_EQ(read_file(dir + "/s.kms"), "esc\n");
     EXPECT_EQ(read_file(dir + "/f.fnt"), std::string(752, '\x55'));
+    // Also where the font's name leads to the file only in upper case.
+    write_file(dir + "/UP.FNT", std::string(752, '\x33'));
+    RunResult upper = run_kalmo({"--headless", "--record", "UP.FNT", "--keys", "esc", "up.fnt"}, options);
+    EXPECT_EQ(upper.status, 2);
+    EXPECT_EQ(upper.err, "kalmo: --record UP.FNT: is the font file given at start\n");
+    EXPECT_EQ(read_file(dir + "/UP.FNT"), std::string(752, '\x33'));
     for (const Case& c : cases) {
         RunResult r = run_kalmo(c.args);
         EXPECT_EQ(r.status, 2) << c.args.back();
