@@ -82,6 +82,8 @@ int host_run(std::span<const HostEntry* const> hosts, int argc, const char* cons
         status = end.status;
     }
     host_record_stop();
+    // A recording cut short by a failed write is not a run that succeeded.
+    if (status == 0 && host_record_failed()) status = HOST_STATUS_USAGE;
     if (host_backend()->finish) host_backend()->finish(status);
     return status;
 }
