@@ -57,8 +57,10 @@ void write_line(const std::string& line) {
     std::fprintf(stderr, "kalmo: --record %s: can not write: %s\n", recorder.path.c_str(), std::strerror(errno));
     record_failed = true;
     std::fclose(recorder.file);
+    // Only a regular file named as such is cut back; a name that leads
+    // elsewhere (/dev/stdout, a link) is left as it is.
     std::error_code error;
-    if (std::filesystem::is_regular_file(recorder.path, error))
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(recorder.path, error)))
         std::filesystem::resize_file(recorder.path, recorder.whole, error);
     recorder = Recorder{};
 }
