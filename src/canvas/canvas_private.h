@@ -17,21 +17,28 @@ void cv_view_init();
 // The rows of number into `rows`; false (rows blank) when the font lacks it.
 bool cv_font_get(uint32_t number, uint8_t rows[CV_GLYPH_ROWS]);
 void cv_font_remove(uint32_t number);
-// What goes with a font beside its glyphs: its numbering and the code points
-// cv_font_map gave. A step of the history holds it as it was and became.
+// What goes with a font beside its glyphs: its numbering, whether it has a
+// Unicode table, and the code points cv_font_set_codes gave. A step of the
+// history holds it as it was and became.
 struct CvCodePoint {
     uint32_t number;
-    uint32_t code_point;
+    std::vector<uint32_t> codes;  // never empty
 };
 struct CvFontTraits {
     bool by_code = false;
+    bool table = false;
     std::vector<CvCodePoint> code_points;  // ascending number
 };
 using CvTraits = std::shared_ptr<const CvFontTraits>;
 CvTraits cv_font_traits();
 void cv_font_set_traits(CvTraits traits);
-// The code point cv_font_map gave the glyph; false when none.
+// The first code point cv_font_set_codes gave the glyph; false when none.
 bool cv_font_code_point(uint32_t number, uint32_t* code_point);
+// The glyph of the font after `number` (forward) or before it; null when
+// none. Valid until the font next changes.
+const CvGlyph* cv_font_glyph_beside(uint32_t number, bool forward);
+// True when the font holds a glyph of this number.
+bool cv_font_has(uint32_t number);
 // The info line as at program start: off.
 void cv_info_init();
 // The highest number of the font (0 when it is empty), without the canvas's edits.

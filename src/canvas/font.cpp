@@ -58,26 +58,70 @@ void cv_font_init() { font = FontState{}; }
 
 // The traits a step of the history may hold are never changed: a new font
 // has traits of its own.
-void cv_font_start(bool by_code) {
+void cv_font_start(bool by_code, bool table) {
     font.glyphs.clear();
     font.traits = std::make_shared<CvFontTraits>();
     font.traits->by_code = by_code;
+    font.traits->table = table && !by_code;
 }
 
-void cv_font_map(uint32_t number, uint32_t code_point) {
+void cv_font_set_codes(uint32_t number, const std::vector<uint32_t>& codes) {
     if (!font.traits || font.traits.use_count() > 1) font.traits = std::make_shared<CvFontTraits>(traits());
     std::vector<CvCodePoint>& all = font.traits->code_points;
     auto at = all.begin() + (code_point_at(number) - all.cbegin());
-    if (at != all.end() && at->number == number)
-        at->code_point = code_point;
-    else
-        all.insert(at, CvCodePoint{number, code_point});
+    const bool found = at != all.end() && at->number == number;
+    if (codes.empty()) {
+        if (found) all.erase(at);
+    } else if (found) {
+        at->codes = codes;
+    } else {
+        all.insert(at, CvCodePoint{number, codes});
+    }
+}
+
+std::vector<uint32_t> cv_font_codes(uint32_t number) {
+    auto at = code_point_at(number);
+    if (at == traits().code_points.end() || at->number != number) return {};
+    return at->codes;
 }
 
 bool cv_font_code_point(uint32_t number, uint32_t* code_point) {
     auto at = code_point_at(number);
     if (at == traits().code_points.end() || at->number != number) return false;
-    *code_point = at->code_point;
+    *code_point = at->codes.front();
+    return true;
+}
+
+bool cv_font_has_codes() { return traits().table || !traits().code_points.empty(); }
+
+bool cv_font_has_table() { return traits().table; }
+
+bool cv_font_has(uint32_t number) {
+    cv_view_store();
+    auto at = find_at_or_after(number);
+    return at != font.glyphs.end() && at->number == number;
+}
+
+const CvGlyph* cv_font_glyph_beside(uint32_t number, bool forward) {
+    if (forward) {
+        if (number >= CV_LAST_NUMBER) return nullptr;
+        auto at = find_at_or_after(number + 1);
+        return at == font.glyphs.end() ? nullptr : &*at;
+    }
+    auto at = find_at_or_after(number);
+    return at == font.glyphs.begin() ? nullptr : &*(at - 1);
+}
+
+// The first glyph in number order whose codes hold the character; else, in a
+// font without a table, the glyph numbered so.
+bool cv_font_glyph_of(uint32_t code_point, uint32_t* number) {
+    for (const CvCodePoint& mapped : traits().code_points)
+        if (std::find(mapped.codes.begin(), mapped.codes.end(), code_point) != mapped.codes.end()) {
+            *number = mapped.number;
+            return true;
+        }
+    if (traits().table || !cv_font_has(code_point)) return false;
+    *number = code_point;
     return true;
 }
 

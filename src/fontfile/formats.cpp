@@ -23,12 +23,12 @@ namespace {
 std::shared_ptr<const FmFont> loaded_font;
 
 // Every glyph of the font into the editor's font, the view at the design's
-// rows; the first code point of each glyph of a Unicode font goes with it.
+// rows; the code points of each glyph of a Unicode font go with it.
 void to_editor_font(const FmFont& font) {
-    cv_font_start(font.numbering == FM_BY_CODE);
+    cv_font_start(font.numbering == FM_BY_CODE, !fm_codes_are_numbers(font));
     for (const FmGlyph& glyph : font.glyphs) {
         cv_font_put(glyph.number, glyph.rows);
-        if (font.unicode && !glyph.codes.empty()) cv_font_map(glyph.number, glyph.codes.front());
+        if (font.unicode && !glyph.codes.empty()) cv_font_set_codes(glyph.number, glyph.codes);
     }
     cv_view_home();
 }
