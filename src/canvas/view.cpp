@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint32_t PAGE_ROWS = CV_CELLS_Y;
 constexpr uint32_t DESIGN_TOP_ROW = CV_DESIGN_FIRST / CV_ROW_NUMBERS;  // 2
-constexpr uint32_t LAST_ROW = CV_LAST_NUMBER / CV_ROW_NUMBERS;         // 0x10FFF
 constexpr uint32_t LOWEST_LAST_ROW = 0x0F;  // every font has the rows 0x00 to 0xFF at least
 
 constexpr const char* GO_TO_TITLE = "Go to";
