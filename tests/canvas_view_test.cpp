@@ -185,7 +185,7 @@ const std::vector<uint32_t> SPARSE_NUMBERS{0x41, 0x2500, 0x2502, 0x2580};
 std::string sparse_font() {
     const std::vector<std::string> full(8, "FF");
     std::vector<std::string> glyphs;
-    for (uint32_t n : SPARSE_NUMBERS) glyphs.push_back(bdf_glyph("g" + std::to_string(n), n, "8 8 0 -1", full));
+    for (uint32_t n : SPARSE_NUMBERS) glyphs.push_back(bdf_glyph("g" + std::to_string(n), static_cast<int>(n), "8 8 0 -1", full));
     return bdf(glyphs);
 }
 
