@@ -88,8 +88,9 @@ uint32_t cv_view_number(int16_t x, int16_t y);
 // Back to the design's rows with the canvas taken from the font; draws nothing.
 void cv_view_home();
 // The keys of the canvas at the main menu, in Dot mode and at the Edit bar:
-// undo and redo, PgUp, PgDn (with SHIFT one row), Home, Ctrl+G (Go to) and
-// F2 (the info line).
+// undo and redo, PgUp, PgDn (with SHIFT one row), Home, Ctrl+G (Go to), Tab
+// and Shift+Tab (the next and previous glyph with dots), Ctrl+U (the glyph's
+// codes) and F2 (the info line).
 enum CvKeyResult : int16_t {
     CV_KEY_NONE,  // not a key of the canvas
     CV_KEY_DONE,  // done; the header band is as it was

@@ -56,6 +56,10 @@ bool cv_view_shows(uint32_t number);
 // `number` becomes the top row as far as the limits allow, drawn afresh.
 void cv_view_show_number(uint32_t number);
 
+// Ctrl+U: shows and edits the codes of the glyph under the cursor in the
+// header band (the caller draws its own band again).
+void cv_codes_edit();
+
 // ---- History -----------------------------------------------------------------------
 // The history as at program start: no steps, no saved state, no hooks.
 void cv_history_init();

@@ -35,6 +35,7 @@ struct HistoryState {
     CvTraits begun_traits;
     CvSource begun_source;             // the owner's source at begin
     std::vector<CvGlyph> saved;        // as last loaded, saved or initialized
+    CvTraits saved_traits;             // and its code points
     CvHistoryHooks hooks = {nullptr, nullptr, nullptr, nullptr};
 };
 HistoryState history;
@@ -79,7 +80,8 @@ std::vector<Change> changes_since_begin() {
 int16_t record(Step step) {
     step.traits_before = history.begun_traits;
     step.traits_after = cv_font_traits();
-    if (step.changes.empty()) {
+    // A step that changed only code points (Ctrl+U) is a step too.
+    if (step.changes.empty() && (step.named || step.traits_before == step.traits_after)) {
         notify();
         return 0;
     }
@@ -97,7 +99,7 @@ int16_t record(Step step) {
 void apply(const Step& step, bool undo) {
     bool shown = false;
     for (const Change& change : step.changes) shown = shown || cv_view_shows(change.number);
-    if (!shown) cv_view_show_number(step.changes.front().number);
+    if (!shown && !step.changes.empty()) cv_view_show_number(step.changes.front().number);
     cv_view_store();
     for (const Change& change : step.changes) {
         if (undo ? change.had : change.has)
@@ -139,6 +141,7 @@ void cv_history_reset(const CvHistoryHooks& hooks) {
     history = HistoryState{};
     history.hooks = hooks;
     history.saved = cv_font_glyphs();
+    history.saved_traits = cv_font_traits();
 }
 
 CvSource owner_source() { return history.hooks.source ? history.hooks.source() : nullptr; }
@@ -184,6 +187,7 @@ void cv_history_notify() { notify(); }
 
 void cv_mark_saved() {
     history.saved = cv_font_glyphs();
+    history.saved_traits = cv_font_traits();
     notify();
 }
 
@@ -199,7 +203,7 @@ int16_t cv_history_unsaved() {
 
 int16_t cv_modified() {
     if (!cv_canvas()) return 0;
-    bool differs = false;
+    bool differs = history.saved_traits != cv_font_traits();
     walk(history.saved, cv_font_glyphs(), [&](uint32_t, const uint8_t* was, const uint8_t* is) {
         if (!differs) differs = std::memcmp(was ? was : BLANK, is ? is : BLANK, CV_GLYPH_ROWS) != 0;
     });

@@ -228,7 +228,7 @@ void cv_view_show_number(uint32_t number) {
 
 bool cv_is_key(uint16_t code) {
     return code == IN_CTRL_Z || code == IN_CTRL_Y || code == IN_PGDN || code == IN_PGUP || code == IN_HOME ||
-           code == IN_CTRL_G || code == IN_TAB || code == IN_F2;
+           code == IN_CTRL_G || code == IN_TAB || code == IN_CTRL_U || code == IN_F2;
 }
 
 CvKeyResult cv_key(uint16_t code) {
@@ -246,6 +246,7 @@ CvKeyResult cv_key(uint16_t code) {
         case IN_HOME: show_rows(DESIGN_TOP_ROW); return CV_KEY_DONE;
         case IN_CTRL_G: go_to(); return CV_KEY_BAND;
         case IN_TAB: next_glyph_with_dots(!shift); return CV_KEY_DONE;
+        case IN_CTRL_U: cv_codes_edit(); return CV_KEY_BAND;
         default: return cv_info_key(code) ? CV_KEY_DONE : CV_KEY_NONE;
     }
 }

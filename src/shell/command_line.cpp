@@ -34,6 +34,7 @@ constexpr const char* KEYS_HELP =
     "  Home                  back to the rows 0x20 to 0x7F\n"
     "  Ctrl+G                go to a glyph's number (B3) or a character (U+2502, A)\n"
     "  Tab, Shift+Tab        the next or previous glyph that holds dots\n"
+    "  Ctrl+U                show and edit the Unicode codes of the glyph under the cursor\n"
     "  F1                    help: the keys of the place it is pressed in\n"
     "  F2                    the info line (the glyph under the cursor) on and off\n"
     "Transforms at the Edit bar, as kalmo-convert --transform names them, of the\n"

@@ -76,6 +76,7 @@ constexpr HelpLine SHARED_LINES[] = {
     {"B3, 0xB3 at Go to", "a number: a glyph's place (PSF) or code (BDF)"},
     {"U+2502, A at Go to", "a character: by the font's table, else code"},
     {"Tab, Shift+Tab", "the next or previous glyph with dots"},
+    {"Ctrl+U", "the glyph's Unicode codes: edit, Return stores"},
     {"F1", "this help, also choosing or placing"},
     {"F2", "the cursor info line on or off, the same"},
     {"Shift+Esc, Shift+right click", "back to the main menu from anywhere"},
