@@ -52,13 +52,10 @@ bool rows_hold_glyph(uint32_t first, uint32_t end) {
     return cv_font_next_number(first * CV_ROW_NUMBERS, &number) && number < end * CV_ROW_NUMBERS;
 }
 
-// The font keeps what the canvas shows; the canvas then shows the rows from
-// `top`, drawn afresh.
+// The canvas shows the rows from `top`, drawn afresh.
 void show_rows(uint32_t top) {
     if (top == view.top) return;
-    cv_view_store();
     view.top = top;
-    cv_view_fetch();
     ptr_hide();
     cv_redraw();
     ptr_show();
@@ -67,7 +64,6 @@ void show_rows(uint32_t top) {
 // In a font numbered by code, rows that hold no glyph are passed over to the
 // next row that holds one; with none, the view stays.
 void page_down() {
-    cv_view_store();
     uint32_t target = view.top + PAGE_ROWS;
     if (cv_font_by_code() && !rows_hold_glyph(target, target + PAGE_ROWS)) {
         uint32_t number = 0;
@@ -81,7 +77,6 @@ void page_down() {
 // The previous row that holds a glyph comes in at the bottom of the view.
 void page_up() {
     if (view.top == 0) return;
-    cv_view_store();
     uint32_t target = view.top > PAGE_ROWS ? view.top - PAGE_ROWS : 0;
     if (cv_font_by_code() && !rows_hold_glyph(target, view.top)) {
         uint32_t number = 0;
@@ -93,7 +88,6 @@ void page_up() {
 }
 
 void row_down() {
-    cv_view_store();
     if (view.top + 1 <= paging_limit()) show_rows(view.top + 1);
 }
 
@@ -188,15 +182,15 @@ void go_to() {
 // cursor that holds a dot; the cursor goes to its top-left dot, the view
 // along. Nothing when there is none.
 void next_glyph_with_dots(bool forward) {
-    cv_view_store();
-    const uint32_t here = cv_view_number(cv_cursor_x(), cv_cursor_y());
-    for (const CvGlyph* glyph = cv_font_glyph_beside(here, forward); glyph;
-         glyph = cv_font_glyph_beside(glyph->number, forward)) {
-        for (uint8_t row : glyph->rows)
-            if (row) {
-                put_cursor_on(glyph->number);
-                return;
-            }
+    const size_t height = static_cast<size_t>(cv_font_cell_height());
+    uint32_t number = cv_view_number(cv_cursor_x(), cv_cursor_y());
+    while (forward ? number < CV_LAST_NUMBER && cv_font_next_number(number + 1, &number)
+                   : cv_font_previous_number(number, &number)) {
+        const uint8_t* rows = cv_font_rows(number);
+        if (rows && std::any_of(rows, rows + height, [](uint8_t row) { return row != 0; })) {
+            put_cursor_on(number);
+            return;
+        }
     }
 }
 
@@ -211,10 +205,7 @@ uint32_t cv_view_number(int16_t x, int16_t y) {
            static_cast<uint32_t>(x / CV_CELL_DOTS);
 }
 
-void cv_view_home() {
-    view.top = DESIGN_TOP_ROW;
-    cv_view_fetch();
-}
+void cv_view_home() { view.top = DESIGN_TOP_ROW; }
 
 bool cv_view_shows(uint32_t number) {
     return number >= cv_view_first() && number < cv_view_first() + CV_ROW_NUMBERS * PAGE_ROWS;
@@ -222,7 +213,6 @@ bool cv_view_shows(uint32_t number) {
 
 void cv_view_show_number(uint32_t number) {
     if (cv_view_shows(number)) return;
-    cv_view_store();
     show_rows(std::min(number / CV_ROW_NUMBERS, go_to_limit(number)));
 }
 
