@@ -98,8 +98,8 @@ bool psf1_layout(const FmIn& in, bool any_cell, Layout* layout, std::string* err
         *error = "byte 3: glyphs of height 0";
         return false;
     }
-    if (layout->height > FM_CELL && !any_cell) {
-        *error = fm_format("byte 3: glyphs are 8x%d, not 8x8", layout->height);
+    if (layout->height > FM_MAX_HEIGHT && !any_cell) {
+        *error = "byte 3: " + fm_cell_refused(FM_CELL, layout->height);
         return false;
     }
     return true;
@@ -124,9 +124,8 @@ bool psf2_layout(const FmIn& in, bool any_cell, Layout* layout, std::string* err
         *error = fm_format("byte %zu: glyphs of %ux%u dots", PSF2_AT_HEIGHT, width, height);
         return false;
     }
-    if ((width > FM_CELL || height > FM_CELL) && !any_cell) {
-        *error = fm_format("byte %zu: glyphs are %ux%u, not 8x8", width > FM_CELL ? PSF2_AT_WIDTH : PSF2_AT_HEIGHT,
-                           width, height);
+    if ((width > FM_CELL || height > static_cast<uint32_t>(FM_MAX_HEIGHT)) && !any_cell) {
+        *error = fm_at_byte(width > FM_CELL ? PSF2_AT_WIDTH : PSF2_AT_HEIGHT) + ": " + fm_cell_refused(width, height);
         return false;
     }
     uint64_t row_bytes = (static_cast<uint64_t>(width) + 7) / 8;
@@ -245,10 +244,10 @@ void put_utf8(Bytes* out, uint32_t code) {
 }
 
 
-using Rows = std::array<uint8_t, FM_CELL>;
+using Rows = std::array<uint8_t, FM_MAX_HEIGHT>;
 Rows rows_of(const FmGlyph& glyph) {
     Rows rows;
-    std::memcpy(rows.data(), glyph.rows, FM_CELL);
+    std::memcpy(rows.data(), glyph.rows, FM_MAX_HEIGHT);
     return rows;
 }
 
@@ -302,7 +301,7 @@ void positional_glyphs(const FmFont& font, std::vector<FmGlyph>* glyphs) {
             continue;
         }
         FmGlyph& glyph = (*glyphs)[pair.code];
-        std::memcpy(glyph.rows, font.glyphs[pair.glyph].rows, FM_CELL);
+        std::memcpy(glyph.rows, font.glyphs[pair.glyph].rows, FM_MAX_HEIGHT);
         glyph.codes.push_back(pair.code);
         used[pair.code] = true;
         by_rows.emplace(rows_of(glyph), pair.code);
@@ -317,7 +316,7 @@ void positional_glyphs(const FmFont& font, std::vector<FmGlyph>* glyphs) {
             glyphs->emplace_back();
         }
         used[free] = true;
-        std::memcpy((*glyphs)[free].rows, source.rows, FM_CELL);
+        std::memcpy((*glyphs)[free].rows, source.rows, FM_MAX_HEIGHT);
         by_rows.emplace(rows_of(source), free);
         if (free >= CONSOLE_SMALL) count = CONSOLE_LARGE;
         return free;
@@ -351,9 +350,10 @@ std::vector<FmGlyph> positions(const FmFont& font) {
     return glyphs;
 }
 
-// A new PSF of the glyphs given, padded with blank glyphs to the 256 or 512
-// a console loads.
-bool write_new(const std::vector<FmGlyph>& source, int version, Bytes* out) {
+// A new PSF of the glyphs given, `height` rows each, padded with blank
+// glyphs to the 256 or 512 a console loads.
+bool write_new(const std::vector<FmGlyph>& source, int version, int height, Bytes* out) {
+    const uint8_t rows = static_cast<uint8_t>(height);
     std::vector<FmGlyph> glyphs = source;
     glyphs.resize(glyphs.size() > CONSOLE_SMALL ? CONSOLE_LARGE : CONSOLE_SMALL);
     out->clear();
@@ -361,18 +361,18 @@ bool write_new(const std::vector<FmGlyph>& source, int version, Bytes* out) {
         out->push_back(PSF1_MAGIC0);
         out->push_back(PSF1_MAGIC1);
         out->push_back(static_cast<uint8_t>(PSF1_MODEHASTAB | (glyphs.size() == CONSOLE_LARGE ? PSF1_MODE512 : 0)));
-        out->push_back(FM_CELL);
+        out->push_back(rows);
     } else {
         out->insert(out->end(), std::begin(PSF2_MAGIC), std::end(PSF2_MAGIC));
         put_word(out, 0);  // version
         put_word(out, PSF2_HEADER);
         put_word(out, PSF2_HAS_UNICODE_TABLE);
         put_word(out, static_cast<uint32_t>(glyphs.size()));
-        put_word(out, FM_CELL);  // bytes a glyph
-        put_word(out, FM_CELL);  // height
+        put_word(out, rows);     // bytes a glyph
+        put_word(out, rows);     // height
         put_word(out, FM_CELL);  // width
     }
-    for (const FmGlyph& glyph : glyphs) out->insert(out->end(), glyph.rows, glyph.rows + FM_CELL);
+    for (const FmGlyph& glyph : glyphs) out->insert(out->end(), glyph.rows, glyph.rows + rows);
     for (const FmGlyph& glyph : glyphs) {
         for (uint32_t code : glyph.codes) {
             if (version == 2) {
@@ -410,7 +410,7 @@ bool read_psf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::s
         return false;
     }
     font->glyphs.resize(layout.count);
-    size_t rows = std::min(static_cast<size_t>(layout.height), static_cast<size_t>(FM_CELL));
+    size_t rows = std::min(static_cast<size_t>(layout.height), static_cast<size_t>(FM_MAX_HEIGHT));
     for (size_t g = 0; g < layout.count; ++g) {
         font->glyphs[g].number = static_cast<uint32_t>(g);
         const uint8_t* glyph = in.data() + layout.glyph_offset + g * layout.charsize;
@@ -434,14 +434,14 @@ bool write_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, st
     // A font numbered by position keeps its glyphs in their places (as many
     // as a console loads); one numbered by code is laid out for the console.
     // Either way the glyphs past the 512 a console loads are not written.
-    if (font.numbering == FM_BY_POSITION) return write_new(positions(font), version, out);
+    if (font.numbering == FM_BY_POSITION) return write_new(positions(font), version, font.height, out);
     std::vector<FmGlyph> glyphs;
     if (!font.unicode)
         positional_glyphs(font, &glyphs);
     else
         glyphs = unicode_glyphs(font);
     glyphs.resize(std::min(glyphs.size(), CONSOLE_LARGE));
-    return write_new(glyphs, version, out);
+    return write_new(glyphs, version, font.height, out);
 }
 
 // One glyph's entry of a PSF table: its bytes up to its sequences or its
@@ -564,7 +564,7 @@ extern const FmFormatRow fm_format_psf = {
     .extensions = PSF_EXTENSIONS,
     .numbering = FM_BY_POSITION,
     .order = 20,
-    .about = "PSF1 and PSF2 with a Unicode table, gzip",
+    .about = "PSF1 and PSF2 with a Unicode table, gzip; 8x1 to 8x32",
     .detect = detect_psf,
     .read = read_psf,
     .write = write_psf,
