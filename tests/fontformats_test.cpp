@@ -262,7 +262,8 @@ TEST(FontFormats, NewPsfHasTheGlyphCountsAConsoleLoads) {
         EXPECT_NE(fm_glyph_for(first_512, 0x4E00 + 511), nullptr);
         EXPECT_EQ(fm_glyph_for(first_512, 0x4E00 + 512), nullptr);
 
-        // Plain codes: the editor's file and raw dumps put glyph c at index c.
+        // Plain codes: the editor's file and raw dumps put glyph c at index
+        // c; the editor's file maps them to their code points, a dump has no table.
         FmFont fnt = font_of(read_file(test_data("fonts/clI8x8.fnt")));
         FmFont from_fnt = font_of(written(fnt, FM_PSF, options));
         ASSERT_EQ(from_fnt.glyphs.size(), 256u);
@@ -283,7 +284,8 @@ TEST(FontFormats, NewPsfHasTheGlyphCountsAConsoleLoads) {
         ASSERT_TRUE(fm_read(reinterpret_cast<const uint8_t*>(dump.data()), dump.size(), "dump", raw, &big, &error));
         FmFont shifted = font_of(written(big, FM_PSF, options));
         ASSERT_EQ(shifted.glyphs.size(), 256u);
-        EXPECT_EQ(shifted.glyphs[0x20].codes, std::vector<uint32_t>{0x20});
+        EXPECT_FALSE(shifted.unicode);
+        EXPECT_EQ(shifted.glyphs[0x20].rows[0], 0);
         EXPECT_EQ(fm_glyph_for(shifted, 0x21F), nullptr);
         FmFont wide;
         wide.numbering = FM_BY_CODE;

@@ -356,9 +356,11 @@ FmFont fm_renumbered(const FmFont& from, FmNumbering numbering) {
     font.height = from.height;
     font.unnumbered = from.unnumbered;
     if (numbering == FM_BY_POSITION) {
-        // The code is the position: a font without a Unicode table.
+        // The code is the position: a font without a Unicode table, whose
+        // numbers are code points when the codes were.
         font.glyphs = from.glyphs;
         font.unicode = false;
+        font.numbers_are_code_points = from.unicode;
     } else {
         // Each code once, with the first glyph that has it; a glyph without
         // a code and with dots goes on without a number.
@@ -388,6 +390,37 @@ void fm_merge(FmFont* base, const FmFont& from) {
         else if (can_add_glyphs(*base)) into = fm_glyph_make(base, glyph.number);
         if (into) std::memcpy(into->rows, glyph.rows, FM_CELL);
     }
+}
+
+// ---- Codepages -------------------------------------------------------------------
+bool fm_set_codepage(FmFont* font, const uint32_t* codes, size_t count) {
+    auto code_of = [&](uint32_t number) { return number < count ? codes[number] : FM_NO_CODE; };
+    if (font->numbering == FM_BY_POSITION) {
+        for (FmGlyph& glyph : font->glyphs) {
+            glyph.codes.clear();
+            if (code_of(glyph.number) != FM_NO_CODE) glyph.codes.push_back(code_of(glyph.number));
+        }
+        // The file's own table is no longer the font's: it is written anew.
+        font->source.sequences = 0;
+        font->source.bytes.clear();
+    } else {
+        if (font->unicode) return false;
+        std::vector<FmGlyph> glyphs;
+        for (FmGlyph& glyph : font->glyphs) {
+            const uint32_t code = code_of(glyph.number);
+            if (code == FM_NO_CODE) {
+                font->unnumbered.push_back(std::move(glyph));
+                continue;
+            }
+            glyph.number = code;
+            glyphs.push_back(std::move(glyph));
+        }
+        font->glyphs = std::move(glyphs);
+        fm_sort_glyphs(font);
+    }
+    font->unicode = true;
+    font->numbers_are_code_points = false;
+    return true;
 }
 
 // ---- Writing ------------------------------------------------------------------
@@ -451,25 +484,29 @@ bool fm_save_over(const FmFont& font, const char* name, FmFormat format, const F
     });
 }
 // ---- Description ----------------------------------------------------------------
-std::string fm_describe(const FmFont& font) {
+std::string fm_describe(const FmFont& font, bool every_glyph) {
     std::string format = fm_format_name(font.source.format);
     if (font.source.format == FM_PSF) format += fm_format(" (PSF%d)", font.source.psf_version);
     if (font.source.gzip) format += ", gzip";
     bool numbers = fm_codes_are_numbers(font);
-    size_t codes = numbers ? font.glyphs.size() : 0;
-    if (!numbers)
-        for (const FmGlyph& glyph : font.glyphs) codes += glyph.codes.size();
     std::string text = "format: " + format + "\n";
     text += fm_format("glyphs: %zu\n", font.glyphs.size());
     text += fm_format("cell: %dx%d\n", font.width, font.height);
     text += std::string("numbered: by ") + (font.numbering == FM_BY_CODE ? "code" : "position") + "\n";
     if (!font.glyphs.empty())
         text += fm_format("numbers: 0x%04X to 0x%04X\n", font.glyphs.front().number, font.glyphs.back().number);
-    if (!font.unicode) return text + "unicode table: no\n";
-    text += fm_format("unicode table: yes, %zu code points\n", codes);
-    // Then the table of a font numbered by position: each glyph's number and
-    // its code points (a font numbered by code is its own table).
-    if (numbers) return text;
+    if (!numbers) {
+        size_t codes = 0;
+        for (const FmGlyph& glyph : font.glyphs) codes += glyph.codes.size();
+        text += fm_format("unicode table: yes, %zu code points\n", codes);
+    } else if (font.unicode || font.numbers_are_code_points) {
+        // A font numbered by code is its own table.
+        text += "unicode table: no, its numbers are Unicode code points\n";
+    } else {
+        text += "unicode table: no\n";
+    }
+    if (!every_glyph) return text;
+    // Then a line a glyph: its number and the code points its table gives it.
     for (const FmGlyph& glyph : font.glyphs) {
         text += fm_format("0x%03x", glyph.number);
         for (uint32_t code : glyph.codes) text += fm_format(" U+%04X", code);

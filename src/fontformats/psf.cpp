@@ -313,6 +313,8 @@ void positional_glyphs(const FmFont& font, std::vector<FmGlyph>* glyphs) {
 
 // The glyphs of a font numbered by position at their places: 256, or 512
 // when a place past 0xFF holds dots or a code (the places past 511 are lost).
+// A font without a table gets none (a ROM's 0xB3 is no U+00B3), unless its
+// numbers are code points.
 std::vector<FmGlyph> positions(const FmFont& font) {
     size_t count = CONSOLE_SMALL;
     for (const FmGlyph& glyph : font.glyphs)
@@ -322,34 +324,36 @@ std::vector<FmGlyph> positions(const FmFont& font) {
     for (const FmGlyph& glyph : font.glyphs)
         if (glyph.number < count) {
             glyphs[glyph.number] = glyph;
-            // Without a table the position is the code, which the new table says.
-            if (!font.unicode) glyphs[glyph.number].codes.assign(1, glyph.number);
+            // Numbers that are code points without a table (the editor's
+            // file) are what the new table says.
+            if (!font.unicode && font.numbers_are_code_points) glyphs[glyph.number].codes.assign(1, glyph.number);
         }
     return glyphs;
 }
 
 // A new PSF of the glyphs given, padded with blank glyphs to the 256 or 512
-// a console loads.
-bool write_new(const std::vector<FmGlyph>& source, int version, Bytes* out) {
+// a console loads; with a Unicode table of their codes, or without one.
+bool write_new(const std::vector<FmGlyph>& source, int version, bool table, Bytes* out) {
     std::vector<FmGlyph> glyphs = source;
     glyphs.resize(glyphs.size() > CONSOLE_SMALL ? CONSOLE_LARGE : CONSOLE_SMALL);
     out->clear();
     if (version == 1) {
         out->push_back(PSF1_MAGIC0);
         out->push_back(PSF1_MAGIC1);
-        out->push_back(static_cast<uint8_t>(PSF1_MODEHASTAB | (glyphs.size() == CONSOLE_LARGE ? PSF1_MODE512 : 0)));
+        out->push_back(static_cast<uint8_t>((table ? PSF1_MODEHASTAB : 0) | (glyphs.size() == CONSOLE_LARGE ? PSF1_MODE512 : 0)));
         out->push_back(FM_CELL);
     } else {
         out->insert(out->end(), std::begin(PSF2_MAGIC), std::end(PSF2_MAGIC));
         put_word(out, 0);  // version
         put_word(out, PSF2_HEADER);
-        put_word(out, PSF2_HAS_UNICODE_TABLE);
+        put_word(out, table ? PSF2_HAS_UNICODE_TABLE : 0);
         put_word(out, static_cast<uint32_t>(glyphs.size()));
         put_word(out, FM_CELL);  // bytes a glyph
         put_word(out, FM_CELL);  // height
         put_word(out, FM_CELL);  // width
     }
     for (const FmGlyph& glyph : glyphs) out->insert(out->end(), glyph.rows, glyph.rows + FM_CELL);
+    if (!table) return true;
     for (const FmGlyph& glyph : glyphs) {
         for (uint32_t code : glyph.codes) {
             if (version == 2) {
@@ -425,12 +429,13 @@ bool fm_write_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out,
     // A font numbered by position keeps its glyphs in their places (as many
     // as a console loads); one numbered by code is laid out for the console.
     // Either way the glyphs past the 512 a console loads are not written.
-    if (font.numbering == FM_BY_POSITION) return write_new(positions(font), version, out);
+    if (font.numbering == FM_BY_POSITION)
+        return write_new(positions(font), version, font.unicode || font.numbers_are_code_points, out);
     std::vector<FmGlyph> glyphs;
     if (!font.unicode)
         positional_glyphs(font, &glyphs);
     else
         glyphs = unicode_glyphs(font);
     glyphs.resize(std::min(glyphs.size(), CONSOLE_LARGE));
-    return write_new(glyphs, version, out);
+    return write_new(glyphs, version, true, out);
 }
