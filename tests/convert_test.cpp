@@ -258,7 +258,9 @@ TEST(Convert, UnicodeSequencesNotWrittenAreCounted) {
         RunResult r = d.convert(c.args);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, c.err);
-        if (c.err.empty()) EXPECT_TRUE(read_file(d.path("out.psf")) == font);
+        if (c.err.empty()) {
+            EXPECT_TRUE(read_file(d.path("out.psf")) == font);
+        }
     }
 }
 

@@ -2,9 +2,14 @@
 // zlib writes in every strategy and with every header field and what gzip
 // writes is read, what it writes `gzip -dc` reads back and is compressed,
 // damaged streams give their error and compression bombs stop at the bound.
+// The browser build's own reader (fm_gunzip_builtin) is held to zlib: the
+// same bytes from every stream zlib reads, members found by inflating, the
+// same refusals of damaged streams, in time that follows the file's size.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <chrono>
+#include <optional>
 #include <random>
 
 #include "fontformats/formats_internal.h"
@@ -60,14 +65,14 @@ Bytes zlib_gzip(const Bytes& in, int level, int strategy, gz_header* header = nu
 Bytes gunzip_ok(const Bytes& in) {
     Bytes out;
     std::string error;
-    EXPECT_TRUE(fm_gunzip(in.data(), in.size(), FM_MAX_INFLATED_BYTES, &out, &error)) << error;
+    EXPECT_TRUE(fm_gunzip(in.data(), in.size(), FM_MAX_FILE_BYTES, &out, &error)) << error;
     return out;
 }
 
 std::string gunzip_error(const Bytes& in) {
     Bytes out;
     std::string error;
-    EXPECT_FALSE(fm_gunzip(in.data(), in.size(), FM_MAX_INFLATED_BYTES, &out, &error));
+    EXPECT_FALSE(fm_gunzip(in.data(), in.size(), FM_MAX_FILE_BYTES, &out, &error));
     return error;
 }
 
@@ -188,6 +193,10 @@ TEST(GzipCodec, DamagedStreamsGiveTheirError) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(gunzip_error(c.in), c.error);
+        Bytes out;
+        std::string builtin;
+        EXPECT_FALSE(fm_gunzip_builtin(c.in.data(), c.in.size(), FM_MAX_FILE_BYTES, &out, &builtin));
+        EXPECT_EQ(builtin, c.error) << "the builtin reader";
     }
 }
 
@@ -200,6 +209,194 @@ TEST(GzipCodec, CompressionBombsStopAtTheBound) {
     EXPECT_EQ(error, fm_format("gzip stream inflates past %zu bytes", LIMIT));
     EXPECT_TRUE(fm_gunzip(bomb.data(), bomb.size(), LIMIT + 1, &ignored, &error)) << error;
     EXPECT_EQ(ignored.size(), LIMIT + 1);
+}
+
+// Both readers of a stream: zlib's (fm_gunzip natively) and the builtin one.
+struct BothRead {
+    bool zlib_ok, builtin_ok;
+    Bytes zlib_out, builtin_out;
+    std::string zlib_error, builtin_error;
+};
+BothRead read_both(const Bytes& in, size_t limit = FM_MAX_FILE_BYTES) {
+    BothRead r;
+    r.zlib_ok = fm_gunzip(in.data(), in.size(), limit, &r.zlib_out, &r.zlib_error);
+    r.builtin_ok = fm_gunzip_builtin(in.data(), in.size(), limit, &r.builtin_out, &r.builtin_error);
+    return r;
+}
+
+// The builtin reader gives zlib's bytes, or refuses as zlib does.
+void expect_as_zlib(const Bytes& in, bool messages_too = false) {
+    BothRead r = read_both(in);
+    ASSERT_EQ(r.builtin_ok, r.zlib_ok) << "zlib: " << r.zlib_error << "; builtin: " << r.builtin_error;
+    if (r.zlib_ok) {
+        EXPECT_TRUE(r.builtin_out == r.zlib_out) << r.builtin_out.size() << " bytes, zlib " << r.zlib_out.size();
+    } else if (messages_too) {
+        EXPECT_EQ(r.builtin_error, r.zlib_error);
+    }
+}
+
+// gzip -d of a file: its output, or nullopt when it fails.
+std::optional<std::string> gzip_d(const Bytes& in) {
+    std::string dir = make_temp_dir();
+    write_file(dir + "/f.gz", string_of(in));
+    RunOptions in_dir;
+    in_dir.cwd = dir;
+    RunResult r = run_command({"gzip", "-dc", "f.gz"}, in_dir);
+    if (r.status != 0 && r.status != 2) return std::nullopt;  // 2: a warning (trailing bytes ignored)
+    return r.out;
+}
+
+TEST(GzipBuiltin, ReadsWhatZlibWritesInEveryStrategy) {
+    const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FIXED, Z_HUFFMAN_ONLY, Z_RLE, Z_FILTERED};
+    for (const auto& [name, input] : sample_inputs())
+        for (int level : {0, 1, 6, 9})
+            for (int strategy : strategies) {
+                SCOPED_TRACE(name + " level " + std::to_string(level) + " strategy " + std::to_string(strategy));
+                expect_as_zlib(zlib_gzip(input, level, strategy));
+            }
+    Bytes font = bytes_of(read_file(test_data("fonts/Lat7-VGA8.fnt")));
+    uint8_t extra[] = {'K', 'L', 2, 0, 7, 9};
+    char name[] = "font.fnt";
+    char comment[] = "a comment";
+    gz_header header{};
+    header.extra = extra;
+    header.extra_len = sizeof extra;
+    header.name = reinterpret_cast<Bytef*>(name);
+    header.comment = reinterpret_cast<Bytef*>(comment);
+    header.hcrc = 1;
+    Bytes with_fields = zlib_gzip(font, 9, Z_DEFAULT_STRATEGY, &header);
+    expect_as_zlib(with_fields);
+    Bytes bad_header_crc = with_fields;
+    bad_header_crc[10 + 2 + sizeof extra + sizeof name + sizeof comment] ^= 1;
+    expect_as_zlib(bad_header_crc, true);
+    expect_as_zlib(bytes_of(read_file(test_data("consolefonts/Lat2-VGA8.psf.gz"))));
+}
+
+// Members are found where the one before ends, by inflating it: a member
+// hidden in the stored bytes of the first (a header after bytes that read
+// as a trailer of the right length) is data, not a member; what follows the
+// last member that is no member is no part of the stream; 50,000 empty
+// members take no longer than their bytes.
+TEST(GzipBuiltin, FindsMembersByInflatingThem) {
+    Bytes psf = bytes_of(read_file(test_data("consolefonts/Lat2-VGA8.psf.gz")));
+    Bytes font;
+    std::string error;
+    ASSERT_TRUE(fm_gunzip(psf.data(), psf.size(), FM_MAX_FILE_BYTES, &font, &error)) << error;
+    // The first member stores text, then bytes that read as a trailer (any
+    // CRC, the size of the whole first member) and a member of its own.
+    const Bytes fake_member = zlib_gzip(Bytes(300, 0xFF), 9, Z_DEFAULT_STRATEGY);
+    const size_t text_bytes = 1000;
+    const uint32_t stated = static_cast<uint32_t>(text_bytes + TRAILER_BYTES + fake_member.size());
+    const uint8_t trailer[] = {1, 2, 3, 4, static_cast<uint8_t>(stated), static_cast<uint8_t>(stated >> 8), 0, 0};
+    Bytes stored = bytes_of(std::string(text_bytes, 'x') + string_of(Bytes(trailer, trailer + sizeof trailer)) +
+                            string_of(fake_member));
+    Bytes tricked = zlib_gzip(stored, 0, Z_DEFAULT_STRATEGY);
+    const Bytes second = zlib_gzip(bytes_of("the second member"), 9, Z_DEFAULT_STRATEGY);
+    tricked.insert(tricked.end(), second.begin(), second.end());
+
+    Bytes empty = zlib_gzip({}, 9, Z_DEFAULT_STRATEGY), many_empty;
+    for (int i = 0; i < 50000; ++i) many_empty.insert(many_empty.end(), empty.begin(), empty.end());
+    Bytes many_then_font = many_empty;
+    many_then_font.insert(many_then_font.end(), psf.begin(), psf.end());
+
+    struct Case {
+        const char* name;
+        Bytes in;
+    };
+    Bytes two = zlib_gzip(Bytes(font.begin(), font.begin() + 1000), 9, Z_DEFAULT_STRATEGY);
+    Bytes two_rest = zlib_gzip(Bytes(font.begin() + 1000, font.end()), 1, Z_FIXED);
+    two.insert(two.end(), two_rest.begin(), two_rest.end());
+    Bytes trailing = psf;
+    for (char c : std::string("not gzip")) trailing.push_back(static_cast<uint8_t>(c));
+    Bytes zeros_after = psf;
+    zeros_after.resize(psf.size() + 100, 0);
+    Bytes magic_after = psf;
+    magic_after.push_back(0x1F);
+    magic_after.push_back(0x8B);
+    Bytes bad_member_after = psf;
+    bad_member_after.insert(bad_member_after.end(), psf.begin(), psf.begin() + 40);
+    const Case cases[] = {
+        {"a member hidden in stored bytes", tricked}, {"two members", two},
+        {"50,000 empty members", many_empty},         {"50,000 empty members, then the font", many_then_font},
+        {"bytes that are no member", trailing},       {"zeros after the member", zeros_after},
+        {"the magic after the member", magic_after},  {"a member cut short after the member", bad_member_after},
+    };
+    const bool have_gzip = have_program("gzip");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        BothRead r = read_both(c.in);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 5.0) << "both readers of " << c.in.size() << " bytes";
+        ASSERT_EQ(r.builtin_ok, r.zlib_ok) << "zlib: " << r.zlib_error << "; builtin: " << r.builtin_error;
+        EXPECT_EQ(r.builtin_error, r.zlib_error);
+        EXPECT_TRUE(r.builtin_out == r.zlib_out);
+        if (have_gzip && r.zlib_ok) {
+            EXPECT_EQ(gzip_d(c.in), std::optional<std::string>(string_of(r.zlib_out)));
+        }
+    }
+    stored.insert(stored.end(), second.begin(), second.end());
+    EXPECT_EQ(string_of(read_both(tricked).builtin_out), string_of(stored).substr(0, stated) + "the second member");
+}
+
+// Damaged streams of every kind of block, at every place and with every
+// bit: whatever zlib refuses the builtin reader refuses, and what zlib
+// reads it reads the same. Cut short anywhere, both give the same message.
+TEST(GzipBuiltin, RefusesWhatZlibRefuses) {
+    Bytes font = bytes_of(read_file(test_data("fonts/Lat7-VGA8.fnt")));
+    std::vector<Bytes> streams = {zlib_gzip(font, 9, Z_DEFAULT_STRATEGY), zlib_gzip(font, 9, Z_FIXED),
+                                  zlib_gzip(font, 0, Z_DEFAULT_STRATEGY), zlib_gzip(font, 9, Z_HUFFMAN_ONLY),
+                                  zlib_gzip(font, 9, Z_RLE)};
+    std::mt19937 random(2025);
+    for (const Bytes& good : streams) {
+        for (size_t cut = 0; cut < good.size(); cut += 1 + good.size() / 97) {
+            SCOPED_TRACE("cut at " + std::to_string(cut));
+            expect_as_zlib(Bytes(good.begin(), good.begin() + static_cast<long>(cut)), true);
+        }
+        for (int trial = 0; trial < 3000; ++trial) {
+            Bytes bad = good;
+            const size_t at = random() % bad.size();
+            bad[at] = static_cast<uint8_t>(bad[at] ^ (1u << (random() % 8)));
+            if (trial % 3 == 0) bad[random() % bad.size()] = static_cast<uint8_t>(random());
+            SCOPED_TRACE("changed at " + std::to_string(at));
+            expect_as_zlib(bad);
+            if (testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+// A member of a million empty fixed blocks (ten bits each) costs what its
+// size says, as in zlib: the fixed codes are not built again for each.
+TEST(GzipBuiltin, TimeFollowsTheSize) {
+    constexpr int BLOCKS = 1000000;
+    Bytes member = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 0xFF};
+    uint32_t bits = 0;
+    int count = 0;
+    auto put_bits = [&](uint32_t value, int n) {
+        bits |= value << count;
+        count += n;
+        for (; count >= 8; count -= 8, bits >>= 8) member.push_back(static_cast<uint8_t>(bits));
+    };
+    for (int i = 0; i < BLOCKS; ++i) put_bits(i + 1 == BLOCKS ? 0b011 : 0b010, 3 + 7);  // BFINAL, fixed; end of block
+    if (count) put_bits(0, 8 - count);
+    for (int i = 0; i < 8; ++i) member.push_back(0);  // the CRC and size of nothing
+    const auto start = std::chrono::steady_clock::now();
+    Bytes out;
+    std::string error;
+    EXPECT_TRUE(fm_gunzip_builtin(member.data(), member.size(), FM_MAX_FILE_BYTES, &out, &error)) << error;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0) << member.size() << " bytes";
+    expect_as_zlib(member);
+}
+
+TEST(GzipBuiltin, StopsAtTheBound) {
+    constexpr size_t LIMIT = 1u << 20;
+    Bytes bomb = zlib_gzip(Bytes(LIMIT + 1, 0), 9, Z_DEFAULT_STRATEGY), out;
+    std::string error;
+    EXPECT_FALSE(fm_gunzip_builtin(bomb.data(), bomb.size(), LIMIT, &out, &error));
+    EXPECT_EQ(error, fm_format("gzip stream inflates past %zu bytes", LIMIT));
+    EXPECT_TRUE(fm_gunzip_builtin(bomb.data(), bomb.size(), LIMIT + 1, &out, &error)) << error;
+    EXPECT_EQ(out.size(), LIMIT + 1);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Reading costs memory in proportion to the glyphs a file really holds: a
-// file that claims far more (a compressed PSF2 header of 64 million glyphs,
-// a compressed hex or drawing of newlines, an 8192 x 8192 PNG) is refused
+// file that claims far more (a compressed PSF2 header of 135 million glyphs,
+// a compressed hex or drawing of newlines past the ceiling, an 8192 x 8192 PNG) is refused
 // with one line and little memory, by kalmo-convert and by the editor's
 // Load (which keeps its canvas); a real font of 300,000 glyphs costs at most
 // 64 bytes a glyph plus the file's size.
@@ -82,11 +82,13 @@ struct Bomb {
 };
 
 std::vector<Bomb> bombs() {
-    constexpr uint32_t CLAIMED = 64000000;
+    // Just past the ceiling of what a compressed file inflates to.
+    constexpr size_t PAST = FM_MAX_FILE_BYTES + FM_MEBIBYTE;
+    constexpr uint32_t CLAIMED = static_cast<uint32_t>(PAST);
     return {
         {"claims.psf.gz", deflated(true, psf2(CLAIMED, 1, 1, 8, 0, ""), '\0', CLAIMED), "inflates past"},
-        {"lines.hex.gz", deflated(true, "", '\n', 60u << 20), "inflates past"},
-        {"lines.draw.gz", deflated(true, "", '\n', 60u << 20), "inflates past"},
+        {"lines.hex.gz", deflated(true, "", '\n', PAST), "inflates past"},
+        {"lines.draw.gz", deflated(true, "", '\n', PAST), "inflates past"},
         {"many.psf", psf2(2000000, 1, 1, 8, 0, std::string(2000000, '\0')), "a font holds at most 1114112"},
         {"huge.png", white_png(8192), "8192x8192 pixels: no sheet"},
     };

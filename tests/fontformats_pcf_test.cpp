@@ -1,7 +1,8 @@
 // The PCF reader against the real tools: the 8x8 fonts of xfonts-base read
 // as the same glyphs as the BDF that pcf2bdf makes of them, and a BDF that
 // kalmo-convert writes, compiled by bdftopcf in every bit order, byte order,
-// padding and scan unit, reads back as the same glyphs.
+// padding and scan unit, reads back as the same glyphs. A glyph's bitmap
+// larger than any cell read is refused before its bits are touched.
 #include <gtest/gtest.h>
 
 #include "fontformats_support.h"
@@ -62,6 +63,66 @@ TEST(FontFormatsPcf, BdftopcfOfAWrittenBdfReadsBackInEveryLayout) {
         FmFont pcf = font_of(read_file(d.path("f.pcf")), "f.pcf");
         EXPECT_EQ(number_map(pcf), number_map(bdf_font));
     }
+}
+
+// A PCF of `glyphs` glyphs of 8 x `rows` dots that all share one bitmap
+// (uncompressed metrics, least significant byte and bit first, rows padded
+// to a byte), coded from 0 on.
+std::string shared_bitmap_pcf(uint32_t glyphs, int rows) {
+    auto u16 = [](uint32_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; };
+    std::string metrics = le32(0) + le32(glyphs);
+    for (uint32_t g = 0; g < glyphs; ++g) metrics += u16(0) + u16(8) + u16(8) + u16(static_cast<uint32_t>(rows)) + u16(0) + u16(0);
+    const std::string bits(static_cast<size_t>(rows), '\x55');
+    std::string bitmaps = le32(0) + le32(glyphs);
+    for (uint32_t g = 0; g < glyphs; ++g) bitmaps += le32(0);
+    for (int pad = 0; pad < 4; ++pad) bitmaps += le32(static_cast<uint32_t>(bits.size()));
+    bitmaps += bits;
+    const uint32_t last_row = (glyphs - 1) / 256;
+    std::string encodings = le32(0) + u16(0) + u16(255) + u16(0) + u16(last_row) + u16(0);
+    for (uint32_t code = 0; code < (last_row + 1) * 256; ++code) encodings += u16(code < glyphs ? code : 0xFFFF);
+    const std::string tables[] = {metrics, bitmaps, encodings};
+    const uint32_t types[] = {1u << 2, 1u << 3, 1u << 5};
+    std::string file = std::string("\x01" "fcp", 4) + le32(3);
+    uint32_t offset = 8 + 3 * 16;
+    for (int t = 0; t < 3; ++t) {
+        file += le32(types[t]) + le32(0) + le32(static_cast<uint32_t>(tables[t].size())) + le32(offset);
+        offset += static_cast<uint32_t>(tables[t].size());
+    }
+    for (const std::string& table : tables) file += table;
+    return file;
+}
+
+// 32,000 glyphs sharing one bitmap of 4,096 rows (the file under 1 MiB):
+// refused by --info (which reads glyphs of any cell) and by a conversion,
+// before any bit is read. At the ceiling of 256 rows the font is described,
+// each glyph read only as far as the 8x8 cell kept.
+TEST(FontFormatsPcf, ABitmapLargerThanAnyCellIsRefusedBeforeItsBitsAreRead) {
+    Dir d;
+    const std::string crafted = shared_bitmap_pcf(32000, 4096);
+    ASSERT_LT(crafted.size(), 1u << 20);
+    write_file(d.path("crafted.pcf"), crafted);
+    write_file(d.path("tall.pcf"), shared_bitmap_pcf(32000, FM_MAX_CELL));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--info", "crafted.pcf"}, std::vector<std::string>{"crafted.pcf", "out.bdf"}}) {
+        SCOPED_TRACE(args[0]);
+        RunResult r = d.convert(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "kalmo-convert: crafted.pcf: glyph 0: bitmap of 8x4096 dots, larger than the 256x256 of any "
+                         "cell read\n");
+    }
+    EXPECT_FALSE(d.exists("out.bdf"));
+    RunResult r = d.convert({"--info", "tall.pcf"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("file: tall.pcf\nformat: pcf\nglyphs: 32000\ncell: 8x256\n", 0), 0u) << r.out;
+    FmFont font;
+    std::string error;
+    FmReadOptions options;
+    options.any_cell = true;
+    const std::string tall = read_file(d.path("tall.pcf"));
+    ASSERT_TRUE(fm_read(reinterpret_cast<const uint8_t*>(tall.data()), tall.size(), "tall", options, &font, &error))
+        << error;
+    for (const FmGlyph& glyph : font.glyphs)
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(glyph.rows), 8), std::string(8, '\xAA'));
 }
 
 }  // namespace

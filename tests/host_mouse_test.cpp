@@ -1,7 +1,9 @@
-// The shared mouse driver as a host feeds it: motion that reaches it while
-// the program polls is never lost, neither at a range limit nor by the
-// program parking the position from what it read before.
+// The shared mouse driver as the hosts feed it: motion that reaches it while
+// the program polls is never lost, neither at a range limit (it goes in
+// pieces) nor by the program parking the position from what it read before.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "platform/backend.h"
 #include "platform/host.h"
@@ -21,30 +23,24 @@ protected:
     }
 };
 
-// What fits before the limit goes in; the rest stays with the host.
-TEST_F(HostMouse, FeedStopsAtTheLimitAndKeepsTheRest) {
-    struct Case {
-        int counts_x, counts_y;  // fed from the centre (296, 96)
-        int16_t x, y;            // the driver position afterwards
-        int left_x, left_y;      // what the host still holds
-    };
-    const Case cases[] = {
-        {10, -10, 306, 86, 0, 0},
-        {600, 0, 639, 96, 257, 0},
-        {-300, 500, 0, 399, -4, 197},
-        {0, -96, 296, 0, 0, 0},
-        {0, -97, 296, 0, 0, -1},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        int x = c.counts_x, y = c.counts_y;
-        host_feed_mouse_motion(&x, &y);
-        MousePosition p = mouse_driver_position();
-        EXPECT_EQ(p.x, c.x) << c.counts_x;
-        EXPECT_EQ(p.y, c.y) << c.counts_y;
-        EXPECT_EQ(x, c.left_x) << c.counts_x;
-        EXPECT_EQ(y, c.left_y) << c.counts_y;
+// A motion posted alone larger than the driver holds from where the
+// program parks it arrives in pieces, each a batch of its own: 600 counts
+// right are taken at the program's idles, none lost at the range's limit.
+TEST_F(HostMouse, ALargeMotionPostedGoesInPiecesOfABatchEach) {
+    host_post({.kind = HostEventKind::move, .dx = 600, .dy = -130});
+    int taken_x = 0, taken_y = 0;
+    for (int sense = 0; sense < 100; ++sense) {
+        host_key_sense();
+        int16_t left = 0, right = 0, x = 0, y = 0;
+        host_mouse_read(&left, &right, &x, &y);
+        taken_x += x - 296;
+        taken_y += y - 96;
+        EXPECT_LE(std::abs(x - 296), 64);
+        EXPECT_LE(std::abs(y - 96), 64);
+        host_mouse_set_position(296, 96);
     }
+    EXPECT_EQ(taken_x, 600);
+    EXPECT_EQ(taken_y, -130);
 }
 
 // The program reads the position, the host adds motion, the program parks

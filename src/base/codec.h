@@ -3,7 +3,9 @@
 // that neither depends on the other. The work is done by well-kept
 // libraries: zlib and libpng natively (fontformats/gzip.cpp,
 // fontformats/png_codec.cpp), the browser's own codecs in the browser build
-// (platform/web/web_codec.cpp, awaited where the formats read and write).
+// (platform/web/web_codec.cpp, awaited where the formats read and write),
+// but for reading gzip there: the formats' own reader
+// (fontformats/inflate.cpp), since the browser's tells not where a member ends.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +18,10 @@
 // Every gzip member of `data` (one after another, as gzip -d reads them), inflated. False with `error` set to
 // "WHERE: WHAT" when the stream is damaged or inflates past `limit` bytes.
 bool fm_gunzip(const uint8_t* data, size_t size, size_t limit, std::vector<uint8_t>* out, std::string* error);
+// The same, read without zlib: the browser build's reader. It reads what
+// zlib reads, byte for byte, and refuses what zlib refuses (its messages may
+// name another place); the tests hold it to zlib.
+bool fm_gunzip_builtin(const uint8_t* data, size_t size, size_t limit, std::vector<uint8_t>* out, std::string* error);
 // `in` as one gzip member, compressed as well as the codec can.
 bool fm_gzip(const std::vector<uint8_t>& in, std::vector<uint8_t>* out);
 

@@ -165,6 +165,12 @@ int16_t cv_redo();
 void cv_mark_saved();
 // 1 while any glyph differs from the saved state (a glyph missing is blank).
 int16_t cv_modified();
+// After a Save: the edits of the font saved (those since it was loaded or
+// initialized, up to the step undone to) are in a file.
+void cv_history_saved();
+// 1 while the history holds an edit no Save has written: one of a font
+// loaded over since, or one undone. Leaving then loses it.
+int16_t cv_history_unsaved();
 
 // ---- Dot edit mode ----------------------------------------------------------
 void dot_edit();

@@ -23,6 +23,7 @@ struct Step {
     std::vector<Change> changes;  // ascending number
     CvTraits traits_before, traits_after;  // the numbering and code points (shared, mostly one)
     bool named = false;           // a Load or an Initialize: the file name and source go with it
+    bool in_file = false;         // an edit whose result a Save has written since
     std::string name_before, name_after;
     CvSource source_before, source_after;
 };
@@ -184,6 +185,16 @@ void cv_history_notify() { notify(); }
 void cv_mark_saved() {
     history.saved = cv_font_glyphs();
     notify();
+}
+
+void cv_history_saved() {
+    for (size_t i = history.back; i > 0 && !history.steps[i - 1].named; --i) history.steps[i - 1].in_file = true;
+}
+
+int16_t cv_history_unsaved() {
+    for (const Step& step : history.steps)
+        if (!step.named && !step.in_file) return 1;
+    return 0;
 }
 
 int16_t cv_modified() {

@@ -31,7 +31,6 @@ constexpr int STATUS_OK = 0;
 constexpr int STATUS_BAD_INPUT = 1;
 constexpr int STATUS_USAGE = 2;
 constexpr size_t READ_CHUNK = 65536;
-constexpr size_t MAX_INPUT_BYTES = 64u << 20;
 constexpr int DECIMAL = 10, HEXADECIMAL = 16;
 constexpr const char* SEQUENCES_WHY = "only a console font rewritten in place keeps them";
 
@@ -115,21 +114,26 @@ bool read_all(const std::string& name, std::vector<uint8_t>* data, std::string* 
         return false;
     }
     data->clear();
+    // A file past the ceiling is refused whole, never read in part.
+    auto too_large = [&] {
+        *error = std::string(shown_name(name)) + ": larger than " + std::to_string(FM_MAX_FILE_MIB) +
+                 " MiB, the most a font file may have";
+        data->clear();
+        if (!standard) std::fclose(f);
+        return false;
+    };
     // A regular file is read into a buffer of its size, not one grown twice over.
     if (!standard && std::fseek(f, 0, SEEK_END) == 0) {
         long length = std::ftell(f);
-        if (length > 0 && static_cast<size_t>(length) <= MAX_INPUT_BYTES) data->reserve(static_cast<size_t>(length));
+        if (length > 0 && static_cast<size_t>(length) > FM_MAX_FILE_BYTES) return too_large();
+        if (length > 0) data->reserve(static_cast<size_t>(length));
         std::rewind(f);
     }
     uint8_t chunk[READ_CHUNK];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
         data->insert(data->end(), chunk, chunk + n);
-        if (data->size() > MAX_INPUT_BYTES) {
-            *error = std::string(shown_name(name)) + ": larger than any 8x8 font";
-            if (!standard) std::fclose(f);
-            return false;
-        }
+        if (data->size() > FM_MAX_FILE_BYTES) return too_large();
     }
     bool failed = std::ferror(f) != 0;
     if (!standard) std::fclose(f);

@@ -60,7 +60,10 @@ void load() {
 }
 
 void save() {
-    if (ff_save()) cv_mark_saved();
+    if (ff_save()) {
+        cv_mark_saved();
+        cv_history_saved();
+    }
     ff_title_update();
 }
 

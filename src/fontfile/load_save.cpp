@@ -13,6 +13,7 @@
 #include "canvas/canvas.h"
 #include "fontfile/fontfile.h"
 #include "fontfile/formats.h"
+#include "fontformats/fontformats.h"
 #include "gfx/gfx.h"
 #include "platform/host.h"
 #include "ui/ui.h"
@@ -37,6 +38,7 @@ constexpr int16_t NAME_FIELD_X = 80;  // just after the prompt
 constexpr const char* LOAD_OPEN_ERROR = "Can not open File \"%s\".";
 constexpr const char* LOAD_READ_ERROR = "File \"%s\":read error.";
 constexpr const char* LOAD_NOT_8X8 = "File \"%s\":not an 8x8 font.";
+constexpr const char* LOAD_TOO_LARGE = "File \"%s\":larger than %zu MiB.";
 constexpr const char* LOAD_RESTORED = "File \"%s\":restored from journal.";
 constexpr const char* SAVE_EXISTS = "File \"%s\" exists : Overwrite OK?";
 constexpr const char* SAVE_OPEN_ERROR = "File \"%s\" open error.";
@@ -91,7 +93,7 @@ constexpr char SHORTENED_MARK = '~';
 constexpr int QUESTION_CHARS = (GR_MAX_X + 1) / UI_CHAR_WIDTH;
 
 // A text with the current file name in place of %s (and `count` in place of
-// %d). When it is longer than `room` characters (a message shows
+// what follows it: a %d, a %zu, a %s). When it is longer than `room` characters (a message shows
 // UI_MESSAGE_CHARS whole), the name is shortened from its front, so that the
 // reason (and "Hit [Enter].") stay in the band.
 template <typename... Count>
@@ -112,31 +114,33 @@ void show_message(const char* format) {
     ui_message(message);
 }
 
-// Far more than any 8x8 font of any format; a longer file is read only this far.
-constexpr size_t MAX_FILE_BYTES = 16u << 20;
 constexpr int32_t READ_CHUNK = 65536;
 
-// Reads an open file to its end (at most MAX_FILE_BYTES); 0 on a read error.
-int16_t read_whole(int16_t handle, std::vector<uint8_t>* data) {
+enum Whole : int16_t { WHOLE_READ, WHOLE_READ_ERROR, WHOLE_TOO_LARGE };
+
+// Reads an open file to its end: a file past the font formats' ceiling is
+// refused whole (one byte past it is read to know), never read in part.
+Whole read_whole(int16_t handle, std::vector<uint8_t>* data) {
     data->clear();
-    while (data->size() < MAX_FILE_BYTES) {
+    while (data->size() <= FM_MAX_FILE_BYTES) {
         size_t at = data->size();
         data->resize(at + READ_CHUNK);
         int32_t n = host_file_read(handle, data->data() + at, READ_CHUNK);
         data->resize(at + static_cast<size_t>(n > 0 ? n : 0));
-        if (n < 0) return 0;
-        if (n == 0) break;
+        if (n < 0) return WHOLE_READ_ERROR;
+        if (n == 0) return WHOLE_READ;
     }
-    return 1;
+    data->clear();
+    return WHOLE_TOO_LARGE;
 }
 
 // The bytes of the file `name`, when it can be opened and read.
 bool read_existing(const char* name, std::vector<uint8_t>* data) {
     int16_t handle = host_file_open(name);
     if (handle == HOST_NO_FILE) return false;
-    int16_t whole = read_whole(handle, data);
+    Whole whole = read_whole(handle, data);
     host_file_close(handle);
-    return whole != 0;
+    return whole == WHOLE_READ;
 }
 
 void copy_name(char* to, const char* from) {
@@ -182,9 +186,12 @@ namespace {
 
 // A Load that failed: its message names the file, then the font on screen
 // stays, and so do its name and the file behind it, so that a Save can not
-// write the font over the file that failed.
-int16_t load_failed(const char* message, const char* font_path) {
-    show_message(message);
+// write the font over the file that failed. The texts take the file's name
+// and then the ceiling of a font file's size (the one that names it).
+int16_t load_failed(const char* format, const char* font_path) {
+    char message[MESSAGE_BYTES];
+    format_with_name(message, UI_MESSAGE_CHARS, format, FM_MAX_FILE_MIB);
+    ui_message(message);
     copy_name(current_file_name, font_name);
     copy_name(file_path, font_path);
     return 0;
@@ -208,9 +215,11 @@ int16_t ff_load() {
     // The whole file is read first, so that a short, unreadable or unusable
     // file costs the user nothing.
     std::vector<uint8_t> data;
-    int16_t whole = read_whole(handle, &data);
+    Whole whole = read_whole(handle, &data);
     host_file_close(handle);
-    FfReadResult read = whole ? ff_read_font_bytes(data.data(), data.size(), current_file_name) : FF_READ_SHORT;
+    if (whole == WHOLE_TOO_LARGE) return load_failed(LOAD_TOO_LARGE, font_path);
+    FfReadResult read =
+        whole == WHOLE_READ ? ff_read_font_bytes(data.data(), data.size(), current_file_name) : FF_READ_SHORT;
     if (read == FF_READ_UNUSABLE) return load_failed(LOAD_NOT_8X8, font_path);
     if (read != FF_READ_OK) return load_failed(LOAD_READ_ERROR, font_path);
     ff_name_goes_with_font();
@@ -247,7 +256,7 @@ int16_t ff_save() {
     // A format that is only read is refused before anything is asked or written.
     if (!ff_can_save_as(current_file_name)) {
         char message[MESSAGE_BYTES];
-        std::snprintf(message, MESSAGE_BYTES, SAVE_READ_ONLY, current_file_name, ff_formats_saved());
+        format_with_name(message, UI_MESSAGE_CHARS, SAVE_READ_ONLY, ff_formats_saved());
         ui_message(message);
         return 0;
     }

@@ -269,7 +269,8 @@ bool font_line(const Reader& reader, const Line& line, bool any_cell, FmFont* fo
         layout->font_box_line = {line.begin, line.next};
         layout->have_box = true;
     } else if (key == "CHARS") {
-        if (line.words != 2 || !to_int(line.word[1], chars) || *chars < 0) {
+        // Any count a file within the ceiling can hold (every code's glyph too).
+        if (line.words != 2 || !to_int(line.word[1], chars, -1, static_cast<long>(FM_MAX_FILE_BYTES)) || *chars < 0) {
             *error = fm_at_line(reader.number) + ": bad CHARS";
             return false;
         }

@@ -181,7 +181,7 @@ FmFormat fm_detect(const uint8_t* data, size_t size) {
     Bytes inner;
     std::string ignored;
     // A damaged stream is still a compressed console font to the user.
-    if (!fm_gunzip(data, size, FM_MAX_INFLATED_BYTES, &inner, &ignored)) return FM_PSF;
+    if (!fm_gunzip(data, size, FM_MAX_FILE_BYTES, &inner, &ignored)) return FM_PSF;
     const FmIn text = without_bom(FmIn(inner), FM_NONE);
     return fm_detect_plain(text.data(), text.size());
 }
@@ -216,7 +216,7 @@ bool read_font(FmIn file, Bytes* owned, const char* name, const FmReadOptions& o
     bool gzip = fm_is_gzip(file.data(), file.size()) && options.from != FM_FNT && options.from != FM_RAW;
     std::string where;
     if (gzip) {
-        if (!fm_gunzip(file.data(), file.size(), FM_MAX_INFLATED_BYTES, &inflated, &where)) {
+        if (!fm_gunzip(file.data(), file.size(), FM_MAX_FILE_BYTES, &inflated, &where)) {
             *error = std::string(name) + ": " + where;
             return false;
         }
@@ -441,6 +441,12 @@ bool fm_write(const FmFont& font, FmFormat format, const FmWriteOptions& options
         ok = row->write(font, options, out, error);
     else
         ok = row->write(fm_renumbered(font, row->numbering), options, out, error);
+    // What is written is read back: never a file past the ceiling of reading.
+    if (ok && out->size() > FM_MAX_FILE_BYTES) {
+        *error = fm_format("%zu bytes: more than the %zu MiB a font file may have", out->size(), FM_MAX_FILE_MIB);
+        out->clear();
+        return false;
+    }
     if (!ok || !options.gzip) return ok;
     Bytes plain = std::move(*out);
     if (fm_gzip(plain, out)) return true;
@@ -466,7 +472,7 @@ bool save_over(const FmFont& font, const char* name, FmFormat format, const FmWr
     Bytes plain;
     const Bytes* written = out;
     if (options.gzip) {
-        if (!fm_gunzip(out->data(), out->size(), FM_MAX_INFLATED_BYTES, &plain, &ignored)) return true;
+        if (!fm_gunzip(out->data(), out->size(), FM_MAX_FILE_BYTES, &plain, &ignored)) return true;
         written = &plain;
     }
     loss->glyphs = glyphs_lost(font, in_place ? base : font, format, *written, &loss->sequences);

@@ -15,14 +15,24 @@
 
 // ---- The font model -------------------------------------------------------
 constexpr int FM_CELL = 8;  // a glyph the model holds is at most 8x8 dots: 8 row bytes
+// ---- Ceilings: the one set the editor's Load and Save and kalmo-convert share ----
 // The largest glyph number and code point, and the most glyphs a font may hold.
 constexpr uint32_t FM_MAX_NUMBER = 0x10FFFF;
 constexpr size_t FM_MAX_GLYPHS = FM_MAX_NUMBER + 1;
+// The most bytes of a font file, and of what a compressed one inflates to:
+// room for the largest file any format writes of FM_MAX_GLYPHS glyphs (a
+// BDF of every code, 117 MiB), so that whatever is written is read back. A
+// longer file is refused whole, never read in part; a font whose file would
+// be longer is not written.
+constexpr size_t FM_MEBIBYTE = size_t{1} << 20;
+constexpr size_t FM_MAX_FILE_MIB = 128;
+constexpr size_t FM_MAX_FILE_BYTES = FM_MAX_FILE_MIB * FM_MEBIBYTE;
+// A PCF glyph's bitmap is at most this many dots each way, also where glyphs
+// larger than 8x8 are read to be described: a larger one is refused before
+// its bits are read, since glyphs may share one bitmap.
+constexpr int FM_MAX_CELL = 256;
 // Pixels a dot of a PNG sheet at most: a sheet is at most 2048 x 2048 pixels.
 constexpr int FM_MAX_SCALE = 16;
-// A compressed file inflates to at most this many bytes (far more than any
-// bitmap font): a bound against compression bombs.
-constexpr size_t FM_MAX_INFLATED_BYTES = 32u << 20;
 
 enum FmFormat : int16_t { FM_NONE, FM_FNT, FM_PSF, FM_BDF, FM_PNG, FM_HEX, FM_DRAW, FM_C, FM_RAW, FM_PCF };
 

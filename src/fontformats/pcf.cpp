@@ -133,7 +133,8 @@ bool read_metrics(const FmIn& in, const std::vector<Table>& tables, std::vector<
         return false;
     }
     metrics->resize(count);
-    for (Metric& m : *metrics) {
+    for (size_t g = 0; g < count; ++g) {
+        Metric& m = (*metrics)[g];
         if (compressed) {
             m.left = c.u8() - COMPRESSED_BIAS;
             m.right = c.u8() - COMPRESSED_BIAS;
@@ -147,6 +148,13 @@ bool read_metrics(const FmIn& in, const std::vector<Table>& tables, std::vector<
             m.ascent = c.s16();
             m.descent = c.s16();
             c.u16();  // attributes
+        }
+        // Many glyphs may share one bitmap: each is held to the largest cell
+        // read before its bits are touched, so reading costs what the file's size does.
+        if (m.right - m.left > FM_MAX_CELL || m.ascent + m.descent > FM_MAX_CELL) {
+            *error = fm_glyph_number(g) + fm_format(": bitmap of %dx%d dots, larger than the %dx%d of any cell read",
+                                                    m.right - m.left, m.ascent + m.descent, FM_MAX_CELL, FM_MAX_CELL);
+            return false;
         }
     }
     return true;
@@ -194,7 +202,9 @@ void place_glyph(const uint8_t* bits, size_t row_bytes, uint32_t format, const M
     int height = m.ascent + m.descent, width = m.right - m.left;
     int row0 = box.ascent - m.ascent, col0 = m.left - box.left;
     std::vector<uint8_t> row(row_bytes);
-    for (int r = 0; r < height; ++r) {
+    // Only the rows that land in the model's cell are read.
+    const int first = std::max(0, -row0), last = std::min(height, FM_CELL - row0);
+    for (int r = first; r < last; ++r) {
         std::memcpy(row.data(), bits + static_cast<size_t>(r) * row_bytes, row_bytes);
         if (swap)
             for (size_t u = 0; u + unit <= row_bytes; u += unit) std::reverse(row.begin() + static_cast<long>(u),
@@ -203,9 +213,8 @@ void place_glyph(const uint8_t* bits, size_t row_bytes, uint32_t format, const M
             for (uint8_t& b : row) b = reversed(b);
         int y = row0 + r;
         if (y < 0 || y >= FM_CELL) continue;
-        for (int x = 0; x < width; ++x) {
+        for (int x = std::max(0, -col0); x < std::min(width, FM_CELL - col0); ++x) {
             int cx = col0 + x;
-            if (cx < 0 || cx >= FM_CELL) continue;
             if (row[static_cast<size_t>(x / BYTE_BITS)] & (0x80 >> (x % BYTE_BITS)))
                 glyph->rows[y] = static_cast<uint8_t>(glyph->rows[y] | (0x80 >> cx));
         }

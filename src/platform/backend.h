@@ -91,12 +91,14 @@ struct HostEvent {
     int dx = 0, dy = 0;     // move: mouse counts
     int count = 0;          // idle: rounds
 };
-// Posts events. Several at once are one batch of their own (a script line).
-// One at a time, each joins the latest batch as long as the program would
+// Posts events: as_batch, they are one batch of their own (a script line);
+// else one at a time, each joins the latest batch as long as the program would
 // see the same in one batch as one by one: changes of the shift bits and
 // buttons first, then keys, then at most one motion; else it starts the
-// next batch.
-void host_post(std::span<const HostEvent> events);
+// next batch. A motion alone goes in pieces of at most 64 counts either
+// way, a batch each, so that none of it is lost at the driver's range.
+enum class HostPost { one_by_one, as_batch };
+void host_post(std::span<const HostEvent> events, HostPost how = HostPost::one_by_one);
 inline void host_post(const HostEvent& event) { host_post(std::span<const HostEvent>(&event, 1)); }
 // Drops every event posted and not yet in the key buffer, and the buffer's.
 void host_forget_input();
@@ -133,9 +135,6 @@ void host_set_buttons(int16_t left, int16_t right);
 // Adds mouse motion in counts; the driver position moves by the ratio and
 // stays within its range (motion past a limit is lost).
 void host_add_mouse_motion(int counts_x, int counts_y);
-// Adds as much of the motion as the driver position holds within its range
-// and leaves the rest in the counts, so that none of it is lost at a limit.
-void host_feed_mouse_motion(int* counts_x, int* counts_y);
 // The driver position as it is now (for the backends' own use and tests).
 void host_mouse_position(int16_t* x, int16_t* y);
 // Puts the shared host state back to its start (key buffer, shift, mouse,

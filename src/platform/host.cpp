@@ -48,17 +48,6 @@ int16_t move_axis(int16_t pos, int counts, int16_t ratio, int* rest, int16_t lo,
     return static_cast<int16_t>(p);
 }
 
-// The part of `counts` that moves the position on one axis no further than
-// its limit: units = (rest + counts * 8) / ratio up to the room that is left.
-int fitting_counts(int counts, int16_t pos, int16_t ratio, int rest, int16_t lo, int16_t hi) {
-    if (ratio <= 0) ratio = MOUSE_RATIO_UNIT;
-    if (counts == 0) return 0;
-    const int room = counts > 0 ? hi - pos : pos - lo;
-    const int toward = counts > 0 ? rest : -rest;  // eighths already moved this way
-    const int most = std::max(0, (room * ratio - toward) / MOUSE_RATIO_UNIT);
-    return counts > 0 ? std::min(counts, most) : std::max(counts, -most);
-}
-
 // Puts the position at (x, y) held within the range, with no motion unread.
 void place(int x, int y) {
     MouseDriver& m = host.mouse;
@@ -190,15 +179,6 @@ void host_add_mouse_motion(int counts_x, int counts_y) {
     m.y = move_axis(m.y, counts_y, m.ratio_v, &m.rest_y, m.y_min, m.y_max);
     m.unread_x += m.x - x;
     m.unread_y += m.y - y;
-}
-
-void host_feed_mouse_motion(int* counts_x, int* counts_y) {
-    MouseDriver& m = host.mouse;
-    int fed_x = fitting_counts(*counts_x, m.x, m.ratio_h, m.rest_x, m.x_min, m.x_max);
-    int fed_y = fitting_counts(*counts_y, m.y, m.ratio_v, m.rest_y, m.y_min, m.y_max);
-    host_add_mouse_motion(fed_x, fed_y);
-    *counts_x -= fed_x;
-    *counts_y -= fed_y;
 }
 
 void host_mouse_position(int16_t* x, int16_t* y) {

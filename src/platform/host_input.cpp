@@ -2,6 +2,7 @@
 // program: a batch each time the program is idle. The headless host's script
 // lines, the window's and the page's input all come this way, and so does
 // what a recording writes down.
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -123,21 +124,42 @@ void on_idle() {
     apply(batch);
 }
 
-}  // namespace
+// A motion posted alone goes in pieces of at most MOTION_PIECE counts
+// either way, each a batch of its own: less than the room the mouse driver
+// has from where the program parks it, so that none of it is lost at a limit.
+constexpr int MOTION_PIECE = 64;
 
-void host_post(std::span<const HostEvent> events) {
-    if (events.empty()) return;
-    if (events.size() > 1) {
-        run.posted.push_back(Batch{{events.begin(), events.end()}, STAGE_IDLE, true});
-        return;
-    }
-    const HostEvent& e = events.front();
+void post_one(const HostEvent& e) {
     const Stage stage = stage_of(e);
     Batch* last = run.posted_head == run.posted.size() ? nullptr : &run.posted.back();
     if (!last || last->closed || stage < last->last || (stage == STAGE_MOTION && last->last == STAGE_MOTION))
         last = &run.posted.emplace_back();
     last->events.push_back(e);
     last->last = stage;
+}
+
+}  // namespace
+
+void host_post(std::span<const HostEvent> events, HostPost how) {
+    if (events.empty()) return;
+    if (how == HostPost::as_batch) {
+        run.posted.push_back(Batch{{events.begin(), events.end()}, STAGE_IDLE, true});
+        return;
+    }
+    for (HostEvent e : events) {
+        if (e.kind != HostEventKind::move) {
+            post_one(e);
+            continue;
+        }
+        const int dx = e.dx, dy = e.dy;
+        for (int done_x = 0, done_y = 0; done_x != dx || done_y != dy;) {
+            e.dx = std::clamp(dx - done_x, -MOTION_PIECE, MOTION_PIECE);
+            e.dy = std::clamp(dy - done_y, -MOTION_PIECE, MOTION_PIECE);
+            post_one(e);
+            done_x += e.dx;
+            done_y += e.dy;
+        }
+    }
 }
 
 void host_forget_input() {

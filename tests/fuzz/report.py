@@ -15,6 +15,8 @@ WHAT = {
     "load": "Load on arbitrary files (a failed load must leave the canvas as it was)",
     "script": "the script language's parser on arbitrary text, in both forms; a file's lines parsed one at a "
               "time must give what the whole text gives",
+    "gunzip": "the browser build's gzip reader against zlib on arbitrary deflate data (zlib's bytes, or "
+              "refused where zlib refuses)",
     **{f"read_{f}": f"the {f} font reader (read, written and read again is the same font)"
        for f in ("psf", "bdf", "png", "hex", "draw", "fnt", "raw", "pcf")},
 }

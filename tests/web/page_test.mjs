@@ -215,18 +215,62 @@ async function openAsNative(t, files, timeout = STEP_TIMEOUT_MS) {
   }
 }
 
-// gzip files of several members are read whole, what follows a member that
-// is no member is no part of it, and one cut short is refused: as natively.
+// A console font (PSF2, 512 glyphs) whose glyphs from "0" on hold bytes
+// that read as a member's trailer (the size of the first member) and a gzip
+// member, stored in a first member; the rest of the font is a second one.
+// A search for the next member's header would take the hidden one.
+function hiddenMemberFont() {
+  const GLYPHS = 512;
+  const font = Buffer.alloc(32 + GLYPHS * 8);
+  [0x864ab572, 0, 32, 0, GLYPHS, 8, 8, 8].forEach((v, i) => font.writeUInt32LE(v, 4 * i));
+  for (let i = 32; i < font.length; i++) font[i] = (i * 37 + (i >> 3) * 11) & 0xff;
+  const hidden = zlib.gzipSync(Buffer.alloc(600, 0xff));
+  const at = 32 + 0x30 * 8;
+  const firstSize = at + 8 + hidden.length;
+  font.writeUInt32LE(0x04030201, at);
+  font.writeUInt32LE(firstSize, at + 4);
+  hidden.copy(font, at + 8);
+  const gz = Buffer.concat([zlib.gzipSync(font.subarray(0, firstSize), { level: 0 }),
+                            zlib.gzipSync(font.subarray(firstSize))]);
+  return { font, gz };
+}
+
+// gzip -dc of `bytes`: what it writes, or null when it fails (2 is a warning).
+function gzipD(work, bytes) {
+  const file = path.join(fs.mkdtempSync(path.join(work, 'gzip-')), 'f.gz');
+  fs.writeFileSync(file, bytes);
+  const run = spawnSync('gzip', ['-dc', file], { maxBuffer: 1 << 28 });
+  return run.status === 0 || run.status === 2 ? run.stdout : null;
+}
+
+// gzip files of several members are read whole, each member found where the
+// one before ends (a member hidden in stored bytes is data), what follows a
+// member that is no member is no part of it, and one cut short is refused:
+// as natively and as gzip -d reads them. 50,000 empty members open at once.
 async function gzipMembers(t) {
   const psf = zlib.gunzipSync(fs.readFileSync(path.join(t.fonts, 'consolefonts', 'Lat2-VGA8.psf.gz')));
   const half = Math.floor(psf.length / 2);
   const whole = zlib.gzipSync(psf);
+  const hidden = hiddenMemberFont();
+  const gzipOk = spawnSync('gzip', ['--version']).status === 0;
+  check(gzipOk, 'gzip is there to compare with');
+  const gunzipped = gzipD(t.work, hidden.gz);
+  check(!gzipOk || (gunzipped && gunzipped.equals(hidden.font)), 'gzip -d reads the hidden member as data');
+  const empty = zlib.gzipSync(Buffer.alloc(0));
+  const manyEmpty = Buffer.concat([...Array(50000).fill(empty), whole]);
+  const emptyRead = gzipD(t.work, manyEmpty);
+  check(!gzipOk || (emptyRead && emptyRead.equals(psf)), 'gzip -d reads 50,000 empty members, then the font');
   await openAsNative(t, [
     { name: 'members.psf.gz', bytes: Buffer.concat([zlib.gzipSync(psf.subarray(0, half)),
                                                     zlib.gzipSync(psf.subarray(half))]) },
     { name: 'trailing.psf.gz', bytes: Buffer.concat([whole, Buffer.from('not gzip')]) },
     { name: 'cut.psf.gz', bytes: whole.subarray(0, whole.length - 100) },
+    { name: 'hidden.psf.gz', bytes: hidden.gz },
   ]);
+  const started = Date.now();
+  await openAsNative(t, [{ name: 'empty-members.psf.gz', bytes: manyEmpty }]);
+  const seconds = (Date.now() - started) / 1000;
+  check(seconds < 5, `Open of 50,000 empty members and a font (${manyEmpty.length} bytes) takes ${seconds} s`);
 }
 
 // A sheet whose colours are not opaque reads as natively: its dots differ
@@ -252,6 +296,40 @@ async function hugeFiles(t) {
     { name: 'huge.png', bytes: png(8192, 8192, 0, () => white) },
   ];
   await openAsNative(t, files, HUGE_TIMEOUT_MS);
+}
+
+// Open of a file whose name is stored already with other bytes asks first:
+// Cancel keeps both (the new one under a free name), OK replaces it; the
+// same bytes again ask nothing.
+async function openAsksBeforeReplacing(t) {
+  const { page, work } = t;
+  const fonts = ['Lat7-VGA8.fnt', 'Uni1-VGA8.fnt', 'Lat7-VGA8.fnt'].map((n) => fs.readFileSync(path.join(t.fonts, 'fonts', n)));
+  fonts[2] = Buffer.from(fonts[2]);
+  fonts[2][100] ^= 0xff;
+  const questions = [];
+  const answer = (accept) => { page.once('dialog', (d) => { questions.push([d.type(), d.message()]); accept ? d.accept() : d.dismiss(); }); };
+  check((await openFile(page, work, 'mine.fnt', fonts[0])) === 'mine.fnt', 'the first mine.fnt is stored as itself');
+  answer(false);
+  const second = await openFile(page, work, 'mine.fnt', fonts[1]);
+  check(questions.length === 1 && questions[0][0] === 'confirm' &&
+        questions[0][1] === 'mine.fnt is stored here already: replace it?',
+        `Open of a second mine.fnt asks first: ${JSON.stringify(questions)}`);
+  check(second === 'mine-2.fnt', `answered no, the new file is kept beside it as "${second}"`);
+  check((await storedBytes(page, 'mine.fnt')).equals(fonts[0]) && (await storedBytes(page, second)).equals(fonts[1]),
+        'both files are kept, each with its own bytes');
+  const { count, first } = compareScreens(nativeScreen(t.kalmo, work, openScript(second), { [second]: fonts[1] }),
+                                          await screenOf(page));
+  check(!count, `the file kept beside it is the one loaded: ${count} pixels differ, ${first}`);
+  answer(true);
+  const third = await openFile(page, work, 'mine.fnt', fonts[2]);
+  check(third === 'mine.fnt' && questions.length === 2 && (await storedBytes(page, 'mine.fnt')).equals(fonts[2]),
+        `answered yes, mine.fnt is replaced (${third}, ${questions.length} questions)`);
+  page.removeAllListeners('dialog');
+  let asked = false;
+  page.once('dialog', (d) => { asked = true; d.accept(); });
+  await openFile(page, work, 'mine.fnt', fonts[2]);
+  check(!asked, 'Open of the same bytes again asks nothing');
+  page.removeAllListeners('dialog');
 }
 
 // The keys typed right after Open edit the font just loaded: Dot, set a dot.
@@ -358,7 +436,77 @@ async function leavePage(t) {
   await idle(page);
   check(!(await page.title()).includes('*'), `saved: the title "${await page.title()}"`);
   check(!(await asked(() => page.reload())), 'reloading without "*" asks nothing');
+  // An edit, then a Load over it: the title has no "*", but the edit is in
+  // the undo history and in no file, so leaving asks.
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+  await page.evaluate(() => document.getElementById('screen').focus());
+  for (const key of ['d', ...Array(9).fill('ArrowRight'), 'z', 'Escape']) await page.keyboard.press(key);
+  await idle(page);
+  check((await page.title()).includes('*'), `edited: the title "${await page.title()}"`);
+  await openFile(page, t.work, 'over.fnt', fs.readFileSync(path.join(t.fonts, 'fonts', 'Uni1-VGA8.fnt')));
+  check(!(await page.title()).includes('*'), `loaded over the edit: the title "${await page.title()}"`);
+  check(await asked(() => page.evaluate(() => { location.reload(); })),
+        'reloading with an unsaved edit in the undo history asks first');
   page.removeAllListeners('dialog');
+  page.once('dialog', (d) => d.accept());
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+  page.removeAllListeners('dialog');
+}
+
+// The page's settings live apart from its files: a font stored as
+// kalmo.cfg or KALMO.CFG (Open of it, or Save to that name) is a font, and
+// the page starts as always; settings it can not use are reported with the
+// program's own words and the editor starts with its defaults; settings it
+// can use are used, as the native program uses its KALMO.CFG.
+async function settingsApart(t) {
+  const { page, work } = t;
+  const font = fs.readFileSync(path.join(t.fonts, 'fonts', 'Lat7-VGA8.fnt'));
+  const defaults = nativeScreen(t.kalmo, work, '');
+  const startsAsNative = async (label, want = defaults) => {
+    const [ended, refused] = await page.evaluate(() => [window.kalmo.ended, window.kalmo.settingsRefused]);
+    const { count, first } = compareScreens(want, await screenOf(page));
+    check(ended === null && !count, `${label}: the editor starts (${ended}, ${refused}): ${count} pixels differ, ${first}`);
+  };
+  await page.evaluate(() => document.getElementById('screen').focus());
+  const name = await openFile(page, work, 'kalmo.cfg', font);
+  for (const key of ['f', 's', 'Backspace', ...'KALMO.CFG', 'Enter', 'y']) await page.keyboard.press(key);
+  await idle(page);
+  check(name === 'kalmo.cfg' && (await storedBytes(page, 'kalmo.cfg')).equals(font) &&
+        (await storedBytes(page, 'KALMO.CFG')) !== null, 'fonts are stored as kalmo.cfg and KALMO.CFG');
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+  await startsAsNative('with fonts stored as kalmo.cfg and KALMO.CFG');
+  check((await storedBytes(page, 'kalmo.cfg')).equals(font), 'the font stored as kalmo.cfg is kept');
+  // (Natively a font of that name in the folder is the configuration: no run to compare with.)
+  await openPage(page, `${t.url}?font=kalmo.cfg`, STEP_TIMEOUT_MS);
+  const [title, message, ended] = await page.evaluate(() => [document.title, window.kalmo.message, window.kalmo.ended]);
+  check(title === 'Kalmo - KALMO.CFG' && !message && ended === null,
+        `?font=kalmo.cfg loads that font: title "${title}", message "${message}", ended ${ended}`);
+
+  // Settings the program refuses: its words on the page, then its defaults.
+  const bad = 'NOBEEP\nBEEP_LOUDER 3\n';
+  const dir = fs.mkdtempSync(path.join(work, 'config-'));
+  fs.writeFileSync(path.join(dir, 'KALMO.CFG'), bad);
+  const native = spawnSync(t.kalmo, ['--headless', '--keys', 'esc'], { cwd: dir, encoding: 'utf8' });
+  await page.evaluate((text) => localStorage.setItem('kalmo.settings', text), bad);
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+  await startsAsNative('with settings it can not use');
+  const status = await statusText(page);
+  check(native.status === 255 && native.stdout.trim() && status.startsWith(native.stdout.trim()) &&
+        status.includes('starts with its defaults'),
+        `settings it can not use: the page says "${status}", the program "${native.stdout.trim()}"`);
+
+  // Settings it can use, kept through the Help panel's Settings.
+  await page.evaluate(() => { document.getElementById('help').hidden = false; });
+  await page.evaluate(() => { document.getElementById('settings').value = 'info\n'; });
+  await page.click('#settingskeep');
+  check((await page.evaluate(() => localStorage.getItem('kalmo.settings'))) === 'info\n',
+        'Keep the settings keeps them in the browser');
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+  await startsAsNative('with the settings INFO', nativeScreen(t.kalmo, work, '', { 'KALMO.CFG': 'info\n' }));
+  await page.evaluate(() => { document.getElementById('settings').value = ''; });
+  await page.click('#settingskeep');
+  check((await page.evaluate(() => localStorage.getItem('kalmo.settings'))) === null, 'no settings kept: none');
+  await page.click('#helpclose');
   await openPage(page, t.url, STEP_TIMEOUT_MS);
 }
 
@@ -553,6 +701,15 @@ async function offlineApp(t) {
     return navigator.serviceWorker.controller.scriptURL;
   });
   check(worker.endsWith('/kalmo-sw.js'), `the service worker controls the page: ${worker}`);
+  // The page is kept once, whatever the query: ?font= names a font, not a page.
+  const cached = () => page.evaluate(async () => (await (await caches.open('kalmo')).keys()).map((r) => r.url));
+  const before = await cached();
+  for (const name of ['a.fnt', 'b.fnt', 'c.psf.gz', 'd.fnt']) await openPage(page, `${t.url}?font=${name}`, STEP_TIMEOUT_MS);
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+  await new Promise((resolve) => setTimeout(resolve, 500));  // the worker's last copy is put
+  const after = await cached();
+  check(after.length === before.length && after.every((u) => !u.includes('?')),
+        `after five addresses the worker keeps ${after.length} copies (${before.length} before): ${after.join(' ')}`);
   await page.setOfflineMode(true);
   server.closeAllConnections();
   await new Promise((resolve) => server.close(resolve));
@@ -596,8 +753,8 @@ async function main() {
     await helpPanel(t);
     await helpLayout(t);
     await capture(page, await (await page.$('#screen')).boundingBox());
-    const runs = [failedOpen, gzipMembers, seeThroughSheet, hugeFiles, storedNames, keysAfterOpen, leavePage,
-                  downloadAfterSave, screenSize, longFontName, recording];
+    const runs = [failedOpen, gzipMembers, seeThroughSheet, hugeFiles, storedNames, openAsksBeforeReplacing,
+                  keysAfterOpen, leavePage, settingsApart, downloadAfterSave, screenSize, longFontName, recording];
     for (const run of runs) if (!process.env.KALMO_PAGE_ONLY || run.name === process.env.KALMO_PAGE_ONLY) await run(t);
     await offlineApp(t);
     check(missing.length === 0, `no request gets a 404: ${missing.join(', ')}`);

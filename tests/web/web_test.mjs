@@ -452,21 +452,15 @@ async function main() {
     await page.screenshot({ path: shot });
     if (args.docs) fs.copyFileSync(shot, args.docs);
 
-    // A start-up failure is shown on the page: a configuration file with an
-    // unknown keyword, opened into the working folder, then a reload.
+    // A start-up failure is shown on the page: settings with an unknown
+    // keyword, then a reload; the editor starts with its defaults.
     {
-      const config = path.join(work, 'KALMO.CFG');
-      fs.writeFileSync(config, 'BOGUS\n');
-      await capture(page, box);
-      await (await page.$('#open')).uploadFile(config);
-      await page.waitForFunction(() => window.kalmo.lastFile.toUpperCase() === 'KALMO.CFG' && window.kalmo.idle(),
-                                 { polling: 5, timeout: STEP_TIMEOUT_MS });
-      await page.goto(url);
-      await page.waitForFunction(() => window.kalmo && window.kalmo.ended !== null,
-                                 { polling: 5, timeout: STEP_TIMEOUT_MS });
+      await page.evaluate(() => localStorage.setItem('kalmo.settings', 'BOGUS\n'));
+      await openPage(page, url, STEP_TIMEOUT_MS);
       const shown = await page.evaluate(() => [window.kalmo.ended, document.getElementById('status').textContent]);
-      check(shown[0] === -1 && shown[1].startsWith('Unknown keyword : BOGUS'),
+      check(shown[0] === null && shown[1].startsWith('Unknown keyword : BOGUS'),
             `a start-up failure on the page: status ${shown[0]}, "${shown[1]}"`);
+      await page.evaluate(() => localStorage.removeItem('kalmo.settings'));
     }
   } finally {
     await browser.close();

@@ -169,7 +169,7 @@ void run_line(const ScriptLine& line) {
         else
             write_screen(line, step);
     }
-    host_post(events);
+    host_post(events, HostPost::as_batch);
 }
 
 // The program is idle and has taken every batch: the next line, or the end

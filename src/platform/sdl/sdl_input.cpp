@@ -15,7 +15,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <thread>
@@ -142,22 +141,6 @@ void release_mouse() {
     set_button(&input.right, 0, HOST_BUTTON_RIGHT);
 }
 
-// One count a pixel of host motion, in the pieces the mouse sent it, each
-// a batch of its own. A piece is at most MOTION_PIECE counts either way, less
-// than the room the driver has from where the program parks it, so a motion
-// larger than the driver holds arrives whole.
-constexpr int MOTION_PIECE = 64;
-
-void post_motion(int dx, int dy) {
-    while (dx != 0 || dy != 0) {
-        const int px = std::clamp(dx, -MOTION_PIECE, MOTION_PIECE);
-        const int py = std::clamp(dy, -MOTION_PIECE, MOTION_PIECE);
-        post({.kind = HostEventKind::move, .dx = px, .dy = py});
-        dx -= px;
-        dy -= py;
-    }
-}
-
 constexpr const char* CLOSED_NOTE = "the window was closed: the recording ends here";
 
 void begin_closing() {
@@ -198,7 +181,9 @@ bool handle(const SDL_Event& e) {
         }
         return true;
     case SDL_MOUSEMOTION:
-        if (sdl_mouse_captured()) post_motion(e.motion.xrel, e.motion.yrel);
+        // One count a pixel of host motion, in the pieces the mouse sent it.
+        if (sdl_mouse_captured() && (e.motion.xrel || e.motion.yrel))
+            post({.kind = HostEventKind::move, .dx = e.motion.xrel, .dy = e.motion.yrel});
         return true;
     case SDL_MOUSEBUTTONDOWN:
         if (!sdl_mouse_captured()) {  // the click that captures is not the program's

@@ -2,7 +2,7 @@
 // file events into the events the backend takes (Module.page.events), draws
 // the rows the backend hands over into the canvas (fitted to the window),
 // sounds the buzzer, offers Open and Download, shows the Help panel and the
-// editor's messages, asks before leaving unsaved work and registers the
+// editor's messages, keeps the settings, asks before leaving unsaved work and registers the
 // service worker that keeps the site offline. Loaded before kalmo.js, which
 // reads Module.
 'use strict';
@@ -182,8 +182,25 @@
     showRecording();
   };
   page.finished = (code) => {
+    if (!page.frames.length && settingsInUse && !settingsRefused) {
+      // The program ended before its screen came on: the settings are
+      // what it could not use. It starts again with its defaults.
+      settingsRefused = true;
+      page.settingsRefused = printed.trim();
+      status.textContent = printed.trim() + ' ' + SETTINGS_REFUSED;
+      printed = '';
+      setTimeout(() => window.Module.callMain(startArguments), 0);
+      return;
+    }
     page.ended = code;
     status.textContent = (printed ? printed.trim() + ' ' : '') + 'Kalmo has ended. Reload the page to start it again.';
+  };
+  // The settings into the folder the program reads its configuration from
+  // (the current directory, a folder of its own): none after they were refused.
+  page.writeSettings = (files) => {
+    const text = settingsInUse && !settingsRefused ? settingsText() : '';
+    if (text) files.writeFile(CONFIG_FILE, text);
+    else if (files.analyzePath(CONFIG_FILE).exists) files.unlink(CONFIG_FILE);
   };
   page.useFiles = (files) => {
     fs = files;
@@ -346,6 +363,32 @@
     }
   }
 
+  // ---- Settings: the configuration, kept in localStorage, apart from the files ----------
+  // The program reads them as its configuration file at start; no file
+  // opened or saved on the page is ever read as them. Settings the program
+  // can not use are reported and it starts with its defaults.
+  const SETTINGS = 'kalmo.settings';   // localStorage: the text of the configuration
+  const CONFIG_FILE = 'KALMO.CFG';     // the name the program reads its configuration under
+  const SETTINGS_REFUSED = 'The settings (Help, Settings) are not used: Kalmo starts with its defaults.';
+  const settingsText = () => {
+    try { return localStorage.getItem(SETTINGS) || ''; } catch { return ''; }
+  };
+  const settingsInUse = settingsText() !== '';  // as at this start
+  let settingsRefused = false;
+  page.settingsRefused = null;  // the program's words when it could not use them
+  const settingsBox = document.getElementById('settings');
+  const settingsNote = document.getElementById('settingsnote');
+  settingsBox.value = settingsText();
+  document.getElementById('settingskeep').addEventListener('click', () => {
+    try {
+      if (settingsBox.value.trim()) localStorage.setItem(SETTINGS, settingsBox.value);
+      else localStorage.removeItem(SETTINGS);
+      settingsNote.textContent = 'Kept: they are read at the next start (reload the page).';
+    } catch {
+      settingsNote.textContent = 'This browser keeps no settings for this page.';
+    }
+  });
+
   // ---- Keeping work --------------------------------------------------------------------
   // The browser is asked to keep the site's storage; the Help panel says
   // whether it agreed.
@@ -360,9 +403,19 @@
                                    : 'This browser has not promised to keep them: Download what you want to keep.';
   }
   askToKeepFiles();
-  // Closing or reloading the page with unsaved changes (the title's "*") asks first.
+  // Closing or reloading the page asks first while it would lose an edit:
+  // the font is modified (the title's "*"), or the undo history holds an
+  // edit no Save has written (of a font loaded over since, or undone).
+  function unsavedWork() {
+    if (document.title.includes('*')) return true;
+    try {
+      return page.ended === null && numbers !== null && Module._kalmo_unsaved_work() !== 0;
+    } catch {
+      return false;  // the program is not there (it stopped)
+    }
+  }
   window.addEventListener('beforeunload', (e) => {
-    if (!document.title.includes('*')) return;
+    if (!unsavedWork()) return;
     e.preventDefault();
     e.returnValue = '';
   });
@@ -470,6 +523,31 @@
     return stem.slice(0, numbers.nameMax - extension.length - mark.length) + mark + extension;
   }
 
+  // A name of the working folder that holds no file, for a second file of
+  // the name `name`: "-2", "-3", ... before the extension, the stem
+  // shortened so that it fits the editor's longest name.
+  function freeName(name) {
+    const found = name.match(EXTENSION);
+    const extension = found ? found[0] : '';
+    const stem = name.slice(0, name.length - extension.length);
+    for (let n = 2; ; n++) {
+      const suffix = '-' + n;
+      const candidate = stem.slice(0, numbers.nameMax - extension.length - suffix.length) + suffix + extension;
+      if (!fs.analyzePath(candidate).exists) return candidate;
+    }
+  }
+
+  const sameBytes = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
+
+  // Where an opened file is stored: its name, unless a file of that name
+  // with other bytes is stored already and the user does not want it
+  // replaced; then both are kept, the new one under a free name.
+  function placeFor(name, bytes) {
+    if (!fs.analyzePath(name).exists || sameBytes(fs.readFile(name), bytes)) return name;
+    if (window.confirm(name + ' is stored here already: replace it?')) return name;
+    return freeName(name);
+  }
+
   function typeKey(event) { send(numbers.key, event); }
   // Shift+Esc: up to the main menu. `times` 2 where a help page or a
   // message may be up, which takes the first key for itself.
@@ -479,16 +557,18 @@
     send(numbers.shift, shiftSent);
   }
 
-  // Stores the file in the working folder and loads it as the File menu's
-  // Load does: up to the main menu, File, Load, the name; then, unless Load
+  // Stores the file in the working folder (asking before it replaces a
+  // stored file of the same name) and loads it as the File menu's Load
+  // does: up to the main menu, File, Load, the name; then, unless Load
   // shows a message, back to the main menu with the font loaded, so that the
   // next keys edit it. The user's input meanwhile waits until then.
   async function openFile(file) {
     if (!fs || !numbers || opening) return;
     opening = true;
     try {
-      const name = storedName(file.name);
-      fs.writeFile(name, new Uint8Array(await file.arrayBuffer()));
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const name = placeFor(storedName(file.name), bytes);
+      fs.writeFile(name, bytes);
       await new Promise((done) => fs.syncfs(false, () => done()));
       openNote = 'Stored in this browser as ' + name + '.';
       status.textContent = openNote;
@@ -526,10 +606,11 @@
   page.font = search.get('font');
   page.recording = search.get('record') === '1';
   showRecording();
+  const startArguments = recordArguments().concat(page.font !== null ? ['--', page.font] : []);
   let errors = '';  // what the program wrote to standard error
   window.Module = {
     page,
-    arguments: recordArguments().concat(page.font !== null ? ['--', page.font] : []),
+    arguments: [...startArguments],
     print: (text) => console.log(text),
     printErr: (text) => {
       console.error(text);

@@ -1,7 +1,8 @@
 // The page's service worker: the site's files are cached when it is first
 // visited, and every request is answered from the network while there is
 // one (refreshing the copy), else from the copy, so that the editor starts
-// and works with the network gone.
+// and works with the network gone. A file is kept once, under its address
+// without the query: `?font=NAME` names a font, not another page.
 'use strict';
 
 const CACHE = 'kalmo';
@@ -16,11 +17,13 @@ self.addEventListener('activate', (event) => event.waitUntil(self.clients.claim(
 
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
+  const address = new URL(event.request.url);
+  address.search = '';
   event.respondWith(fetch(event.request).then((response) => {
     if (response.ok) {
       const copy = response.clone();
-      event.waitUntil(caches.open(CACHE).then((cache) => cache.put(event.request, copy)));
+      event.waitUntil(caches.open(CACHE).then((cache) => cache.put(address.href, copy)));
     }
     return response;
-  }).catch(() => caches.match(event.request, { ignoreSearch: true }).then((cached) => cached || Response.error())));
+  }).catch(() => caches.match(address.href).then((cached) => cached || Response.error())));
 });

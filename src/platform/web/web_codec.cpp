@@ -1,5 +1,6 @@
-// The codecs of the browser build (base/codec.h): the browser's own.
-// gzip through DecompressionStream and CompressionStream, PNG read through
+// The codecs of the browser build (base/codec.h): the browser's own, but
+// for reading gzip (the formats' own reader, as zlib reads it).
+// gzip written through CompressionStream, PNG read through
 // createImageBitmap (no colour conversion, alpha not premultiplied, the
 // pixels taken through WebGL) and written through OffscreenCanvas.convertToBlob. Each is awaited (ASYNCIFY)
 // where the formats read and write; its result waits on the page's side
@@ -15,57 +16,6 @@ constexpr size_t ERROR_BYTES = 256;  // room for the browser's message
 }  // namespace
 
 // ---- The browser's side -----------------------------------------------------------
-
-// Inflates every gzip member, one after another, at most `limit` bytes in
-// all: the size inflated, or -1 with the message in `error`. The browser
-// inflates one member and calls what follows junk: the next member starts
-// where a gzip header follows a trailer that gives this member's length.
-// Anything else after a member is no part of the stream, as natively.
-EM_ASYNC_JS(double, web_gunzip, (const uint8_t* data, size_t size, double limit, char* error, int error_size), {
-    const input = HEAPU8.slice(data, data + size);
-    const TRAILER = 8;
-    const HEADER = 10;
-    const chunks = [];
-    let total = 0;
-    let message = "";
-    for (let start = 0; !message;) {
-        const reader = new Blob([input.subarray(start)]).stream().pipeThrough(new DecompressionStream("gzip")).getReader();
-        let member = 0;
-        let more = false;
-        try {
-            for (;;) {
-                const { done, value } = await reader.read();
-                if (done) break;
-                member += value.length;
-                total += value.length;
-                if (total > limit) {
-                    message = "gzip stream inflates past " + limit + " bytes";
-                    reader.cancel().catch(() => {});
-                    break;
-                }
-                chunks.push(value);
-            }
-        } catch (e) {
-            if (/junk/i.test(e.message)) more = true;
-            else if (/truncated/i.test(e.message)) message = "byte " + size + ": gzip stream cut short";
-            else message = "byte " + start + ": corrupt gzip stream (" + e.message + ")";
-        }
-        if (!more || message) break;
-        let next = -1;
-        for (let p = start + HEADER + TRAILER; next < 0 && p + 1 < size; p++) {
-            const length = (input[p - 4] | input[p - 3] << 8 | input[p - 2] << 16 | input[p - 1] << 24) >>> 0;
-            if (input[p] === 0x1f && input[p + 1] === 0x8b && length === member % 0x100000000) next = p;
-        }
-        if (next < 0) break;
-        start = next;
-    }
-    if (message) {
-        stringToUTF8(message, error, error_size);
-        return -1;
-    }
-    Module.codecResult = chunks;
-    return total;
-});
 
 // Compresses as one gzip member: its size, or -1.
 EM_ASYNC_JS(double, web_gzip, (const uint8_t* data, size_t size), {
@@ -168,11 +118,10 @@ bool take(double size, std::vector<uint8_t>* out) {
 
 }  // namespace
 
+// The browser's DecompressionStream tells neither where a member ends nor
+// what follows it, so gzip is read by the formats' own reader, as zlib reads it.
 bool fm_gunzip(const uint8_t* data, size_t size, size_t limit, std::vector<uint8_t>* out, std::string* error) {
-    char message[ERROR_BYTES] = {};
-    if (take(web_gunzip(data, size, static_cast<double>(limit), message, sizeof message), out)) return true;
-    *error = message;
-    return false;
+    return fm_gunzip_builtin(data, size, limit, out, error);
 }
 
 bool fm_gzip(const std::vector<uint8_t>& in, std::vector<uint8_t>* out) {

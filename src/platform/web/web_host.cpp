@@ -61,19 +61,34 @@ EM_JS(void, web_page_characters, (int ctrl_a, int first, int last), {
     Module.page.characters(ctrl_a, first, last);
 });
 
-// Mounts the working folder, an IndexedDB file system, loads what it holds
-// and makes it the current directory; the page then reaches the files too.
+// The page's settings (the configuration, kept by the page apart from the
+// files) in a folder of their own in memory, the current directory while
+// the configuration is read: no file of the working folder is ever read as
+// the configuration.
+EM_JS(void, web_settings_folder, (const char* folder), {
+    const path = UTF8ToString(folder);
+    if (!FS.analyzePath(path).exists) FS.mkdir(path);
+    FS.chdir(path);
+    Module.page.writeSettings(FS);
+});
+
+// Mounts the working folder, an IndexedDB file system (once: a start again
+// finds it), and loads what it holds; the page then reaches the files too.
 EM_ASYNC_JS(void, web_mount_files, (const char* folder), {
     const path = UTF8ToString(folder);
-    FS.mkdir(path);
-    FS.mount(IDBFS, {}, path);
+    if (!FS.analyzePath(path).exists) {
+        FS.mkdir(path);
+        FS.mount(IDBFS, {}, path);
+    }
     await new Promise((done) => FS.syncfs(true, (error) => {
         if (error) console.error("kalmo: the saved files could not be read:", error);
         done();
     }));
-    FS.chdir(path);
     Module.page.useFiles(FS);
 });
+
+// The working folder becomes the current directory (the configuration has been read).
+EM_JS(void, web_enter_files, (const char* folder), { FS.chdir(UTF8ToString(folder)); });
 
 namespace {
 
@@ -88,6 +103,7 @@ constexpr int BUTTON_LEFT = 1;
 constexpr int BUTTON_RIGHT = 2;
 
 constexpr const char* WORK_FOLDER = "/kalmo";
+constexpr const char* SETTINGS_FOLDER = "/kalmo-settings";
 
 constexpr double TURN_MS = 16;     // a busy program gives the browser a turn this often
 constexpr const char* RECORDING = "/kalmo/recording.kms";  // the page's --record, in the working folder
@@ -165,6 +181,7 @@ void refill() {
 }
 
 void graphics_on() {
+    web_enter_files(WORK_FOLDER);
     web.screen_on = true;
     web_screen_show();
 }
@@ -242,6 +259,7 @@ void tell_page() {
 
 int start() {
     tell_page();
+    web_settings_folder(SETTINGS_FOLDER);
     web_mount_files(WORK_FOLDER);
     web.last_turn_ms = emscripten_get_now();
     return 0;
