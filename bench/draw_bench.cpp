@@ -70,7 +70,6 @@ void start_up() {
     cv_home();
     cv_clear();  // an earlier benchmark may have left dots in the cells of 0x20 and 0x7F
     ff_default();
-    ff_to_canvas();
     ptr_hide();
     cv_redraw();
     ptr_show();

@@ -106,7 +106,7 @@ TEST(Convert, StandardInputAndOutputAndInfo) {
     EXPECT_EQ(read_file(d.path("one.psf")), gunzip(psf));
     r = d.convert({"--to", "psf2", "l.psf.gz", "two.psf"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(font_of(read_file(d.path("two.psf"))).source.psf_version, 2);
+    EXPECT_EQ(fm_layout_field(font_of(read_file(d.path("two.psf"))).source, "version"), 2);
     EXPECT_EQ(code_map(font_of(read_file(d.path("two.psf")))), code_map(font_of(psf)));
     r = d.convert({"--name", "lat7", "l.psf.gz", "lat.h"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -118,8 +118,8 @@ TEST(Convert, StandardInputAndOutputAndInfo) {
     r = d.convert({"--scale", "2", "l.psf.gz", "sheet.png"});
     ASSERT_EQ(r.status, 0) << r.err;
     FmFont sheet = font_of(read_file(d.path("sheet.png")));
-    EXPECT_EQ(sheet.source.png_scale, 2);
-    EXPECT_EQ(sheet.source.png_rows, 16);
+    EXPECT_EQ(fm_layout_field(sheet.source, "scale"), 2);
+    EXPECT_EQ(fm_layout_field(sheet.source, "rows"), 16);
     for (const char* flag : {"--help", "--version", "--formats"}) {
         r = d.convert({flag});
         EXPECT_EQ(r.status, 0) << flag;

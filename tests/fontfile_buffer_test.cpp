@@ -1,5 +1,5 @@
 // Load in process: what a failed Load leaves in the canvas and the font file
-// buffer (nothing changed), and what a good one puts there.
+// made from the editor's font (nothing changed), and what a good one puts there.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,11 +27,15 @@ protected:
         // The canvas holds the default font and a dot in the cell of 0x20.
         cv_clear();
         ff_default();
-        ff_to_canvas();
         cv_canvas()[0] = 1;
     }
     static std::vector<uint8_t> canvas() { return {cv_canvas(), cv_canvas() + CV_CANVAS_BYTES}; }
-    static std::string buffer() { return {reinterpret_cast<const char*>(ff_buffer()), FF_SIZE}; }
+    // The font file made from the editor's font.
+    static std::string buffer() {
+        uint8_t file[FF_SIZE];
+        ff_file_from_font(file);
+        return {reinterpret_cast<const char*>(file), FF_SIZE};
+    }
 };
 
 TEST_F(FontFileBuffer, FailedLoadChangesNeitherCanvasNorBuffer) {
@@ -71,7 +75,7 @@ TEST_F(FontFileBuffer, GoodLoadFillsBufferAndClearsTheRestOfTheCanvas) {
     // The rest of the canvas is exactly the glyphs of the buffer.
     const std::vector<uint8_t> loaded = canvas();
     cv_clear();
-    ff_to_canvas();
+    ff_font_from_file(reinterpret_cast<const uint8_t*>(LAT.data()));
     EXPECT_TRUE(canvas() == loaded);
 }
 

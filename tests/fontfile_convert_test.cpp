@@ -33,8 +33,8 @@ TEST_F(FontFileConvert, FirstByteIsTopRowOfExclamationLastIsBottomRowOfTilde) {
     dot('!' - 0x20, 0, 0) = 1;  // leftmost dot of the top row
     dot('~' - 0x20, 7, 7) = 1;  // rightmost dot of the bottom row
     dot('A' - 0x20, 2, 3) = 1;  // row 3 of "A": offset (0x41 - 0x21) * 8 + 3, bit 7 - 2
-    ff_from_canvas();
-    const uint8_t* b = ff_buffer();
+    uint8_t b[FF_SIZE];
+    ff_file_from_font(b);
     EXPECT_EQ(b[0], 0x80);
     EXPECT_EQ(b[FF_SIZE - 1], 0x01);
     EXPECT_EQ(b[(0x41 - 0x21) * 8 + 3], 0x20);
@@ -46,10 +46,11 @@ TEST_F(FontFileConvert, FirstByteIsTopRowOfExclamationLastIsBottomRowOfTilde) {
 TEST_F(FontFileConvert, AnyNonZeroDotIsSavedAsSetAndLoadsBackAsOne) {
     const uint8_t values[] = {1, 2, 0x7F, 0x80, 0xFF};
     for (int i = 0; i < 5; ++i) dot('B' - 0x20, i, 0) = values[i];
-    ff_from_canvas();
-    EXPECT_EQ(ff_buffer()[('B' - 0x21) * 8], 0xF8);
+    uint8_t file[FF_SIZE];
+    ff_file_from_font(file);
+    EXPECT_EQ(file[('B' - 0x21) * 8], 0xF8);
     cv_clear();
-    ff_to_canvas();
+    ff_font_from_file(file);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(dot('B' - 0x20, i, 0), i < 5 ? 1 : 0) << "dot " << i;
 }
 
@@ -58,11 +59,12 @@ TEST_F(FontFileConvert, AnyNonZeroDotIsSavedAsSetAndLoadsBackAsOne) {
 TEST_F(FontFileConvert, CellsOfSpaceAndDeleteAreNotWrittenAndReadBlank) {
     for (int j = 0; j < 8; ++j)
         for (int i = 0; i < 8; ++i) dot(SPACE_CELL, i, j) = dot(DELETE_CELL, i, j) = 1;
-    ff_from_canvas();
-    for (int n = 0; n < FF_SIZE; ++n) ASSERT_EQ(ff_buffer()[n], 0) << "byte " << n;
+    uint8_t file[FF_SIZE];
+    ff_file_from_font(file);
+    for (int n = 0; n < FF_SIZE; ++n) ASSERT_EQ(file[n], 0) << "byte " << n;
 
-    std::memset(ff_buffer(), 0xFF, FF_SIZE);
-    ff_to_canvas();
+    std::memset(file, 0xFF, FF_SIZE);
+    ff_font_from_file(file);
     for (int k = 0; k < 96; ++k)
         for (int j = 0; j < 8; ++j)
             for (int i = 0; i < 8; ++i)
@@ -71,8 +73,9 @@ TEST_F(FontFileConvert, CellsOfSpaceAndDeleteAreNotWrittenAndReadBlank) {
 
 TEST_F(FontFileConvert, DefaultFontIsTheInterfaceFont) {
     ff_default();
-    EXPECT_EQ(std::memcmp(ff_buffer(), gr_glyph(FF_FIRST), FF_SIZE), 0);
-    ff_to_canvas();
+    uint8_t file[FF_SIZE];
+    ff_file_from_font(file);
+    EXPECT_EQ(std::memcmp(file, gr_glyph(FF_FIRST), FF_SIZE), 0);
     for (int code : {'!', 'A', 'g', '~'}) {
         const uint8_t* glyph = gr_glyph(static_cast<uint8_t>(code));
         for (int j = 0; j < 8; ++j)
@@ -82,25 +85,25 @@ TEST_F(FontFileConvert, DefaultFontIsTheInterfaceFont) {
     }
 }
 
-// Each real font goes buffer -> canvas -> buffer unchanged, and the canvas
-// holds each glyph where the layout puts it.
+// Each real font goes file -> editor's font -> file unchanged, and the
+// canvas holds each glyph where the layout puts it.
 TEST_F(FontFileConvert, RealFontsRoundTrip) {
     for (const char* name : {"Uni1-VGA8.fnt", "Lat7-VGA8.fnt", "clI8x8.fnt"}) {
         SCOPED_TRACE(name);
         std::string font = read_file(test_data(std::string("fonts/") + name));
         ASSERT_EQ(font.size(), static_cast<size_t>(FF_SIZE));
-        std::memcpy(ff_buffer(), font.data(), FF_SIZE);
         cv_clear();
-        ff_to_canvas();
+        ff_font_from_file(reinterpret_cast<const uint8_t*>(font.data()));
         for (int code = FF_FIRST; code <= FF_LAST; ++code)
             for (int j = 0; j < 8; ++j)
                 for (int i = 0; i < 8; ++i) {
                     uint8_t row = static_cast<uint8_t>(font[static_cast<size_t>((code - FF_FIRST) * 8 + j)]);
                     ASSERT_EQ(dot(code - 0x20, i, j), (row >> (7 - i)) & 1) << "code " << code;
                 }
-        std::memset(ff_buffer(), 0x55, FF_SIZE);
-        ff_from_canvas();
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(ff_buffer()), FF_SIZE), font);
+        uint8_t file[FF_SIZE];
+        std::memset(file, 0x55, FF_SIZE);
+        ff_file_from_font(file);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(file), FF_SIZE), font);
     }
 }
 

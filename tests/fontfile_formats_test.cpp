@@ -305,7 +305,7 @@ TEST(FontFileFormats, NewFilesTakeTheOtherGlyphsFromTheFileLoaded) {
     d.run(save_keys("sheet.png") + "; \"s\"" + backspaces(9) + "; \"font.h\"; return");
     ASSERT_EQ(d.result.status, 0) << d.result.err;
     FmFont sheet = font_of(read_file(d.path("sheet.png")));
-    EXPECT_EQ(sheet.source.png_rows, 6);
+    EXPECT_EQ(fm_layout_field(sheet.source, "rows"), 6);
     std::vector<uint8_t> fnt;
     std::string error;
     ASSERT_TRUE(fm_write(sheet, FM_FNT, {}, &fnt, &error));

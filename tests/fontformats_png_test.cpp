@@ -138,7 +138,7 @@ TEST(PngCodec, RefusalsAndDamageGiveTheirError) {
     Bytes out;
     FmWriteOptions options;
     options.scale = FM_MAX_SCALE + 1;
-    EXPECT_FALSE(fm_write_png(font, options, &out, &error));
+    EXPECT_FALSE(fm_write(font, fm_format_by_name("png"), options, &out, &error));
     EXPECT_EQ(error, "scale 17: at most 16");
 }
 

@@ -49,7 +49,7 @@ TEST(FontFormatsSheet, DotsArePixelsUnlikeTheBackground) {
             ASSERT_EQ(r.status, 0) << r.err;
             FmFont got = font_of(read_file(dir + "/remade.png"), kind);
             EXPECT_EQ(number_map(got), number_map(want));
-            EXPECT_EQ(got.source.png_scale, want.source.png_scale);
+            EXPECT_EQ(fm_layout_field(got.source, "scale"), fm_layout_field(want.source, "scale"));
         }
     }
 }

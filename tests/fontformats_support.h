@@ -19,6 +19,18 @@
 #include "support/kalmo_run.h"
 #include "support/run_tool.h"
 
+// The formats by name, for the tests' tables (a format is its row, named
+// only in its own file).
+inline const FmFormat FM_FNT = fm_format_by_name("fnt");
+inline const FmFormat FM_PSF = fm_format_by_name("psf");
+inline const FmFormat FM_BDF = fm_format_by_name("bdf");
+inline const FmFormat FM_PCF = fm_format_by_name("pcf");
+inline const FmFormat FM_PNG = fm_format_by_name("png");
+inline const FmFormat FM_HEX = fm_format_by_name("hex");
+inline const FmFormat FM_DRAW = fm_format_by_name("draw");
+inline const FmFormat FM_C = fm_format_by_name("c");
+inline const FmFormat FM_RAW = fm_format_by_name("raw");
+
 namespace fontformats_test {
 
 inline std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }

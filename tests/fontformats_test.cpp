@@ -13,12 +13,9 @@ using namespace fontformats_test;
 
 // Which codes a format can hold.
 bool holds(FmFormat format, uint32_t code) {
-    switch (format) {
-        case FM_FNT: return code >= 0x21 && code <= 0x7E;
-        case FM_PNG:
-        case FM_RAW: return code < 256;
-        default: return true;
-    }
+    if (format == FM_FNT) return code >= 0x21 && code <= 0x7E;
+    if (format == FM_PNG || format == FM_RAW) return code < 256;
+    return true;
 }
 
 TEST(FontFormats, EveryFormatReadsBackWhatItWrote) {

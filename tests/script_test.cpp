@@ -516,12 +516,13 @@ int shell_running_system(int, const char* const*) {
         if (host_key_sense()) host_key_read();
 }
 
-// A run whose end is the real one: the process exits with the status.
+// A run whose end is the real one: the process exits with the status that
+// host_run returns, as the program's main does.
 void run_to_the_real_end(int watchdog_ms, SystemEntry system) {
     headless_set_watchdog_ms(watchdog_ms);
     const char* argv[] = {"kalmo", "--headless", "--keys", "esc"};
     headless_set_end_hook(nullptr);
-    host_run(HEADLESS_HOSTS, 4, argv, {.entry = system});
+    std::exit(host_run(HEADLESS_HOSTS, 4, argv, {.entry = system}));
 }
 
 TEST(ScriptRunDeathTest, TheWatchdogStopsAProgramThatStopsPolling) {

@@ -216,10 +216,12 @@ int set_option(const std::string& key, const std::string& value, const std::stri
         if (key == "--to") {
             if (!fm_can_write(format)) return usage_error(value + " is read only");
             o->to = format;
-            if (value == "psf1") o->psf_version = 1;
-            if (value == "psf2") o->psf_version = 2;
+            FmWriteOptions named;
+            named.psf_version = o->psf_version;
+            fm_named_write_options(value.c_str(), &named);
+            o->psf_version = named.psf_version;
         } else {
-            if (!fm_can_read(format)) return usage_error(format == FM_C ? "C source is written only" : value + " is written only");
+            if (!fm_can_read(format)) return usage_error(fm_format_called(format) + " is written only");
             o->from = format;
         }
     } else if (key == "--base") {
@@ -347,12 +349,12 @@ int convert(const Options& o) {
     const std::string& in = o.files[0];
     const std::string& out = o.files[1];
     FmFormat to = o.to;
-    if (to == FM_NONE) to = out == STANDARD_STREAM ? FM_FNT : fm_format_of_name(out.c_str());
+    if (to == FM_NONE) to = out == STANDARD_STREAM ? fm_editor_format() : fm_format_of_name(out.c_str());
     // A name of a format that is only read is refused before anything is read or written.
     if (to != FM_NONE && !fm_can_write(to))
         return usage_error(out + ": " + fm_format_name(to) + " is read only; the formats written are " +
                            fm_writable_format_names());
-    if (to == FM_NONE) to = FM_FNT;
+    if (to == FM_NONE) to = fm_editor_format();
 
     FmFont font;
     std::string error;

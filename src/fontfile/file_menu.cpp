@@ -23,7 +23,6 @@ void redraw_canvas() {
 
 void initialize_font() {
     ff_default();
-    ff_to_canvas();
     redraw_canvas();
     ff_set_file_name("");
     ff_name_goes_with_font();

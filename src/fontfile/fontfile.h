@@ -1,4 +1,4 @@
-// Font files: the 752-byte format and its conversions to and from the canvas,
+// Font files: the 752-byte format and its conversions to and from the editor's font,
 // the default font, Load and Save with the current file name, and the File
 // menu with the command interpreter, Quit and Initialize.
 #pragma once
@@ -15,18 +15,19 @@ constexpr int16_t FF_GLYPH_BYTES = 8;
 constexpr int16_t FF_SIZE = FF_GLYPHS * FF_GLYPH_BYTES;  // 752
 constexpr int16_t FF_NAME_MAX = HOST_FILE_NAME_MAX;
 
-// The font file buffer: 752 bytes in the file layout.
-uint8_t* ff_buffer();
-// The editor's font becomes the buffer's: "!" to "~" from it, the other
-// numbers of 0x00 to 0xFF blank; the view is at the design's rows.
-void ff_to_canvas();
-// The buffer takes "!" to "~" of the editor's font.
-void ff_from_canvas();
+// The editor's font becomes the font file's (FF_SIZE bytes in the file
+// layout): "!" to "~" from it, the other numbers of 0x00 to 0xFF blank; the
+// view is at the design's rows.
+void ff_font_from_file(const uint8_t* bytes);
+// The font file of the editor's font, made from it: "!" to "~" into the
+// FF_SIZE bytes; a glyph the font lacks is blank.
+void ff_file_from_font(uint8_t* bytes);
+// The editor's font becomes the default font (the built-in font's "!" to
+// "~"), from no file.
 void ff_default();
 
 // ---- Load and Save ---------------------------------------------------------------
-// The font file module as at program start: no file name, the buffer zero,
-// no file loaded.
+// The font file module as at program start: no file name, no file loaded.
 void ff_init();
 // The current file name: a NUL-terminated buffer of FF_NAME_MAX + 1 bytes.
 char* ff_file_name();

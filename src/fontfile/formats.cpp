@@ -17,10 +17,20 @@
 
 namespace {
 
-// The font of the file last loaded (null when none): where a new file of a
-// richer format takes what it holds beyond the glyphs. Shared with the steps
-// of the history, which give it back on undo and redo; never changed.
+// What the file last loaded holds beyond the dots of its glyphs (null when
+// none): its format, its own layout and bytes, its glyphs' numbers and code
+// points, each glyph's rows left blank, since the editor's font is their one
+// copy. Save makes the font it writes from this and the editor's font: where
+// a new file of a richer format takes what it holds beyond the glyphs.
+// Shared with the steps of the history, which give it back on undo and redo;
+// never changed.
 std::shared_ptr<const FmFont> loaded_font;
+
+// The font read without the rows of its glyphs, once the editor's font has them.
+std::shared_ptr<const FmFont> source_of(FmFont&& font) {
+    for (FmGlyph& glyph : font.glyphs) std::memset(glyph.rows, 0, FM_CELL);
+    return std::make_shared<const FmFont>(std::move(font));
+}
 
 // Every glyph of the font into the editor's font, the view at the design's
 // rows; the first code point of each glyph of a Unicode font goes with it.
@@ -49,12 +59,10 @@ FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* na
     if (known == FM_KNOWN_NOT && size < FF_SIZE) return FF_READ_SHORT;
     if (known == FM_KNOWN_READ) {
         to_editor_font(font);
-        ff_from_canvas();
-        loaded_font = std::make_shared<const FmFont>(std::move(font));
+        loaded_font = source_of(std::move(font));
         return FF_READ_OK;
     }
-    std::memcpy(ff_buffer(), data, FF_SIZE);
-    ff_to_canvas();
+    ff_font_from_file(data);
     loaded_font = nullptr;
     return FF_READ_OK;
 }
@@ -81,18 +89,19 @@ bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_si
     if (!ff_can_save_as(name)) return false;
     const bool gzip = fm_name_is_gzip(name);
     FmFormat format = fm_format_of_name(name);
-    if (format == FM_NONE) format = FM_FNT;
-    if (format == FM_FNT && !gzip) {
-        ff_from_canvas();
+    if (format == FM_NONE) format = fm_editor_format();
+    if (format == fm_editor_format() && !gzip) {
+        out->resize(FF_SIZE);
+        ff_file_from_font(out->data());
         for (const CvGlyph& glyph : cv_font_glyphs())
             if (has_dots(glyph) && (glyph.number < static_cast<uint32_t>(FF_FIRST) ||
                                     glyph.number > static_cast<uint32_t>(FF_LAST)))
                 ++*not_saved;
-        out->assign(ff_buffer(), ff_buffer() + FF_SIZE);
         return true;
     }
-    // The font loaded, with every glyph of the editor's in it: those it has,
-    // and those with dots where it has none.
+    // The font loaded, with every glyph of the editor's in it: those it has
+    // (every glyph it has is one of the editor's), and those with dots where
+    // it has none.
     FmFont edited = loaded_font ? *loaded_font : FmFont{};
     // Without a file loaded the font is the editor's own, "!" to "~" at
     // their code points; a dump or a sheet loaded has no table to write.

@@ -9,19 +9,20 @@
 #include "canvas/canvas.h"
 
 enum FfReadResult : int16_t {
-    FF_READ_OK,        // the editor's font holds the file's glyphs, the buffer its 0x21 to 0x7E
+    FF_READ_OK,        // the editor's font holds the file's glyphs
     FF_READ_SHORT,     // unknown content shorter than 752 bytes
     FF_READ_UNUSABLE,  // a known format, but no usable 8x8 font
 };
-// Reads a whole file into the editor's font (shown from the design's rows)
-// and the font file buffer: 752 bytes as they are, a recognised format by
-// every glyph it numbers (the file is remembered for Save), anything else by
-// its first 752 bytes. Both are unchanged unless the result is FF_READ_OK.
+// Reads a whole file into the editor's font (shown from the design's rows):
+// 752 bytes as they are, a recognised format by every glyph it numbers (what
+// the file holds beyond the glyphs is remembered for Save), anything else by
+// its first 752 bytes. The font is unchanged unless the result is FF_READ_OK.
 FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* name);
 // No file is remembered (the default font is on the canvas).
 void ff_forget_loaded_font();
-// The file remembered, as the history keeps it for the steps of Load and
-// Initialize, and the one an undo or redo gives back.
+// What is remembered of the file (all it holds but its glyphs' rows), as the
+// history keeps it for the steps of Load and Initialize, and the one an undo
+// or redo gives back.
 CvSource ff_loaded_font();
 void ff_put_loaded_font(const CvSource& font);
 // False when the name's extension names a format that is only read (pcf):

@@ -3,9 +3,9 @@
 // that formats.h chooses. The name is shown upper-cased; the host is given
 // the name as typed, and the file it found or created under it is remembered
 // behind the name shown, so that a Save of the name offered unchanged
-// rewrites that same file. A failed Load leaves the canvas, the font file
-// buffer and the name that goes with them as they were; a failed Save leaves the old file as it was (the host
-// writes all or nothing).
+// rewrites that same file. A failed Load leaves the editor's font and the
+// name that goes with it as they were; a failed Save leaves the old file as
+// it was (the host writes all or nothing).
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -163,7 +163,6 @@ void ff_init() {
     file_path[0] = '\0';
     font_name[0] = '\0';
     ff_title_forget();
-    std::memset(ff_buffer(), 0, FF_SIZE);
     ff_forget_loaded_font();
 }
 

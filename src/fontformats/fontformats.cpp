@@ -21,9 +21,11 @@ constexpr uint8_t UTF8_BOM[] = {0xEF, 0xBB, 0xBF};
 FmIn without_bom(const FmIn& in, FmFormat from) {
     if (in.size() < sizeof UTF8_BOM || std::memcmp(in.data(), UTF8_BOM, sizeof UTF8_BOM) != 0) return in;
     const FmIn rest(in.data() + sizeof UTF8_BOM, in.size() - sizeof UTF8_BOM);
-    const FmFormatRow* row = fm_row(from != FM_NONE ? from : fm_detect_plain(rest.data(), rest.size()));
+    const FmFormatRow* row = from != FM_NONE ? from : fm_detect_plain(rest.data(), rest.size());
     return row && row->detect ? rest : in;
 }
+
+size_t table_sequences(const FmSource& source) { return source.layout ? source.layout->sequences() : 0; }
 
 bool has_code(const FmGlyph& glyph, uint32_t code) {
     return std::find(glyph.codes.begin(), glyph.codes.end(), code) != glyph.codes.end();
@@ -31,9 +33,12 @@ bool has_code(const FmGlyph& glyph, uint32_t code) {
 
 bool by_number(const FmGlyph& glyph, uint32_t number) { return glyph.number < number; }
 
-// A font rewritten in place from its bytes keeps its glyph table: PSF glyphs
-// can not be added that way (their count and table are the file's).
-bool can_add_glyphs(const FmFont& font) { return !(font.source.format == FM_PSF && !font.source.bytes.empty()); }
+// A font rewritten in place from its bytes keeps its glyph table where its
+// format says so: no glyph can be added that way (a console font's count and
+// table are the file's).
+bool can_add_glyphs(const FmFont& font) {
+    return !(font.source.format && font.source.format->keeps_glyph_count && !font.source.bytes.empty());
+}
 
 bool same_rows(const FmGlyph* a, const FmGlyph& b) { return a && std::memcmp(a->rows, b.rows, FM_CELL) == 0; }
 
@@ -55,8 +60,8 @@ const FmGlyph* glyph_for(const FmFont& font, const CodeIndex& codes, uint32_t co
 
 // The file written shows a glyph of `font` with its dots, found by number when both are
 // numbered alike; by a code of its Unicode table in a file numbered by code;
-// by its code in a console font (which lays codes out itself), else by its
-// code as the position.
+// by its code in a format that lays codes out itself (a console font), else
+// by its code as the position.
 bool kept(const FmFont& written, const CodeIndex& written_codes, FmFormat format, const FmFont& font,
           const FmGlyph& glyph) {
     if (written.numbering == font.numbering) return same_rows(fm_glyph_at(written, glyph.number), glyph);
@@ -69,32 +74,33 @@ bool kept(const FmFont& written, const CodeIndex& written_codes, FmFormat format
             if (same_rows(&other, glyph)) return true;
         return false;
     }
-    if (format == FM_PSF) return same_rows(glyph_for(written, written_codes, glyph.number), glyph);
+    if (format->lays_out_codes) return same_rows(glyph_for(written, written_codes, glyph.number), glyph);
     return same_rows(fm_glyph_at(written, glyph.number), glyph);
 }
 
 // The glyphs of `font` holding dots that `out` does not show as they are,
 // and the Unicode sequences of `written_from` (the font fm_write was given)
-// that it does not hold. Formats without a reader (C) hold the numbers of
-// their array.
+// that it does not hold. Formats without a reader (C) hold the numbers their
+// row says.
 size_t glyphs_lost(const FmFont& font, const FmFont& written_from, FmFormat format, const Bytes& out,
                    size_t* sequences_lost) {
     FmFont written;
-    *sequences_lost = written_from.source.sequences;
+    *sequences_lost = table_sequences(written_from.source);
     bool readable = fm_can_read(format);
     if (readable) {
         FmReadOptions options;
         options.from = format;
-        // A dump rewritten in place keeps where its glyphs start.
-        if (format == FM_RAW && written_from.source.format == FM_RAW && !written_from.source.bytes.empty())
-            options.first = static_cast<int32_t>(written_from.source.first);
+        // A file rewritten in place is read back as its source was (where a dump's glyphs start).
+        if (format->read_back && written_from.source.format == format && !written_from.source.bytes.empty())
+            format->read_back(written_from.source, &options);
         std::string error;
         if (!fm_read(out.data(), out.size(), "", options, &written, &error)) return 0;
-        *sequences_lost -= std::min(*sequences_lost, written.source.sequences);
+        *sequences_lost -= std::min(*sequences_lost, table_sequences(written.source));
     }
     uint32_t c_first = 0, c_count = 0;
-    if (!readable) fm_c_range(fm_renumbered(font, FM_BY_POSITION), &c_first, &c_count);
-    const CodeIndex written_codes = format == FM_PSF ? index_codes(written) : CodeIndex{};
+    if (!readable && format->numbers_written)
+        format->numbers_written(fm_renumbered(font, FM_BY_POSITION), &c_first, &c_count);
+    const CodeIndex written_codes = format->lays_out_codes ? index_codes(written) : CodeIndex{};
     size_t lost = 0;
     for (const FmGlyph& glyph : font.glyphs) {
         if (!fm_has_dots(glyph)) continue;
@@ -180,8 +186,8 @@ FmFormat fm_detect(const uint8_t* data, size_t size) {
     }
     Bytes inner;
     std::string ignored;
-    // A damaged stream is still a compressed console font to the user.
-    if (!fm_gunzip(data, size, FM_MAX_FILE_BYTES, &inner, &ignored)) return FM_PSF;
+    // A damaged stream is still a compressed font (a console font) to the user.
+    if (!fm_gunzip(data, size, FM_MAX_FILE_BYTES, &inner, &ignored)) return fm_gzip_format();
     const FmIn text = without_bom(FmIn(inner), FM_NONE);
     return fm_detect_plain(text.data(), text.size());
 }
@@ -193,9 +199,12 @@ FmFormat format_to_read(const FmIn& in, const char* name, const FmReadOptions& o
     FmFormat format = options.from;
     if (format == FM_NONE) format = fm_detect_plain(in.data(), in.size());
     if (format == FM_NONE) format = fm_format_of_name(name);
-    // A file of exactly 752 bytes is the editor's own, whatever its name.
-    if (options.from == FM_NONE && (format == FM_NONE || format == FM_RAW) && fm_format_of_size(in.size()) == FM_FNT)
-        format = FM_FNT;
+    // A file of exactly 752 bytes is the editor's own, whatever format known
+    // by size its name names.
+    if (options.from == FM_NONE && (format == FM_NONE || format->sizes)) {
+        FmFormat sized = fm_format_of_size(in.size());
+        if (sized && sized->size_over_name) format = sized;
+    }
     if (format == FM_NONE) format = fm_format_of_size(in.size());
     return format;
 }
@@ -213,7 +222,8 @@ bool read_font(FmIn file, Bytes* owned, const char* name, const FmReadOptions& o
                std::string* error, Unknown* unknown = nullptr) {
     *font = FmFont{};
     Bytes inflated;
-    bool gzip = fm_is_gzip(file.data(), file.size()) && options.from != FM_FNT && options.from != FM_RAW;
+    // A format known by its size is read as the bytes are, never inflated.
+    bool gzip = fm_is_gzip(file.data(), file.size()) && !(options.from && options.from->sizes);
     std::string where;
     if (gzip) {
         if (!fm_gunzip(file.data(), file.size(), FM_MAX_FILE_BYTES, &inflated, &where)) {
@@ -228,23 +238,26 @@ bool read_font(FmIn file, Bytes* owned, const char* name, const FmReadOptions& o
     file = text;
     FmFormat format = options.from != FM_NONE ? options.from : fm_detect_plain(file.data(), file.size());
     // Compressed, 752 bytes are the editor's own as they are uncompressed.
-    if (unknown && unknown->stop && format == FM_NONE && gzip && fm_format_of_size(file.size()) == FM_FNT)
-        format = FM_FNT;
+    if (unknown && unknown->stop && format == FM_NONE && gzip) {
+        FmFormat sized = fm_format_of_size(file.size());
+        if (sized && sized->size_over_name) format = sized;
+    }
     if (unknown && unknown->stop && format == FM_NONE) {
         // A raw dump has no content to know it by: its name and size tell.
-        if (fm_format_of_name(name) != FM_RAW || fm_format_of_size(file.size()) != FM_RAW) {
+        FmFormat named = fm_format_of_name(name);
+        if (!named || !named->sizes || fm_format_of_size(file.size()) != named) {
             unknown->found = true;
             return false;
         }
-        format = FM_RAW;
+        format = named;
     }
     if (format == FM_NONE) format = format_to_read(file, name, options);
-    const FmFormatRow* row = fm_row(format);
+    const FmFormatRow* row = format;
     bool ok = false;
     if (!row)
         where = fm_format("%zu bytes: not a font of a known format", file.size());
     else if (!row->read)
-        where = std::string(format == FM_C ? "C source" : row->name) + " is written only, never read";
+        where = fm_format_called(format) + " is written only, never read";
     else
         ok = row->read(file, options, font, &where);
     if (!ok) {
@@ -400,8 +413,8 @@ bool fm_set_codepage(FmFont* font, const uint32_t* codes, size_t count) {
             glyph.codes.clear();
             if (code_of(glyph.number) != FM_NO_CODE) glyph.codes.push_back(code_of(glyph.number));
         }
-        // The file's own table is no longer the font's: it is written anew.
-        font->source.sequences = 0;
+        // The file's own table is no longer the font's: it is written anew
+        // (its sequences are not, and are counted so).
         font->source.bytes.clear();
     } else {
         if (font->unicode) return false;
@@ -427,17 +440,15 @@ bool fm_set_codepage(FmFont* font, const uint32_t* codes, size_t count) {
 bool fm_write(const FmFont& font, FmFormat format, const FmWriteOptions& options, Bytes* out,
               std::string* error) {
     out->clear();
-    const FmFormatRow* row = fm_row(format);
+    const FmFormatRow* row = format;
     if (!row || !row->write) {
         *error = row ? std::string(row->name) + " is read only" : "no format to write";
         return false;
     }
-    bool same_psf_version = format != FM_PSF || options.psf_version == 0 ||
-                            options.psf_version == font.source.psf_version;
     bool ok;
-    if (row->rewrite && font.source.format == format && !font.source.bytes.empty() && same_psf_version)
+    if (row->rewrite && font.source.format == format && !font.source.bytes.empty())
         ok = row->rewrite(font, options, out, error);
-    else if (font.numbering == row->numbering || format == FM_PSF)
+    else if (font.numbering == row->numbering || row->lays_out_codes)
         ok = row->write(font, options, out, error);
     else
         ok = row->write(fm_renumbered(font, row->numbering), options, out, error);
@@ -460,7 +471,7 @@ bool save_over(const FmFont& font, const char* name, FmFormat format, const FmWr
                const uint8_t* existing, size_t existing_size, Bytes* out, FmLoss* loss, std::string* error) {
     FmFont base;
     std::string ignored;
-    const FmFormatRow* row = fm_row(format);
+    const FmFormatRow* row = format;
     bool in_place = existing && fm_read(existing, existing_size, name, FmReadOptions{}, &base, &ignored) &&
                     fm_is_8x8(base, name, &ignored);
     if (in_place) {
@@ -492,7 +503,7 @@ bool fm_save_over(const FmFont& font, const char* name, FmFormat format, const F
 // ---- Description ----------------------------------------------------------------
 std::string fm_describe(const FmFont& font, bool every_glyph) {
     std::string format = fm_format_name(font.source.format);
-    if (font.source.format == FM_PSF) format += fm_format(" (PSF%d)", font.source.psf_version);
+    if (font.source.layout) format += font.source.layout->about();
     if (font.source.gzip) format += ", gzip";
     bool numbers = fm_codes_are_numbers(font);
     std::string text = "format: " + format + "\n";

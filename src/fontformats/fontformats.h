@@ -4,12 +4,18 @@
 // bytes, rewriting the file the font was read from in place when it is of the
 // same format, so that everything the model does not hold is kept.
 //
-// Every format is one row of the table in format_table.cpp: its name, its
-// extensions, how its glyphs are numbered, and its reader and writers; the
-// table is the one list of them (fm_formats_listing, kalmo-convert --formats).
+// Every format is one file of formats/ with one row (formats_internal.h):
+// its name, its extensions, how its glyphs are numbered, its detector, reader
+// and writers, and its own record of a file's layout. Nothing outside that
+// file names the format: the rest goes by the row's fields. Formats: fnt (the
+// editor's 752 bytes), psf (PSF1 and PSF2, Unicode table, gzip), bdf (BDF
+// 2.1), pcf (read), png (sheets of 16 columns of 8x8 cells), hex (Unifont hex
+// lines), draw (Unifont's text drawing), c (a C array, written only) and raw
+// (ROM dumps of 96, 128, 256 or 512 glyphs).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +40,10 @@ constexpr int FM_MAX_CELL = 256;
 // Pixels a dot of a PNG sheet at most: a sheet is at most 2048 x 2048 pixels.
 constexpr int FM_MAX_SCALE = 16;
 
-enum FmFormat : int16_t { FM_NONE, FM_FNT, FM_PSF, FM_BDF, FM_PNG, FM_HEX, FM_DRAW, FM_C, FM_RAW, FM_PCF };
+// A format is its row; FM_NONE is no format (and no file).
+struct FmFormatRow;
+using FmFormat = const FmFormatRow*;
+constexpr FmFormat FM_NONE = nullptr;
 
 // How a format numbers its glyphs: by their place in the file (PSF, PNG
 // sheets, raw dumps, C arrays, the editor's file) or by their code (BDF's
@@ -50,18 +59,31 @@ struct FmGlyph {
     std::vector<uint32_t> codes;
 };
 
+// What a file of one format holds beyond the glyphs and its bytes (a PSF's
+// version, a PNG sheet's scale and rows, a raw dump's first number): each
+// format's own record, defined in its file and looked into only there.
+struct FmLayout {
+    virtual ~FmLayout() = default;
+    // A field of the record by its name ("version", "scale", "rows",
+    // "first"); -1 when it has none of that name.
+    virtual long field(const char* name) const = 0;
+    // What a description says of it after the format's name (" (PSF2)"); "" for nothing.
+    virtual std::string about() const { return ""; }
+    // The Unicode sequences of the file's table (U+0041,U+030A, of a console
+    // font): no glyph's codes hold them.
+    virtual size_t sequences() const { return 0; }
+};
+
 // Where a font came from: what a rewrite in place and a save in the same
 // format need beyond the glyphs.
 struct FmSource {
     FmFormat format = FM_NONE;   // FM_NONE: no file
     bool gzip = false;           // the file was gzip-compressed
-    int psf_version = 0;         // 1 or 2 for a PSF
-    int png_scale = 1;           // pixels a dot of a PNG sheet
-    int png_rows = 0;            // rows of cells of a PNG sheet
-    uint32_t first = 0;          // the number of a raw dump's first glyph
-    size_t sequences = 0;        // Unicode sequences of a PSF table (U+0041,U+030A): no glyph's codes hold them
     std::vector<uint8_t> bytes;  // the file as read (uncompressed), for the formats rewritten in place
+    std::shared_ptr<const FmLayout> layout;  // the format's own record of the file; null when it keeps none
 };
+// A field of the source's layout record; -1 when it has none.
+long fm_layout_field(const FmSource& source, const char* name);
 
 struct FmFont {
     FmNumbering numbering = FM_BY_POSITION;
@@ -86,11 +108,22 @@ struct FmFont {
 inline bool fm_codes_are_numbers(const FmFont& font) { return font.numbering == FM_BY_CODE || !font.unicode; }
 
 // ---- Formats by name --------------------------------------------------------
+// Every format, in the order detection tries them and listings show them.
+const std::vector<FmFormat>& fm_formats();
 // "fnt", "psf", ...; "?" for FM_NONE.
 const char* fm_format_name(FmFormat format);
-// The format named (the names above, and "psf1" and "psf2", which are psf);
-// FM_NONE if none.
+// How a message names the format ("C source"; else its name).
+std::string fm_format_called(FmFormat format);
+// The format named (the names above, and other names of a format, such as
+// "psf1" and "psf2" of psf); FM_NONE if none.
 FmFormat fm_format_by_name(const char* name);
+// What a format's other name asks of its writer (psf1: a PSF of version 1);
+// nothing for any other name.
+struct FmWriteOptions;
+void fm_named_write_options(const char* name, FmWriteOptions* options);
+// The editor's own file: what a name of no format (or of one that can not
+// be written) is written as.
+FmFormat fm_editor_format();
 // The format a file name's extension names, without regard to case, also
 // before a ".gz" (".hex.gz" is hex, compressed); FM_NONE for any other name
 // (the caller's default applies).
@@ -109,7 +142,7 @@ std::string fm_writable_format_names();
 
 // ---- Reading ------------------------------------------------------------------
 // The format recognised by content (gzip looked into); FM_NONE when none.
-// Never FM_FNT or FM_RAW: those are known only by their size.
+// Never one known only by its size (the editor's file, a raw dump).
 FmFormat fm_detect(const uint8_t* data, size_t size);
 
 struct FmReadOptions {
@@ -126,10 +159,10 @@ bool fm_read(const uint8_t* data, size_t size, const char* name, const FmReadOpt
 bool fm_read(std::vector<uint8_t>&& data, const char* name, const FmReadOptions& options, FmFont* font,
              std::string* error);
 // Reads a file as the editor's Load knows it: by its content (gzip looked
-// into, and inflated once), a raw dump of 768, 1024, 2048 or 4096 bytes by
-// its .rom or .bin name. FM_KNOWN_NOT when the content is of no known
-// format (nothing read); FM_KNOWN_UNUSABLE with `error` set when it is, but
-// can not be read.
+// into, and inflated once), a file known only by its size (a raw dump of 768,
+// 1024, 2048 or 4096 bytes) by its name (.rom, .bin) and size. FM_KNOWN_NOT
+// when the content is of no known format (nothing read); FM_KNOWN_UNUSABLE
+// with `error` set when it is, but can not be read.
 enum FmKnown : int16_t { FM_KNOWN_READ, FM_KNOWN_UNUSABLE, FM_KNOWN_NOT };
 FmKnown fm_read_known(const uint8_t* data, size_t size, const char* name, FmFont* font, std::string* error);
 // A font of at most 8x8 dots (what the editor and the writers take); false

@@ -1,10 +1,10 @@
-// The readers and writers of each format, the table that names them, and
-// their shared helpers; used inside the font formats only. A reader gets the
-// bytes of a file (uncompressed) and sets `error` to "WHERE: WHAT" (the
-// file's name is put in front by fm_read, which also keeps the source); a
-// writer appends the file's bytes to `out`, from a font numbered as its
-// format numbers (fm_write renumbers), except the PSF writer, which lays out
-// a font numbered by code for the console itself.
+// The row of each format, the table that holds them, and the shared helpers
+// of their readers and writers; used inside the font formats only. A reader
+// gets the bytes of a file (uncompressed) and sets `error` to "WHERE: WHAT"
+// (the file's name is put in front by fm_read, which also keeps the source);
+// a writer appends the file's bytes to `out`, from a font numbered as its
+// format numbers (fm_write renumbers), except a writer that lays out codes
+// itself (its row says so), which gets a font numbered by code as it is.
 #pragma once
 
 #include <cstdio>
@@ -35,24 +35,60 @@ struct FmIn {
 using FmDetect = bool (*)(const uint8_t* data, size_t size);
 using FmReader = bool (*)(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
 using FmWriter = bool (*)(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
+// A format: one row, defined with designated initialisers in the format's own
+// file of formats/ as `extern const FmFormatRow fm_format_NAME` (NAME its file
+// name), which the build lists for format_table.cpp. Everything the shared
+// code does differently for a format is a field of its row.
 struct FmFormatRow {
-    FmFormat format;
     const char* name;
     const char* const* extensions;  // ends with nullptr; the first is the one listed first
     FmNumbering numbering;
-    FmDetect detect;    // by content; nullptr: known by its name or size only
-    FmReader read;      // nullptr: written only
-    FmWriter write;     // a new file; nullptr: read only
-    FmWriter rewrite;   // the font's source file with its glyphs replaced; nullptr: always written anew
-    const char* about;  // what --formats says of it
-    const char* holds;  // why a glyph is not written in a new file of it
+    int order;                      // detection and listings take the rows by ascending order
+    const char* about;              // what --formats says of it
+    FmDetect detect = nullptr;      // by content; nullptr: known by its name or size only
+    FmReader read = nullptr;        // nullptr: written only
+    FmWriter write = nullptr;       // a new file; nullptr: read only
+    // The font's source file with its glyphs replaced; nullptr: always
+    // written anew. It may write anew itself when the options ask for another
+    // kind of file of the format.
+    FmWriter rewrite = nullptr;
+    const char* holds = "";         // why a glyph is not written in a new file of it
+    const char* called = nullptr;   // how a message names it; nullptr: by its name
+    // The sizes of a file known by its size alone (no content tells), ending with 0.
+    const size_t* sizes = nullptr;
+    // A file of one of its sizes is of this format, also when its name names
+    // another format known by size (752 bytes are the editor's, even as .rom).
+    bool size_over_name = false;
+    bool editor_file = false;       // the editor's own file (fm_editor_format)
+    // The writer takes a font numbered by code as it is and lays the codes out
+    // itself (a console font's Unicode table), instead of a font renumbered.
+    bool lays_out_codes = false;
+    // A file rewritten in place keeps its count of glyphs: none can be added.
+    bool keeps_glyph_count = false;
+    // A damaged gzip stream is taken for a file of it (what is shipped compressed).
+    bool gzip = false;
+    // Another name of the format and what it asks of the writer (psf1); false for any other name.
+    bool (*alias)(const char* name, FmWriteOptions* options) = nullptr;
+    // How a file written over the font's source of this format is read back to
+    // see what it kept (a raw dump from the source's first number).
+    void (*read_back)(const FmSource& source, FmReadOptions* options) = nullptr;
+    // The numbers a new file of it holds, for a format that can not be read
+    // back (a font numbered by position): [*first, *first + *count).
+    void (*numbers_written)(const FmFont& font, uint32_t* first, uint32_t* count) = nullptr;
 };
-// The row of a format; nullptr for FM_NONE.
-const FmFormatRow* fm_row(FmFormat format);
 // The format whose detect accepts the (uncompressed) bytes; FM_NONE when none.
 FmFormat fm_detect_plain(const uint8_t* data, size_t size);
 // The format a file of this size and no known content is (fnt, raw); FM_NONE when none.
 FmFormat fm_format_of_size(size_t size);
+// The format a damaged gzip stream is taken for.
+FmFormat fm_gzip_format();
+
+// The source's layout record of type Layout (the reading format's own), or
+// nullptr when it has none of that type.
+template <typename Layout>
+const Layout* fm_layout(const FmSource& source) {
+    return dynamic_cast<const Layout*>(source.layout.get());
+}
 
 // ---- Places and messages ----------------------------------------------------
 std::string fm_at_byte(size_t offset);
@@ -62,45 +98,6 @@ std::string fm_glyph_number(size_t glyph);
 std::string fm_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Text from a file, for a message: bytes below 0x20, 0x7F and above as \xHH.
 std::string fm_quoted(const std::string& text);
-
-// ---- Per format ---------------------------------------------------------------
-bool fm_detect_psf(const uint8_t* data, size_t size);
-bool fm_detect_bdf(const uint8_t* data, size_t size);
-bool fm_detect_png(const uint8_t* data, size_t size);
-bool fm_detect_hex(const uint8_t* data, size_t size);
-bool fm_detect_draw(const uint8_t* data, size_t size);
-bool fm_detect_pcf(const uint8_t* data, size_t size);
-
-bool fm_read_fnt(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
-bool fm_write_fnt(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
-
-bool fm_read_psf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
-bool fm_write_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
-bool fm_rewrite_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
-
-bool fm_read_bdf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
-bool fm_write_bdf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
-bool fm_rewrite_bdf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
-
-bool fm_read_png(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
-bool fm_write_png(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
-
-bool fm_read_hex(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
-bool fm_write_hex(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
-
-bool fm_read_draw(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
-bool fm_write_draw(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
-
-bool fm_write_c(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
-// The numbers the C array of a font (numbered by position) holds.
-void fm_c_range(const FmFont& font, uint32_t* first, uint32_t* count);
-
-// options.first: the number of glyph 0, or -1 for the one its size implies.
-bool fm_read_raw(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
-bool fm_write_raw(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
-bool fm_rewrite_raw(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error);
-
-bool fm_read_pcf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
 
 // ---- gzip ---------------------------------------------------------------------------
 bool fm_is_gzip(const uint8_t* data, size_t size);

@@ -25,6 +25,12 @@ std::string fm_strip_end(const std::string& text);
 // false when the text does not start so (or the code passes U+10FFFF).
 bool fm_code_prefix(const std::string& text, uint32_t* code, size_t* after);
 int fm_hex_digit(char c);
+// "CODE:" at the start of the first line that is not blank, then hex digits
+// (or, for a drawing, a row of its dots) to the line's end: how hex lines and
+// drawings are known.
+bool fm_code_line(const uint8_t* data, size_t size, bool drawing);
+// Hex lines (hex.cpp): a drawing may hold some too.
+bool fm_read_hex(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error);
 // The codes given and their lines, 8 bytes a glyph: a code given twice is
 // found once all are read (or when another error stops the reading), and
 // reported as where the reading would first have met it.

@@ -44,9 +44,9 @@ struct HostBackend {
     // 1 when the host has a mouse for the program.
     int16_t (*mouse_present)() = nullptr;
     int16_t (*take_quit_request)() = nullptr;
-    // Called once, by the program's start (host_run), when the system has
-    // returned its exit status (null: nothing to do). A run that the backend
-    // ends itself (the headless host's end of script) ends without it.
+    // Called once, by the program's start (host_run), when the run has ended
+    // with its exit status: the system returned, or the backend ended it
+    // (HostRunEnd). Null: nothing to do.
     void (*finish)(int status) = nullptr;
     // The window title as the system names it (null: the host has none).
     void (*set_title)(const char* text) = nullptr;
@@ -58,6 +58,13 @@ struct HostBackend {
     const HostFileServices* files = nullptr;
     // Shows a message of the system's message box outside the screen too (null: not).
     void (*show_message)(const char* text) = nullptr;
+};
+
+// A run that its backend ends itself (the headless host's end of script, a
+// step that failed) throws this from where it is: host_run catches it and
+// finishes the run with its status, as when the system returns.
+struct HostRunEnd {
+    int status;
 };
 
 // Installs the backend that serves every host_* call from now on.

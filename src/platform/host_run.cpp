@@ -57,7 +57,12 @@ int host_run(std::span<const HostEntry* const> hosts, int argc, const char* cons
             return HOST_STATUS_USAGE;
         }
     }
-    const int status = program.entry(arg_count, args.data());
+    int status = 0;
+    try {
+        status = program.entry(arg_count, args.data());
+    } catch (const HostRunEnd& end) {
+        status = end.status;
+    }
     host_record_stop();
     if (host_backend()->finish) host_backend()->finish(status);
     return status;

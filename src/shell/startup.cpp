@@ -53,7 +53,6 @@ int kalmo_main(int argc, const char* const argv[]) {
     in_init_mouse();
     cv_home();
     ff_default();
-    ff_to_canvas();
     if (argc == ONE_ARGUMENT) {
         ff_load_at_start(argv[1]);
     }

@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!cv_alloc()) std::abort();
     gr_open();
     ff_default();
-    ff_to_canvas();
     std::vector<uint8_t> before(cv_canvas(), cv_canvas() + CV_DOTS_X * CV_DOTS_Y);
     ff_set_file_name("font.fnt");
     int16_t loaded = 0;

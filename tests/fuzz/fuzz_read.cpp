@@ -1,5 +1,5 @@
-// One font format's reader on arbitrary bytes (the format is FUZZ_FORMAT,
-// set for each target). Whatever is read, written in the same format (BDF
+// One font format's reader on arbitrary bytes (the format is the one named
+// FUZZ_FORMAT, set for each target). Whatever is read, written in the same format (BDF
 // for a format read only) and read again is the same font: as many glyphs,
 // each code with the same glyph (text formats write in the order of the
 // codes). It is also saved in every other format, which writes what it can
@@ -32,23 +32,26 @@ bool same_glyphs(const FmFont& a, const FmFont& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const FmFormat FORMAT = fm_format_by_name(FUZZ_FORMAT);
+    static const FmFormat WRITTEN_ONLY_AS = fm_format_by_name("bdf");
     FmFont font;
     std::string error;
     FmReadOptions options;
-    options.from = FUZZ_FORMAT;
+    options.from = FORMAT;
     if (!fm_read(data, size, "fuzz", options, &font, &error)) {
         if (error.empty() || error.find('\n') != std::string::npos) std::abort();  // one line, always
         return 0;
     }
     std::vector<uint8_t> out;
-    FmFormat again_as = fm_can_write(FUZZ_FORMAT) ? FUZZ_FORMAT : FM_BDF;
+    FmFormat again_as = fm_can_write(FORMAT) ? FORMAT : WRITTEN_ONLY_AS;
     if (!fm_write(font, again_as, FmWriteOptions{}, &out, &error)) std::abort();
     FmFont again;
     FmReadOptions again_options;
     again_options.from = again_as;
     if (!fm_read(out.data(), out.size(), "again", again_options, &again, &error)) std::abort();
     if (!same_glyphs(font, again)) std::abort();
-    for (FmFormat other : {FM_FNT, FM_PSF, FM_BDF, FM_PNG, FM_HEX, FM_DRAW, FM_C, FM_RAW}) {
+    for (FmFormat other : fm_formats()) {
+        if (!fm_can_write(other)) continue;
         FmWriteOptions write_options;
         write_options.psf_version = 2;
         FmLoss loss;

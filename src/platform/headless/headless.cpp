@@ -61,6 +61,7 @@ struct Headless {
     std::atomic<bool> in_step{false};   // the host itself is carrying out step_text
     char step_text[STEP_TEXT_BYTES] = {};
     bool watchdog_started = false;
+    bool finished = false;  // the run's exit is logged
 };
 Headless state;
 
@@ -222,7 +223,11 @@ void headless_run_program(const char* name, const char* const argv[]) {
     state.paused = false;
 }
 
+// Once a run: an end hook that returns leaves the run to host_run, which
+// finishes it again.
 void finish(int status) {
+    if (state.finished) return;
+    state.finished = true;
     state.armed = false;
     log_exit(status);
     close_log();
@@ -250,6 +255,7 @@ const HostBackend headless_backend = {
 
 void reset_run_state() {
     state.line = ScriptLine{};
+    state.finished = false;
     state.mouse = !state.options.no_mouse;
     state.title.clear();
     state.log_failed = false;
@@ -339,11 +345,13 @@ constexpr HostOption HEADLESS_OPTIONS[] = {
 }  // namespace
 
 void headless_end_run(int status) {
-    host_record_stop();
-    finish(status);
-    std::fflush(nullptr);
-    if (state.end_hook) state.end_hook(status);
-    std::exit(status);
+    if (state.end_hook) {
+        host_record_stop();
+        finish(status);
+        std::fflush(nullptr);
+        state.end_hook(status);
+    }
+    throw HostRunEnd{status};
 }
 
 void headless_set_end_hook(HeadlessEndHook hook) { state.end_hook = hook; }

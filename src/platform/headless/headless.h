@@ -29,13 +29,14 @@ extern const HostEntry headless_host_entry;
 inline constexpr const HostEntry* HEADLESS_HOSTS[] = {&headless_host_entry};
 
 // The one way a run ends from inside the host (script done, a step that
-// failed): logs `exit STATUS` and calls the end hook, which by default ends
-// the process with that status.
+// failed): the run unwinds to host_run, which finishes it (the log's
+// `exit STATUS`) and returns the status; with an end hook, the run is
+// finished and the hook called first.
 [[noreturn]] void headless_end_run(int status);
 
-// Replaces the end hook (for running the system in-process, e.g. under a
-// fuzzer or a test). The hook must not return: it leaves by an exception or a
-// jump back to its caller. nullptr puts back the default, std::exit.
+// Sets an end hook (for running the system in-process, e.g. under a fuzzer
+// or a benchmark that reports at the end). The hook need not return; when
+// it does, the run unwinds as without one. nullptr: none.
 using HeadlessEndHook = void (*)(int status);
 void headless_set_end_hook(HeadlessEndHook hook);
 

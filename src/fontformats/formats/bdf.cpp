@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr const char* BDF_EXTENSIONS[] = {".bdf", nullptr};
+
 constexpr const char* NEW_FONT_HEADER =
     "STARTFONT 2.1\n"
     "FONT -Kalmo-%s-Medium-R-Normal--8-80-75-75-C-80-ISO10646-1\n"
@@ -389,9 +391,8 @@ void glyph_edits(const FmFont& font, const FmFont& base, const Layout& layout, c
     }
 }
 
-}  // namespace
 
-bool fm_rewrite_bdf(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string* error) {
+bool rewrite_bdf(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string* error) {
     const Bytes& bytes = font.source.bytes;
     FmFont base;
     Layout layout;
@@ -431,21 +432,21 @@ bool fm_rewrite_bdf(const FmFont& font, const FmWriteOptions&, Bytes* out, std::
     return true;
 }
 
-bool fm_detect_bdf(const uint8_t* data, size_t size) {
+bool detect_bdf(const uint8_t* data, size_t size) {
     size_t i = 0;
     while (i < size && (data[i] == '\n' || data[i] == '\r' || data[i] == ' ' || data[i] == '\t')) ++i;
     size_t magic = std::strlen(BDF_MAGIC);
     return size - i >= magic && std::memcmp(data + i, BDF_MAGIC, magic) == 0;
 }
 
-bool fm_read_bdf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
+bool read_bdf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
     Layout layout;
     return parse(in, options.any_cell, font, &layout, error);
 }
 
 // A new font: one glyph a code, in the order of the codes, then the glyphs
 // without a code that have dots; named by options.name (else "Fixed").
-bool fm_write_bdf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string*) {
+bool write_bdf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string*) {
     const Box cell = {FM_CELL, FM_CELL, 0, NEW_BOX_BOTTOM};
     std::string body;
     size_t count = font.glyphs.size();
@@ -463,3 +464,18 @@ bool fm_write_bdf(const FmFont& font, const FmWriteOptions& options, Bytes* out,
     fm_append(out, "ENDFONT\n");
     return true;
 }
+
+}  // namespace
+
+extern const FmFormatRow fm_format_bdf = {
+    .name = "bdf",
+    .extensions = BDF_EXTENSIONS,
+    .numbering = FM_BY_CODE,
+    .order = 30,
+    .about = "BDF 2.1 with a bounding box of at most 8x8",
+    .detect = detect_bdf,
+    .read = read_bdf,
+    .write = write_bdf,
+    .rewrite = rewrite_bdf,
+    .holds = "a glyph without a code has no place",
+};

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr const char* PCF_EXTENSIONS[] = {".pcf", ".pcf.gz", nullptr};
+
 constexpr uint8_t PCF_MAGIC[] = {0x01, 'f', 'c', 'p'};
 constexpr size_t TOC_ENTRY_BYTES = 16;
 constexpr size_t MAX_TABLES = 64;  // far more than the nine types
@@ -313,13 +315,12 @@ bool unicode_registry(const FmIn& in, const std::vector<Table>& tables) {
     return false;
 }
 
-}  // namespace
 
-bool fm_detect_pcf(const uint8_t* data, size_t size) {
+bool detect_pcf(const uint8_t* data, size_t size) {
     return size >= sizeof PCF_MAGIC && std::memcmp(data, PCF_MAGIC, sizeof PCF_MAGIC) == 0;
 }
 
-bool fm_read_pcf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
+bool read_pcf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
     std::vector<Table> tables;
     std::vector<Metric> metrics;
     std::vector<long> codes;
@@ -337,3 +338,15 @@ bool fm_read_pcf(const FmIn& in, const FmReadOptions& options, FmFont* font, std
     font->unicode = unicode_registry(in, tables);
     return true;
 }
+
+}  // namespace
+
+extern const FmFormatRow fm_format_pcf = {
+    .name = "pcf",
+    .extensions = PCF_EXTENSIONS,
+    .numbering = FM_BY_CODE,
+    .order = 40,
+    .about = "X11's compiled bitmap fonts, gzip; read only",
+    .detect = detect_pcf,
+    .read = read_pcf,
+};

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr const char* PNG_EXTENSIONS[] = {".png", nullptr};
+
 constexpr uint8_t SIGNATURE_BYTES[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr int COLUMNS = 16;
 constexpr int CELL_PIXELS = COLUMNS * FM_CELL;  // pixels of one row of cells at scale 1
@@ -34,6 +36,16 @@ bool sheet_shape(int rows, SheetShape* shape) {
         }
     return false;
 }
+
+// What a sheet read keeps: its scale and its rows, which a sheet written from it keeps.
+struct SheetSource : FmLayout {
+    int scale = 1;  // pixels a dot
+    int rows = 0;   // rows of cells
+    long field(const char* name) const override {
+        if (std::strcmp(name, "scale") == 0) return scale;
+        return std::strcmp(name, "rows") == 0 ? rows : -1;
+    }
+};
 
 using Rgba = uint32_t;  // a pixel's 8-bit RGBA as one word
 constexpr uint8_t TRANSPARENT = 0;
@@ -97,8 +109,10 @@ void sheet_glyphs(const SheetShape& shape, int scale, const RgbaAt& rgba_at, FmF
             }
         font->glyphs.push_back(glyph);
     }
-    font->source.png_scale = scale;
-    font->source.png_rows = shape.rows;
+    auto source = std::make_shared<SheetSource>();
+    source->scale = scale;
+    source->rows = shape.rows;
+    font->source.layout = std::move(source);
 }
 
 // The sheet of a font as 8-bit grey pixels, row by row. The ASCII sheet
@@ -106,7 +120,8 @@ void sheet_glyphs(const SheetShape& shape, int scale, const RgbaAt& rgba_at, FmF
 // all 256 cells); a sheet read before keeps its shape and its scale.
 bool sheet_pixels(const FmFont& font, int scale, int* width, int* height, Bytes* pixels, std::string* error) {
     SheetShape shape = ASCII_SHEET;
-    if (!(font.source.format == FM_PNG && sheet_shape(font.source.png_rows, &shape))) {
+    const SheetSource* source = fm_layout<SheetSource>(font.source);
+    if (!(source && sheet_shape(source->rows, &shape))) {
         for (const FmGlyph& glyph : font.glyphs) {
             uint32_t n = glyph.number;
             if (fm_has_dots(glyph) && (n < ASCII_SHEET.first || (n >= ASCII_SHEET.first + ASCII_SHEET.rows * COLUMNS &&
@@ -114,7 +129,7 @@ bool sheet_pixels(const FmFont& font, int scale, int* width, int* height, Bytes*
                 shape = FULL_SHEET;
         }
     }
-    if (scale <= 0) scale = font.source.format == FM_PNG ? font.source.png_scale : 1;
+    if (scale <= 0) scale = source ? source->scale : 1;
     if (scale > MAX_SCALE) {
         *error = fm_format("scale %d: at most %d", scale, MAX_SCALE);
         return false;
@@ -135,13 +150,12 @@ bool sheet_pixels(const FmFont& font, int scale, int* width, int* height, Bytes*
     return true;
 }
 
-}  // namespace
 
-bool fm_detect_png(const uint8_t* data, size_t size) {
+bool detect_png(const uint8_t* data, size_t size) {
     return size >= sizeof SIGNATURE_BYTES && std::memcmp(data, SIGNATURE_BYTES, sizeof SIGNATURE_BYTES) == 0;
 }
 
-bool fm_read_png(const FmIn& in, const FmReadOptions&, FmFont* font, std::string* error) {
+bool read_png(const FmIn& in, const FmReadOptions&, FmFont* font, std::string* error) {
     SheetShape shape{};
     int scale = 0;
     FmImage image;
@@ -157,7 +171,7 @@ bool fm_read_png(const FmIn& in, const FmReadOptions&, FmFont* font, std::string
     return true;
 }
 
-bool fm_write_png(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error) {
+bool write_png(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error) {
     FmImage image;
     int width = 0, height = 0;
     if (!sheet_pixels(font, options.scale, &width, &height, &image.pixels, error)) return false;
@@ -166,3 +180,17 @@ bool fm_write_png(const FmFont& font, const FmWriteOptions& options, Bytes* out,
     image.channels = 1;
     return fm_png_encode(image, out, error);
 }
+
+}  // namespace
+
+extern const FmFormatRow fm_format_png = {
+    .name = "png",
+    .extensions = PNG_EXTENSIONS,
+    .numbering = FM_BY_POSITION,
+    .order = 50,
+    .about = "16 columns of 8x8 cells: 6 rows from 0x20, 8 or 16 rows from 0x00",
+    .detect = detect_png,
+    .read = read_png,
+    .write = write_png,
+    .holds = "a sheet holds 0x00 to 0xFF only",
+};

@@ -14,10 +14,19 @@ struct RawSize {
 constexpr RawSize RAW_SIZES[] = {{768, 0x20}, {1024, 0x00}, {2048, 0x00}, {4096, 0x00}};
 constexpr size_t RAW_WRITE_GLYPHS = 256;
 constexpr size_t RAW_WRITE_MORE_GLYPHS = 512;
+constexpr size_t RAW_FILE_SIZES[] = {768, 1024, 2048, 4096, 0};
+constexpr const char* RAW_EXTENSIONS[] = {".rom", ".bin", nullptr};
 
-}  // namespace
+// A dump keeps the number of its first glyph, where a rewrite puts its glyphs back.
+struct RawLayout : FmLayout {
+    uint32_t first = 0;
+    long field(const char* name) const override {
+        return std::strcmp(name, "first") == 0 ? static_cast<long>(first) : -1;
+    }
+};
 
-bool fm_read_raw(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
+// options.first: the number of glyph 0, or -1 for the one its size implies.
+bool read_raw(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
     int64_t start = options.first;
     if (start < 0) {
         for (const RawSize& s : RAW_SIZES)
@@ -38,7 +47,9 @@ bool fm_read_raw(const FmIn& in, const FmReadOptions& options, FmFont* font, std
                            static_cast<long long>(start));
         return false;
     }
-    font->source.first = static_cast<uint32_t>(start);
+    auto layout = std::make_shared<RawLayout>();
+    layout->first = static_cast<uint32_t>(start);
+    font->source.layout = std::move(layout);
     font->glyphs.resize(count);
     for (size_t g = 0; g < count; ++g) {
         FmGlyph& glyph = font->glyphs[g];
@@ -49,7 +60,7 @@ bool fm_read_raw(const FmIn& in, const FmReadOptions& options, FmFont* font, std
 }
 
 // 256 glyphs from 0x00 (512 when a number past 0xFF holds dots).
-bool fm_write_raw(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
+bool write_raw(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
     size_t glyphs = RAW_WRITE_GLYPHS;
     for (const FmGlyph& glyph : font.glyphs)
         if (glyph.number >= RAW_WRITE_GLYPHS && glyph.number < RAW_WRITE_MORE_GLYPHS && fm_has_dots(glyph))
@@ -61,12 +72,34 @@ bool fm_write_raw(const FmFont& font, const FmWriteOptions&, Bytes* out, std::st
 }
 
 // The dump read keeps its size and first number: its glyphs go back where they were.
-bool fm_rewrite_raw(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
+bool rewrite_raw(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
     *out = font.source.bytes;
     size_t count = out->size() / FM_CELL;
-    uint32_t first = font.source.first;
+    const RawLayout* layout = fm_layout<RawLayout>(font.source);
+    uint32_t first = layout ? layout->first : 0;
     for (const FmGlyph& glyph : font.glyphs)
         if (glyph.number >= first && glyph.number - first < count)
             std::memcpy(out->data() + (glyph.number - first) * FM_CELL, glyph.rows, FM_CELL);
     return true;
 }
+
+// What a rewrite kept is read from where the dump's glyphs start.
+void read_back_raw(const FmSource& source, FmReadOptions* options) {
+    if (const RawLayout* layout = fm_layout<RawLayout>(source)) options->first = static_cast<int32_t>(layout->first);
+}
+
+}  // namespace
+
+extern const FmFormatRow fm_format_raw = {
+    .name = "raw",
+    .extensions = RAW_EXTENSIONS,
+    .numbering = FM_BY_POSITION,
+    .order = 90,
+    .about = "768, 1024, 2048 or 4096 bytes; written as 2048 (4096 for more than 256 glyphs)",
+    .read = read_raw,
+    .write = write_raw,
+    .rewrite = rewrite_raw,
+    .holds = "a dump holds 0x000 to 0x1FF only",
+    .sizes = RAW_FILE_SIZES,
+    .read_back = read_back_raw,
+};

@@ -11,6 +11,7 @@ namespace {
 constexpr uint32_t EDITOR_FIRST = 0x21, EDITOR_LAST = 0x7E;
 constexpr uint32_t FULL_GLYPHS = 256;
 constexpr const char* DEFAULT_NAME = "font";
+constexpr const char* C_EXTENSIONS[] = {".h", ".c", nullptr};
 // What a name taken from a file's name that is a keyword gets after it.
 constexpr const char* KEYWORD_SUFFIX = "_font";
 // The keywords of C (to C23, and asm of its common dialects): no array may be named so.
@@ -61,7 +62,10 @@ std::string fm_c_name(const char* path) {
     return identifier(name.substr(0, name.find('.')));
 }
 
-void fm_c_range(const FmFont& font, uint32_t* first, uint32_t* count) {
+namespace {
+
+// The numbers the array of a font (numbered by position) holds.
+void c_range(const FmFont& font, uint32_t* first, uint32_t* count) {
     *first = EDITOR_FIRST;
     *count = EDITOR_LAST - EDITOR_FIRST + 1;
     for (const FmGlyph& glyph : font.glyphs)
@@ -72,9 +76,9 @@ void fm_c_range(const FmFont& font, uint32_t* first, uint32_t* count) {
         }
 }
 
-bool fm_write_c(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string*) {
+bool write_c(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string*) {
     uint32_t first, count;
-    fm_c_range(font, &first, &count);
+    c_range(font, &first, &count);
     std::string id = identifier(options.name);
     std::string text = fm_format("/* %s: %u glyphs of 8x8 dots from 0x%02X, a byte a row from the top, "
                                  "bit 7 the leftmost dot */\n",
@@ -94,3 +98,17 @@ bool fm_write_c(const FmFont& font, const FmWriteOptions& options, Bytes* out, s
     fm_append(out, text);
     return true;
 }
+
+}  // namespace
+
+extern const FmFormatRow fm_format_c = {
+    .name = "c",
+    .extensions = C_EXTENSIONS,
+    .numbering = FM_BY_POSITION,
+    .order = 80,
+    .about = "static const unsigned char NAME[N][8]",
+    .write = write_c,
+    .holds = "an array holds 0x00 to 0xFF only",
+    .called = "C source",
+    .numbers_written = c_range,
+};

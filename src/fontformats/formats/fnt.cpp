@@ -10,10 +10,10 @@ constexpr uint32_t FNT_FIRST = 0x21;
 constexpr uint32_t FNT_LAST = 0x7E;
 constexpr size_t FNT_GLYPHS = FNT_LAST - FNT_FIRST + 1;
 constexpr size_t FNT_SIZE = FNT_GLYPHS * FM_CELL;
+constexpr size_t FNT_SIZES[] = {FNT_SIZE, 0};
+constexpr const char* FNT_EXTENSIONS[] = {".fnt", nullptr};
 
-}  // namespace
-
-bool fm_read_fnt(const FmIn& in, const FmReadOptions&, FmFont* font, std::string* error) {
+bool read_fnt(const FmIn& in, const FmReadOptions&, FmFont* font, std::string* error) {
     if (in.size() != FNT_SIZE) {
         *error = fm_format("%zu bytes: a font file is exactly %zu bytes", in.size(), FNT_SIZE);
         return false;
@@ -29,10 +29,26 @@ bool fm_read_fnt(const FmIn& in, const FmReadOptions&, FmFont* font, std::string
 }
 
 // A number the font lacks is a blank glyph.
-bool fm_write_fnt(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
+bool write_fnt(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
     out->assign(FNT_SIZE, 0);
     for (uint32_t number = FNT_FIRST; number <= FNT_LAST; ++number)
         if (const FmGlyph* glyph = fm_glyph_at(font, number))
             std::memcpy(out->data() + (number - FNT_FIRST) * FM_CELL, glyph->rows, FM_CELL);
     return true;
 }
+
+}  // namespace
+
+extern const FmFormatRow fm_format_fnt = {
+    .name = "fnt",
+    .extensions = FNT_EXTENSIONS,
+    .numbering = FM_BY_POSITION,
+    .order = 10,
+    .about = "the editor's 752 bytes, glyphs 0x21-0x7E (also any other name)",
+    .read = read_fnt,
+    .write = write_fnt,
+    .holds = "fnt holds 0x21 to 0x7E only",
+    .sizes = FNT_SIZES,
+    .size_over_name = true,
+    .editor_file = true,
+};

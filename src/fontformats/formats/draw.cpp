@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr const char* DRAW_EXTENSIONS[] = {".draw", ".txt", nullptr};
+
 constexpr char CLEAR = '-';
 constexpr char SET = '#';
 
@@ -93,9 +95,8 @@ bool draw_glyph(FmLines* lines, FmTextLine* line, bool* have, const FmReadOption
     return true;
 }
 
-}  // namespace
 
-bool fm_read_draw(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
+bool read_draw(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
     FmLines lines{in};
     FmSeenCodes seen;
     FmTextLine line;
@@ -125,7 +126,7 @@ bool fm_read_draw(const FmIn& in, const FmReadOptions& options, FmFont* font, st
     return true;
 }
 
-bool fm_write_draw(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
+bool write_draw(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
     out->clear();
     for (const FmGlyph& glyph : font.glyphs) {
         std::string text = fm_format("%04X:", glyph.number);
@@ -138,3 +139,19 @@ bool fm_write_draw(const FmFont& font, const FmWriteOptions&, Bytes* out, std::s
     }
     return true;
 }
+
+bool detect_draw(const uint8_t* data, size_t size) { return fm_code_line(data, size, true); }
+
+}  // namespace
+
+extern const FmFormatRow fm_format_draw = {
+    .name = "draw",
+    .extensions = DRAW_EXTENSIONS,
+    .numbering = FM_BY_CODE,
+    .order = 70,
+    .about = "Unifont's hexdraw text drawing",
+    .detect = detect_draw,
+    .read = read_draw,
+    .write = write_draw,
+    .holds = "a glyph without a code has no place",
+};

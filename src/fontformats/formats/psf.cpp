@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr const char* PSF_EXTENSIONS[] = {".psf", ".psfu", ".psf.gz", ".psfu.gz", nullptr};
+
 constexpr uint8_t PSF1_MAGIC0 = 0x36, PSF1_MAGIC1 = 0x04;
 constexpr size_t PSF1_HEADER = 4;
 constexpr uint8_t PSF1_MODE512 = 0x01;
@@ -36,6 +38,24 @@ constexpr size_t PSF2_AT_HEADERSIZE = 8, PSF2_AT_FLAGS = 12, PSF2_AT_LENGTH = 16
 constexpr size_t PSF2_AT_CHARSIZE = 20, PSF2_AT_HEIGHT = 24, PSF2_AT_WIDTH = 28;
 
 constexpr uint32_t MAX_CODE = 0x10FFFF;
+constexpr int NEW_VERSION = 2;  // a new PSF is a PSF2 unless asked for a PSF1
+
+// The other names of the format, each asking for its version.
+struct PsfAlias {
+    const char* name;
+    int version;
+};
+constexpr PsfAlias PSF_ALIASES[] = {{"psf1", 1}, {"psf2", 2}};
+
+// What a PSF read keeps beyond its bytes: its version, which a new file
+// written from it keeps, and the count of sequences in its table.
+struct PsfSource : FmLayout {
+    int version = 0;
+    size_t sequences_in_table = 0;
+    size_t sequences() const override { return sequences_in_table; }
+    long field(const char* name) const override { return std::strcmp(name, "version") == 0 ? version : -1; }
+    std::string about() const override { return fm_format(" (PSF%d)", version); }
+};
 
 uint32_t word_at(const FmIn& in, size_t at) {
     return static_cast<uint32_t>(in[at]) | static_cast<uint32_t>(in[at + 1]) << 8 |
@@ -160,7 +180,8 @@ bool utf8_at(const FmIn& in, size_t end, size_t* at, uint32_t* code) {
 
 // The table after the glyphs: each glyph's codes up to its separator; the
 // sequences after a start-of-sequence mark are combinations, not codes.
-bool read_table(const FmIn& in, const Layout& layout, size_t at, FmFont* font, std::string* error) {
+bool read_table(const FmIn& in, const Layout& layout, size_t at, FmFont* font, size_t* sequences,
+                std::string* error) {
     size_t end = in.size();
     for (size_t g = 0; g < layout.count; ++g) {
         bool in_sequence = false;
@@ -177,7 +198,7 @@ bool read_table(const FmIn& in, const Layout& layout, size_t at, FmFont* font, s
                 if (code == PSF1_SEPARATOR) break;
                 if (code == PSF1_STARTSEQ) {
                     in_sequence = true;
-                    ++font->source.sequences;
+                    ++*sequences;
                     continue;
                 }
             } else {
@@ -188,7 +209,7 @@ bool read_table(const FmIn& in, const Layout& layout, size_t at, FmFont* font, s
                 if (in[at] == PSF2_STARTSEQ) {
                     ++at;
                     in_sequence = true;
-                    ++font->source.sequences;
+                    ++*sequences;
                     continue;
                 }
                 size_t start = at;
@@ -373,14 +394,13 @@ bool write_new(const std::vector<FmGlyph>& source, int version, bool table, Byte
     return true;
 }
 
-}  // namespace
 
-bool fm_detect_psf(const uint8_t* data, size_t size) {
+bool detect_psf(const uint8_t* data, size_t size) {
     return (size >= 2 && data[0] == PSF1_MAGIC0 && data[1] == PSF1_MAGIC1) ||
            (size >= sizeof PSF2_MAGIC && std::memcmp(data, PSF2_MAGIC, sizeof PSF2_MAGIC) == 0);
 }
 
-bool fm_read_psf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
+bool read_psf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
     Layout layout;
     if (!layout_of(in, options.any_cell, &layout, error)) return false;
     size_t available = in.size() - layout.glyph_offset;
@@ -399,15 +419,39 @@ bool fm_read_psf(const FmIn& in, const FmReadOptions& options, FmFont* font, std
         for (size_t r = 0; r < rows; ++r) font->glyphs[g].rows[r] = glyph[r * layout.row_bytes];
     }
     size_t table = layout.glyph_offset + layout.count * layout.charsize;
-    if (layout.has_table && !read_table(in, layout, table, font, error)) return false;
+    auto source = std::make_shared<PsfSource>();
+    if (layout.has_table && !read_table(in, layout, table, font, &source->sequences_in_table, error)) return false;
     font->unicode = layout.has_table;
     font->width = layout.width;
     font->height = layout.height;
-    font->source.psf_version = layout.version;
+    source->version = layout.version;
+    font->source.layout = std::move(source);
     return true;
 }
 
-bool fm_rewrite_psf(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string* error) {
+bool write_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string*) {
+    int version = options.psf_version;
+    const PsfSource* source = fm_layout<PsfSource>(font.source);
+    if (version == 0) version = source ? source->version : NEW_VERSION;
+    // A font numbered by position keeps its glyphs in their places (as many
+    // as a console loads); one numbered by code is laid out for the console.
+    // Either way the glyphs past the 512 a console loads are not written.
+    if (font.numbering == FM_BY_POSITION)
+        return write_new(positions(font), version, font.unicode || font.numbers_are_code_points, out);
+    std::vector<FmGlyph> glyphs;
+    if (!font.unicode)
+        positional_glyphs(font, &glyphs);
+    else
+        glyphs = unicode_glyphs(font);
+    glyphs.resize(std::min(glyphs.size(), CONSOLE_LARGE));
+    return write_new(glyphs, version, true, out);
+}
+
+// A PSF of the other version asked for is written anew.
+bool rewrite_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error) {
+    const PsfSource* source = fm_layout<PsfSource>(font.source);
+    if (options.psf_version != 0 && (!source || options.psf_version != source->version))
+        return write_psf(font, options, out, error);
     const Bytes& bytes = font.source.bytes;
     Layout layout;
     if (!layout_of(bytes, false, &layout, error)) return false;
@@ -423,19 +467,30 @@ bool fm_rewrite_psf(const FmFont& font, const FmWriteOptions&, Bytes* out, std::
     return true;
 }
 
-bool fm_write_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string*) {
-    int version = options.psf_version;
-    if (version == 0) version = font.source.format == FM_PSF ? font.source.psf_version : 2;
-    // A font numbered by position keeps its glyphs in their places (as many
-    // as a console loads); one numbered by code is laid out for the console.
-    // Either way the glyphs past the 512 a console loads are not written.
-    if (font.numbering == FM_BY_POSITION)
-        return write_new(positions(font), version, font.unicode || font.numbers_are_code_points, out);
-    std::vector<FmGlyph> glyphs;
-    if (!font.unicode)
-        positional_glyphs(font, &glyphs);
-    else
-        glyphs = unicode_glyphs(font);
-    glyphs.resize(std::min(glyphs.size(), CONSOLE_LARGE));
-    return write_new(glyphs, version, true, out);
+bool alias_psf(const char* name, FmWriteOptions* options) {
+    for (const PsfAlias& alias : PSF_ALIASES)
+        if (std::strcmp(alias.name, name) == 0) {
+            if (options) options->psf_version = alias.version;
+            return true;
+        }
+    return false;
 }
+
+}  // namespace
+
+extern const FmFormatRow fm_format_psf = {
+    .name = "psf",
+    .extensions = PSF_EXTENSIONS,
+    .numbering = FM_BY_POSITION,
+    .order = 20,
+    .about = "PSF1 and PSF2 with a Unicode table, gzip",
+    .detect = detect_psf,
+    .read = read_psf,
+    .write = write_psf,
+    .rewrite = rewrite_psf,
+    .holds = "a console font holds 512 glyphs",
+    .lays_out_codes = true,
+    .keeps_glyph_count = true,
+    .gzip = true,
+    .alias = alias_psf,
+};

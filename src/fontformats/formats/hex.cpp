@@ -9,6 +9,7 @@
 
 namespace {
 
+constexpr const char* HEX_EXTENSIONS[] = {".hex", nullptr};
 constexpr size_t DIGITS_8X8 = FM_CELL * 2;
 constexpr size_t MAX_CODE_DIGITS = 8;
 constexpr size_t HEX_CODE_MIN_DIGITS = 2;
@@ -32,9 +33,9 @@ void first_line(const uint8_t* data, size_t size, size_t* begin, size_t* end) {
     *end = j;
 }
 
-// "CODE:" at the start of the first line, then hex digits (or a drawing's
-// row) to the line's end.
-bool code_line(const uint8_t* data, size_t size, bool drawing) {
+}  // namespace
+
+bool fm_code_line(const uint8_t* data, size_t size, bool drawing) {
     size_t b, e;
     first_line(data, size, &b, &e);
     size_t i = b;
@@ -48,6 +49,8 @@ bool code_line(const uint8_t* data, size_t size, bool drawing) {
     while (i < e && (data[i] == ' ' || data[i] == '\t')) ++i;
     return i == e && i > start;
 }
+
+namespace {
 
 // The size of a glyph of `digits` hex digits; false when it is none Unifont has.
 bool glyph_size(size_t digits, const std::string& where, const FmReadOptions& options, FmFont* font,
@@ -86,8 +89,6 @@ int fm_hex_digit(char c) {
     return -1;
 }
 
-bool fm_detect_hex(const uint8_t* data, size_t size) { return code_line(data, size, false); }
-bool fm_detect_draw(const uint8_t* data, size_t size) { return code_line(data, size, true); }
 
 bool FmLines::next(FmTextLine* line) {
     if (at >= in.size()) return false;
@@ -201,8 +202,12 @@ bool fm_read_hex(const FmIn& in, const FmReadOptions& options, FmFont* font, std
     return true;
 }
 
+namespace {
+
+bool detect_hex(const uint8_t* data, size_t size) { return fm_code_line(data, size, false); }
+
 // One line a glyph, in the order of the codes.
-bool fm_write_hex(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
+bool write_hex(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
     out->clear();
     for (const FmGlyph& glyph : font.glyphs) {
         std::string line = fm_format("%04X:", glyph.number);
@@ -211,3 +216,17 @@ bool fm_write_hex(const FmFont& font, const FmWriteOptions&, Bytes* out, std::st
     }
     return true;
 }
+
+}  // namespace
+
+extern const FmFormatRow fm_format_hex = {
+    .name = "hex",
+    .extensions = HEX_EXTENSIONS,
+    .numbering = FM_BY_CODE,
+    .order = 60,
+    .about = "Unifont hex lines of 8x8 glyphs: 0041:183C66667E666600",
+    .detect = detect_hex,
+    .read = fm_read_hex,
+    .write = write_hex,
+    .holds = "a glyph without a code has no place",
+};
