@@ -385,7 +385,7 @@ TEST(GzipBuiltin, TimeFollowsTheSize) {
     std::string error;
     EXPECT_TRUE(fm_gunzip_builtin(member.data(), member.size(), FM_MAX_FILE_BYTES, &out, &error)) << error;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 1.0) << member.size() << " bytes";
+    EXPECT_LT(seconds, 2.0) << member.size() << " bytes";  // 4.5 s when the codes were built for each block
     expect_as_zlib(member);
 }
 

@@ -327,6 +327,7 @@ std::string hex_font(int glyphs, unsigned seed) {
 // never anything else, and still one file under both names.
 TEST(Journal, KilledDuringASaveIntoTheFileItselfTheFileIsOldOrNewAfterARead) {
     constexpr int KILLS = 20;
+    constexpr int CALIBRATION_RUNS = 10;
     struct Case {
         const char* what;
         int old_glyphs, new_glyphs;
@@ -345,19 +346,26 @@ TEST(Journal, KilledDuringASaveIntoTheFileItselfTheFileIsOldOrNewAfterARead) {
         const std::string want = read_file(s.path("want.hex"));
         ASSERT_EQ(link(target.c_str(), s.path("other.hex").c_str()), 0);
         const uint64_t inode = inode_of(target);
-        // How long the file stays open for writing, from one run not killed.
-        pid_t pid = start_convert(source, target);
-        ASSERT_TRUE(wait_for_open(pid, target));
-        const auto opened = std::chrono::steady_clock::now();
-        while (open_for_writing(pid, target)) {
+        // How long the file stays open for writing, from a run not killed. On a
+        // busy machine a run may end before it is seen open: it is run again.
+        std::chrono::steady_clock::duration window{};
+        bool seen = false;
+        for (int run = 0; !seen && run < CALIBRATION_RUNS; ++run) {
+            const pid_t pid = start_convert(source, target);
+            seen = wait_for_open(pid, target);
+            if (!seen) continue;  // wait_for_open has reaped it
+            const auto opened = std::chrono::steady_clock::now();
+            while (open_for_writing(pid, target)) {
+            }
+            window = std::chrono::steady_clock::now() - opened;
+            waitpid(pid, nullptr, 0);
         }
-        const auto window = std::chrono::steady_clock::now() - opened;
-        waitpid(pid, nullptr, 0);
+        ASSERT_TRUE(seen) << "kalmo-convert was never seen with the file open";
         ASSERT_EQ(read_file(target), want);
         int kills = 0, tries = 0;
         while (kills < KILLS && tries++ < 10 * KILLS) {
             write_file(target, old);
-            pid = start_convert(source, target);
+            const pid_t pid = start_convert(source, target);
             if (!wait_for_open(pid, target)) continue;
             std::uniform_int_distribution<long long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(window).count());
             const auto at = std::chrono::steady_clock::now() + std::chrono::microseconds(delay(random));

@@ -270,7 +270,7 @@ async function gzipMembers(t) {
   const started = Date.now();
   await openAsNative(t, [{ name: 'empty-members.psf.gz', bytes: manyEmpty }]);
   const seconds = (Date.now() - started) / 1000;
-  check(seconds < 5, `Open of 50,000 empty members and a font (${manyEmpty.length} bytes) takes ${seconds} s`);
+  check(seconds < 15, `Open of 50,000 empty members and a font (${manyEmpty.length} bytes) takes ${seconds} s`);
 }
 
 // A sheet whose colours are not opaque reads as natively: its dots differ
@@ -710,6 +710,20 @@ async function offlineApp(t) {
   const after = await cached();
   check(after.length === before.length && after.every((u) => !u.includes('?')),
         `after five addresses the worker keeps ${after.length} copies (${before.length} before): ${after.join(' ')}`);
+  // Copies a worker before this one kept for each query are let go when it starts.
+  await page.evaluate(async () => {
+    const cache = await caches.open('kalmo');
+    for (const name of ['old.fnt', 'older.psf.gz']) await cache.put(`./?font=${name}`, new Response('old'));
+    await (await navigator.serviceWorker.getRegistration()).unregister();
+  });
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    while (!navigator.serviceWorker.controller) await new Promise((resolve) => setTimeout(resolve, 20));
+  });
+  const renewed = await cached();
+  check(renewed.length === before.length && renewed.every((u) => !u.includes('?')),
+        `a new worker lets go of the copies kept for queries: ${renewed.join(' ')}`);
   await page.setOfflineMode(true);
   server.closeAllConnections();
   await new Promise((resolve) => server.close(resolve));

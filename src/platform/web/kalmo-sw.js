@@ -13,7 +13,12 @@ self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
 });
 
-self.addEventListener('activate', (event) => event.waitUntil(self.clients.claim()));
+// Copies kept under an address with a query (by a worker before this one)
+// are let go: the page is kept once.
+self.addEventListener('activate', (event) => event.waitUntil(caches.open(CACHE)
+  .then((cache) => cache.keys().then((requests) => Promise.all(
+    requests.filter((request) => new URL(request.url).search).map((request) => cache.delete(request)))))
+  .then(() => self.clients.claim())));
 
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
