@@ -155,6 +155,47 @@ TEST(ConvertTables, ACodepageIconvDoesNotKnowIsRefused) {
     EXPECT_FALSE(d.exists("out.psf"));
 }
 
+// A small Unicode BDF into a console font: "A" to "Z" stay at their ASCII
+// places, the 74 codes above 0xFF take the free places in code order, and
+// psfgettable lists every code; 256 glyphs, not 512. Through hex the same.
+TEST(ConvertTables, ABdfIntoAConsoleFontKeepsItsCodesBelow0x100AtTheirPlaces) {
+    REQUIRE_PROGRAM("psfgettable");
+    WorkDir d;
+    std::vector<std::string> glyphs;
+    std::vector<uint32_t> codes;
+    for (uint32_t c = 'A'; c <= 'Z'; ++c) codes.push_back(c);
+    for (uint32_t c = 0x400; c < 0x400 + 74; ++c) codes.push_back(c);
+    for (uint32_t code : codes) {
+        char row[3];
+        std::snprintf(row, sizeof row, "%02X", code & 0xFF);
+        glyphs.push_back(bdf_glyph("g", static_cast<int>(code), "8 8 0 -1",
+                                   {row, code >= 0x100 ? "01" : "00", "00", "00", "00", "00", "00", "FF"}));
+    }
+    write_file(d.path("small.bdf"), bdf(glyphs));
+    ASSERT_EQ(d.convert({"small.bdf", "small.hex"}).status, 0);
+    for (const char* in : {"small.bdf", "small.hex"}) {
+        SCOPED_TRACE(in);
+        RunResult r = d.convert({in, "out.psf"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        FmFont out = font_of(read_file(d.path("out.psf")));
+        EXPECT_EQ(out.glyphs.size(), 256u);
+        r = d.run({"psfgettable", "out.psf"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        uint32_t free_place = 0;
+        for (uint32_t code : codes) {
+            uint32_t place = code;
+            if (code >= 0x100) {
+                while (free_place >= 'A' && free_place <= 'Z') ++free_place;
+                place = free_place++;
+            }
+            EXPECT_NE(r.out.find(table_line(place, code)), std::string::npos) << code;
+            EXPECT_EQ(out.glyphs[place].rows[0], code & 0xFF) << code;
+        }
+        EXPECT_EQ(static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '+')), codes.size());
+    }
+}
+
 // The summary of --info: format, glyphs, cell, numbering, first and last
 // number, and the table or its absence; --glyphs adds a line a glyph.
 TEST(ConvertTables, InfoSaysWhetherAFontHasATable) {

@@ -229,8 +229,9 @@ TEST(FontFormats, NewPsfHasTheGlyphCountsAConsoleLoads) {
         options.psf_version = version;
         FmFont merged = font_of(written(font_of(same_as_a), FM_PSF, options));
         ASSERT_EQ(merged.glyphs.size(), 256u);
-        EXPECT_EQ(merged.glyphs[0].codes, (std::vector<uint32_t>{0x41, 0x391, 0x410}));
-        EXPECT_EQ(merged.glyphs[1].codes, std::vector<uint32_t>{0x42});
+        // Codes below 0x100 keep their places; the others join the glyph of their dots.
+        EXPECT_EQ(merged.glyphs[0x41].codes, (std::vector<uint32_t>{0x41, 0x391, 0x410}));
+        EXPECT_EQ(merged.glyphs[0x42].codes, std::vector<uint32_t>{0x42});
         EXPECT_EQ(code_map(merged), code_map(font_of(same_as_a)));
 
         // Eight glyphs of a PSF, one without a code, through BDF.
@@ -241,8 +242,10 @@ TEST(FontFormats, NewPsfHasTheGlyphCountsAConsoleLoads) {
         FmFont back = font_of(written(font_of(written(eight, FM_BDF)), FM_PSF, options));
         ASSERT_EQ(back.glyphs.size(), 256u);
         EXPECT_EQ(code_map(back), code_map(eight));
-        EXPECT_EQ(back.glyphs[7].rows[0], 0x88);
-        EXPECT_TRUE(back.glyphs[7].codes.empty());
+        // "A" to "G" at 0x41 to 0x47, the glyph without a code at the first free place.
+        EXPECT_EQ(back.glyphs[0x41].rows[0], 0x11);
+        EXPECT_EQ(back.glyphs[0].rows[0], 0x88);
+        EXPECT_TRUE(back.glyphs[0].codes.empty());
 
         // 300 distinct glyphs take 512; of 513 the last is past what a console loads.
         std::string hex;

@@ -59,6 +59,8 @@ constexpr const char* HELP =
     "  --             the end of the options\n"
     "A raw dump, a PNG sheet or a console font without a table makes a console font without one\n"
     "(unless --base or --codepage gives one); the editor's 752-byte file maps its glyphs to \"!\" to \"~\".\n"
+    "Glyphs numbered by code go into a console font at their codes below 0x100, the others at the\n"
+    "free places in code order, every code in its table: 256 glyphs unless more hold dots.\n"
     "Glyphs with dots that OUT can not hold are counted on standard error.\n"
     "Exit status: 0 done, 1 bad input or a file error, 2 bad usage.\n";
 
