@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/host.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int IDLE_SENSES = 4;            // empty senses in a row that make the program idle
 constexpr int SENSE_LIMIT = 200000;       // a safety net against a program that never idles
 constexpr uint16_t KEY_ENTER = HOST_KEY_RETURN;
 
@@ -38,8 +38,8 @@ struct FuzzHost {
     bool mouse = true;
     bool quit_request = false;
     bool answer_enter = false;
-    int empty_senses = 0;
     int senses = 0;
+    uint8_t shift = 0, buttons = 0;  // as the batches so far left them
     int max_senses = SENSE_LIMIT;
     FuzzCheck check = nullptr;
     std::string work_dir;
@@ -50,8 +50,23 @@ uint64_t events = 0;  // input events given to the program, over every input of 
 
 int next_byte() { return fuzz.at < fuzz.size ? fuzz.data[fuzz.at++] : -1; }
 
-// One batch: steps until an end-of-batch byte or the end of the data.
+// What went up and what went down between two states of shift bits or buttons.
+void post_changes(std::vector<HostEvent>* batch, uint8_t before, uint8_t after, bool shift) {
+    const auto up = static_cast<uint8_t>(before & ~after), down = static_cast<uint8_t>(after & ~before);
+    if (up) batch->push_back({.kind = HostEventKind::release, .modifiers = shift ? up : uint8_t{0},
+                              .buttons = shift ? uint8_t{0} : up});
+    if (down) batch->push_back({.kind = HostEventKind::hold, .modifiers = shift ? down : uint8_t{0},
+                                .buttons = shift ? uint8_t{0} : down});
+}
+
+// One batch, posted as the headless host posts a script line: steps until
+// an end-of-batch byte or the end of the data.
 void take_batch() {
+    std::vector<HostEvent> batch;
+    struct Post {
+        std::vector<HostEvent>& batch;
+        ~Post() { host_post(batch, HostPost::as_batch); }
+    } post{batch};
     for (;;) {
         int op = next_byte();
         if (op < 0) throw FuzzEnd{};
@@ -60,22 +75,31 @@ void take_batch() {
         if (b < 0) b = 0;
         ++events;
         switch (op & 0x07) {
-            case 0: host_push_key(COMMON_KEYS[a % COMMON_KEY_COUNT]); break;
+            case 0: batch.push_back({.kind = HostEventKind::key, .key = COMMON_KEYS[a % COMMON_KEY_COUNT]}); break;
             case 1: {
                 // Any key event, except that a path separator becomes a blank
                 // (typed file names must stay inside the fuzz directory), and
                 // so does "*": a name ending in it would end the window title
                 // in the modified mark, which the title check reads.
                 if (b == '/' || b == '*') b = ' ';
-                host_push_key(static_cast<uint16_t>(a << 8 | b));
+                batch.push_back({.kind = HostEventKind::key, .key = static_cast<uint16_t>(a << 8 | b)});
                 break;
             }
-            case 2: host_set_shift_state(static_cast<uint8_t>(a)); break;
-            case 3: host_set_buttons(a & 1, a & 2); break;
+            case 2:
+                post_changes(&batch, fuzz.shift, static_cast<uint8_t>(a), true);
+                fuzz.shift = static_cast<uint8_t>(a);
+                break;
+            case 3: {
+                const auto buttons = static_cast<uint8_t>(a & (HOST_BUTTON_LEFT | HOST_BUTTON_RIGHT));
+                post_changes(&batch, fuzz.buttons, buttons, false);
+                fuzz.buttons = buttons;
+                break;
+            }
             case 4: {
                 // Motion of any size: the high bits of op scale it.
                 int scale = 1 + (op >> 3);
-                host_add_mouse_motion(static_cast<int8_t>(a) * scale, static_cast<int8_t>(b) * scale);
+                batch.push_back({.kind = HostEventKind::move, .dx = static_cast<int8_t>(a) * scale,
+                                 .dy = static_cast<int8_t>(b) * scale});
                 break;
             }
             case 5: fuzz.quit_request = true; return;
@@ -87,14 +111,12 @@ void take_batch() {
 
 void sense() {
     if (++fuzz.senses > fuzz.max_senses) throw FuzzEnd{};
-    if (host_keys_waiting() > 0) {
-        fuzz.empty_senses = 0;
-        return;
-    }
-    if (++fuzz.empty_senses < IDLE_SENSES) return;
-    fuzz.empty_senses = 0;
+}
+
+// The program is idle (the one rule of platform/backend.h): the next batch.
+void refill() {
     if (fuzz.answer_enter) {
-        host_push_key(KEY_ENTER);
+        host_post({.kind = HostEventKind::key, .key = KEY_ENTER});
         return;
     }
     if (fuzz.check) fuzz.check();
@@ -106,6 +128,7 @@ const HostBackend fuzz_backend = {
     .graphics_on = [] {},
     .graphics_off = [] {},
     .sense = sense,
+    .refill = refill,
     .buzzer_on = [] {},
     .buzzer_off = [] {},
     .delay = [](int16_t) {},
