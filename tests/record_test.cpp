@@ -156,6 +156,20 @@ TEST(Record, ABadExpectOrRecordIsRefusedBeforeAnythingRuns) {
          "kalmo: --record /nonexistent/dir/r.kms: No such file or directory\n"},
         {{"--headless", "--record"}, "kalmo: option --record needs a value\n"},
     };
+    // Never written over the script it runs or the font it starts from.
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/s.kms", "esc\n");
+    write_file(dir + "/f.fnt", std::string(752, '\x55'));
+    RunOptions options;
+    options.cwd = dir;
+    RunResult script = run_kalmo({"--headless", "--record", "s.kms", "--script", "./s.kms"}, options);
+    EXPECT_EQ(script.status, 2);
+    EXPECT_EQ(script.err, "kalmo: --record s.kms: is the script ./s.kms\n");
+    RunResult font = run_kalmo({"--headless", "--record", "./f.fnt", "--keys", "esc", "f.fnt"}, options);
+    EXPECT_EQ(font.status, 2);
+    EXPECT_EQ(font.err, "kalmo: --record ./f.fnt: is the font file given at start\n");
+    EXPECT_EQ(read_file(dir + "/s.kms"), "esc\n");
+    EXPECT_EQ(read_file(dir + "/f.fnt"), std::string(752, '\x55'));
     for (const Case& c : cases) {
         RunResult r = run_kalmo(c.args);
         EXPECT_EQ(r.status, 2) << c.args.back();

@@ -118,6 +118,12 @@ void host_forget_input();
 // as given and the font given at start (null: none); the font and
 // KALMO.CFG are read when a recording starts.
 void host_record_session(const char* version, const char* host, const std::string& options, const char* font);
+// The file --record names ("" for none), known to the backend's start (the
+// headless host refuses a script of the same file); and whether two names
+// lead to one existing file.
+void host_record_target(const std::string& path);
+const std::string& host_record_target();
+bool host_same_file(const std::string& a, const std::string& b);
 // Starts writing to `path` (`--record FILE`); false with `error` set to one line.
 bool host_record_start(const std::string& path, std::string* error);
 // Ends the recording (a comment line `note` first, when not null).

@@ -46,6 +46,12 @@ int host_run(std::span<const HostEntry* const> hosts, int argc, const char* cons
         return HOST_STATUS_USAGE;
     }
     host_reset_state();
+    // A recording is never written over the font it starts from.
+    if (!options.record_path.empty() && arg_count == ONE_FONT && host_same_file(options.record_path, args[1])) {
+        std::fprintf(stderr, "kalmo: --record %s: is the font file given at start\n", options.record_path.c_str());
+        return HOST_STATUS_USAGE;
+    }
+    host_record_target(options.record_path);
     if (int status = options.host->start ? options.host->start() : 0; status != 0) return status;
     host_use(options.host->backend);
     host_record_session(program.version, options.host->name, options.shown_options,

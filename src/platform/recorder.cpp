@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <iterator>
 #include <string_view>
@@ -104,6 +105,18 @@ std::string header_text();
 }  // namespace
 
 void host_record_reset() { host_record_stop(); }
+
+namespace {
+std::string record_target;
+}  // namespace
+
+void host_record_target(const std::string& path) { record_target = path; }
+const std::string& host_record_target() { return record_target; }
+
+bool host_same_file(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
 
 void host_record_session(const char* version, const char* host, const std::string& options, const char* font) {
     session = Session{version ? version : "kalmo", host ? host : "", options, font ? font : "", font != nullptr};

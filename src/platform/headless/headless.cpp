@@ -267,6 +267,12 @@ void reset_run_state() {
 int start() {
     posix_start();
     reset_run_state();
+    for (const ScriptSource& source : state.options.scripts)
+        if (!source.keys && !host_record_target().empty() && host_same_file(host_record_target(), source.path)) {
+            std::fprintf(stderr, "kalmo: --record %s: is the script %s\n", host_record_target().c_str(),
+                         source.path.c_str());
+            return STATUS_SCRIPT_ERROR;
+        }
     std::string error;
     if (!scripts_open(state.options.scripts, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
