@@ -111,7 +111,8 @@ BENCHMARK(cv_redraw_ref)->Name("cv_redraw/ref");
 
 void cv_paint_all_full(benchmark::State& state) {
     start_up();
-    std::memset(cv_canvas(), 1, CV_DOTS_X * CV_DOTS_Y);
+    for (int16_t y = 0; y < CV_DOTS_Y; ++y)
+        for (int16_t x = 0; x < CV_DOTS_X; ++x) cv_put_dot(x, y, 1);
     ptr_hide();
     for (auto _ : state) {
         cv_paint_all();
@@ -148,7 +149,7 @@ BENCHMARK(cv_paint_all_ref)->Name("cv_paint_all/ref");
 
 void undo_redo(benchmark::State& state, bool every_dot) {
     start_up();
-    cv_history_reset(CvHistoryHooks{nullptr, nullptr, nullptr, nullptr});  // no file, no title here
+    cv_history_reset(CvHistoryHooks{nullptr, nullptr, nullptr, nullptr, nullptr});  // no file, no title here
     cv_history_begin();
     ptr_hide();
     if (every_dot) {
@@ -187,6 +188,40 @@ void undo_redo_one_dot_ref(benchmark::State& state) {
     state.SetLabel("cv_redraw, the full redraw it saves");
 }
 BENCHMARK(undo_redo_one_dot_ref)->Name("undo_one_dot/ref");
+
+// ---- A dot and its undo on a small and a large font ---------------------------
+// One iteration is a dot set as a step of its own (begin, cv_set_dot, commit)
+// and its undo, on a font of 65,536 glyphs; the reference is the same on a
+// font of 94. A step costs what it changed, so the two are alike.
+
+void dot_and_undo(benchmark::State& state, uint32_t glyphs) {
+    start_up();
+    cv_font_start(false);
+    std::vector<uint8_t> rows(static_cast<size_t>(cv_font_cell_height()), 0x5A);
+    for (uint32_t n = 0; n < glyphs; ++n) cv_font_put(FF_FIRST + n, rows.data());  // "!" on
+    cv_view_home();
+    ptr_hide();
+    cv_redraw();
+    ptr_show();
+    cv_history_reset(CvHistoryHooks{nullptr, nullptr, nullptr, nullptr, nullptr});
+    for (auto _ : state) {
+        cv_history_begin();
+        ptr_hide();
+        cv_set_dot(8, 0);  // the top-left dot of "!", clear in its rows
+        ptr_show();
+        benchmark::DoNotOptimize(cv_history_commit());
+        benchmark::DoNotOptimize(cv_undo());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel("the same on a font of 94 glyphs");
+    tear_down();
+}
+
+void dot_undo_large(benchmark::State& state) { dot_and_undo(state, 65536); }
+BENCHMARK(dot_undo_large)->Name("dot_undo/65536");
+
+void dot_undo_small(benchmark::State& state) { dot_and_undo(state, 94); }
+BENCHMARK(dot_undo_small)->Name("dot_undo/ref/65536");
 
 // ---- Header band ------------------------------------------------------------
 

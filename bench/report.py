@@ -17,6 +17,7 @@ DRAWING = [
     ("cv_paint_all", "`cv_paint_all` of a full canvas (all 6144 dots set)"),
     ("undo_every_dot", "undo or redo of a step that changed all 6144 dots (`cv_undo`, `cv_redo`)"),
     ("undo_one_dot", "undo or redo of a step that changed one dot"),
+    ("dot_undo/65536", "a dot set as a step and its undo, on a font of 65,536 glyphs"),
     ("header_band", "header band redrawn (`ui_header`, title and prompt)"),
     ("pointer_one_dot", "pointer moved one dot (`cv_move_cursor_by`)"),
     ("pull_down_main", "main pull-down opened and closed (save-under, draw, restore)"),

@@ -6,6 +6,7 @@
 
 #include "areaedit/areaedit.h"
 #include "canvas/canvas.h"
+#include "canvas_dots.h"
 #include "support/test_host.h"
 
 namespace {
@@ -14,10 +15,10 @@ struct Dot {
     int x, y;
 };
 
-uint8_t& dot(int x, int y) { return cv_canvas()[y * CV_STRIDE + x]; }
+CanvasDot dot(int x, int y) { return canvas_dot(x, y); }
 
 std::vector<uint8_t> canvas_copy() {
-    return std::vector<uint8_t>(cv_canvas(), cv_canvas() + CV_DOTS_X * CV_DOTS_Y);
+    return canvas_dots();
 }
 
 // A dot's place in a copy of the canvas.
@@ -36,7 +37,7 @@ std::string first_difference(const std::vector<uint8_t>& want) {
         for (int x = 0; x < CV_DOTS_X; ++x)
             if ((dot(x, y) != 0) != (want[canvas_index(x, y)] != 0))
                 return "dot (" + std::to_string(x) + "," + std::to_string(y) + ") is " +
-                       std::to_string(dot(x, y));
+                       std::to_string(static_cast<uint8_t>(dot(x, y)));
     return "";
 }
 

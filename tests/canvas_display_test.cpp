@@ -38,7 +38,7 @@ void expect_screen(const Screen& want, const char* what) {
 // Puts the model's dots into the canvas and moves the cursor to its place.
 void load(const Model& m) {
     for (int y = 0; y < CV_DOTS_Y; ++y)
-        for (int x = 0; x < CV_DOTS_X; ++x) cv_canvas()[y * CV_STRIDE + x] = m.at(x, y) ? 1 : 0;
+        for (int x = 0; x < CV_DOTS_X; ++x) cv_put_dot(static_cast<int16_t>(x), static_cast<int16_t>(y), m.at(x, y) ? 1 : 0);
     cv_full_limits();
     cv_move_cursor_to(static_cast<int16_t>(m.cursor_x), static_cast<int16_t>(m.cursor_y));
 }

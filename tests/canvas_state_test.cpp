@@ -26,27 +26,30 @@ void expect_limits(const Limits& want) {
     EXPECT_EQ(l.bottom, want.bottom);
 }
 
-TEST(CanvasState, AllocGivesThreeBuffersAndAClearCanvas) {
+TEST(CanvasState, AllocGivesTheTwoBuffersAndTheCanvasOfAnEmptyFontIsClear) {
+    cv_init();
     ASSERT_EQ(cv_alloc(), 1);
-    ASSERT_NE(cv_canvas(), nullptr);
     ASSERT_NE(cv_work_buffer(), nullptr);
     ASSERT_NE(ui_save_under(), nullptr);
-    EXPECT_NE(cv_canvas(), cv_work_buffer());
     EXPECT_NE(cv_work_buffer(), ui_save_under());
-    for (int i = 0; i < CV_CANVAS_BYTES; ++i) ASSERT_EQ(cv_canvas()[i], 0) << "byte " << i;
+    const CvCanvas canvas = cv_canvas();
+    for (int i = 0; i < CV_DOTS_X * CV_DOTS_Y; ++i) ASSERT_EQ(canvas[i], 0) << "dot " << i;
     // The buffers are kept: a second call hands out the same ones.
-    uint8_t* canvas = cv_canvas();
+    uint8_t* work = cv_work_buffer();
     ASSERT_EQ(cv_alloc(), 1);
-    EXPECT_EQ(cv_canvas(), canvas);
+    EXPECT_EQ(cv_work_buffer(), work);
 }
 
-TEST(CanvasState, ClearEmptiesEveryByteTheCellsOf20hAnd7FhIncluded) {
+TEST(CanvasState, ClearEmptiesEveryDotTheCellsOf20hAnd7FhIncluded) {
     ASSERT_EQ(cv_alloc(), 1);
-    std::memset(cv_canvas(), 1, CV_CANVAS_BYTES);
+    for (int16_t y = 0; y < CV_DOTS_Y; ++y)
+        for (int16_t x = 0; x < CV_DOTS_X; ++x) cv_put_dot(x, y, 1);
+    EXPECT_EQ(cv_canvas()[0], 1);
     cv_clear();
-    EXPECT_EQ(cv_canvas()[0], 0);                                  // top-left dot of 0x20
-    EXPECT_EQ(cv_canvas()[47 * CV_STRIDE + 127], 0);               // bottom-right dot of 0x7F
-    for (int i = 0; i < CV_CANVAS_BYTES; ++i) ASSERT_EQ(cv_canvas()[i], 0) << "byte " << i;
+    EXPECT_EQ(cv_canvas()[0], 0);                     // top-left dot of 0x20
+    EXPECT_EQ(cv_canvas()[47 * CV_STRIDE + 127], 0);  // bottom-right dot of 0x7F
+    const CvCanvas canvas = cv_canvas();
+    for (int i = 0; i < CV_DOTS_X * CV_DOTS_Y; ++i) ASSERT_EQ(canvas[i], 0) << "dot " << i;
 }
 
 TEST(CanvasState, SetLimitsClampsOnlyEdgesThatLeaveTheCanvas) {

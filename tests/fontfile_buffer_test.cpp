@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "canvas_dots.h"
 #include "fontfile/fontfile.h"
 #include "input/input.h"
 #include "support/kalmo_run.h"
@@ -27,9 +28,9 @@ protected:
         // The canvas holds the default font and a dot in the cell of 0x20.
         cv_clear();
         ff_default();
-        cv_canvas()[0] = 1;
+        cv_put_dot(0, 0, 1);
     }
-    static std::vector<uint8_t> canvas() { return {cv_canvas(), cv_canvas() + CV_CANVAS_BYTES}; }
+    static std::vector<uint8_t> canvas() { return canvas_dots(); }
     // The font file made from the editor's font.
     static std::string buffer() {
         uint8_t file[FF_SIZE];

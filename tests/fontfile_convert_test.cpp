@@ -6,6 +6,7 @@
 #include <string>
 
 #include "canvas/canvas.h"
+#include "canvas_dots.h"
 #include "fontfile/fontfile.h"
 #include "gfx/gfx.h"
 #include "support/kalmo_run.h"
@@ -15,10 +16,8 @@ namespace {
 constexpr int SPACE_CELL = 0;   // code 0x20: top left
 constexpr int DELETE_CELL = 95; // code 0x7F: bottom right
 
-// Canvas byte of dot (i, j) of the glyph in cell k (k = code - 0x20).
-uint8_t& dot(int k, int i, int j) {
-    return cv_canvas()[(8 * (k / 16) + j) * 128 + 8 * (k % 16) + i];
-}
+// Dot (i, j) of the glyph in cell k (k = code - 0x20).
+CanvasDot dot(int k, int i, int j) { return canvas_dot(8 * (k % 16) + i, 8 * (k / 16) + j); }
 
 class FontFileConvert : public ::testing::Test {
 protected:

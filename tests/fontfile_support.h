@@ -154,6 +154,7 @@ struct Session {
     std::string snaps = make_temp_dir();
     std::string log = snaps + "/host.log";
     long file_size_limit = -1;  // ulimit -f of the run, in bytes; negative: none
+    long memory_limit = -1;     // ulimit -v of the run, in bytes; negative: none
     bool as_nobody = false;     // run as the user nobody, the folders given to it first
     RunResult result;
 
@@ -168,6 +169,7 @@ struct Session {
         options.cwd = dir;
         options.env = env;
         options.file_size_limit = file_size_limit;
+        options.memory_limit = memory_limit;
         options.as_nobody = as_nobody;
         if (as_nobody) {
             give_to_nobody(dir);

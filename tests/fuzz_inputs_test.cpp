@@ -13,6 +13,7 @@
 
 #include "areaedit/areaedit.h"
 #include "canvas/canvas.h"
+#include "canvas_dots.h"
 #include "fontfile/fontfile.h"
 #include "fuzz_host.h"
 #include "gfx/gfx.h"
@@ -33,7 +34,7 @@ struct Outcome {
 Outcome outcome_now() {
     Outcome o;
     for (int k = 0; k < GR_PLANES; ++k) o.planes.insert(o.planes.end(), gr_plane(k), gr_plane(k) + GR_PLANE_BYTES);
-    o.dots.assign(cv_canvas(), cv_canvas() + CV_DOTS_X * CV_DOTS_Y);
+    o.dots = canvas_dots();
     o.cursor_x = cv_cursor_x();
     o.cursor_y = cv_cursor_y();
     cv_get_limits(&o.left, &o.top, &o.right, &o.bottom);

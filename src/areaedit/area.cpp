@@ -30,7 +30,7 @@ Held held;
 // The canvas's dots from (x0, y0) on become those of `dots` (w a row, one
 // byte a dot); only the dots that differ are painted.
 void put_dots(int16_t x0, int16_t y0, int w, int h, const uint8_t* dots) {
-    const uint8_t* canvas = cv_canvas();
+    const CvCanvas canvas = cv_canvas();
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i) {
             const int16_t x = static_cast<int16_t>(x0 + i);
@@ -55,7 +55,7 @@ uint32_t number_at(uint32_t first, int x, int y) {
 // canvas where a glyph of it is shown now, else in the font's own glyphs.
 void clear_source(const CvRect& r, uint32_t source_first) {
     const uint32_t first = cv_view_first();
-    std::map<uint32_t, std::array<uint8_t, CV_GLYPH_ROWS>> away;  // the glyphs not shown: the dots to clear
+    std::map<uint32_t, std::array<uint8_t, CV_CELL_DOTS>> away;  // the glyphs not shown: the dots to clear
     for (int16_t y = r.y1; y <= r.y2; ++y)
         for (int16_t x = r.x1; x <= r.x2; ++x) {
             const uint32_t number = number_at(source_first, x, y);
@@ -70,14 +70,14 @@ void clear_source(const CvRect& r, uint32_t source_first) {
             uint8_t& row = away[number][static_cast<size_t>(gy)];
             row = static_cast<uint8_t>(row | (LEFT_DOT_BIT >> gx));
         }
-    const std::vector<CvGlyph>& glyphs = cv_font_glyphs();
+    const size_t height = static_cast<size_t>(cv_font_cell_height());
+    std::vector<uint8_t> rows(height);
     for (const auto& [number, clear] : away) {
-        auto at = std::lower_bound(glyphs.begin(), glyphs.end(), number,
-                                   [](const CvGlyph& g, uint32_t n) { return g.number < n; });
-        if (at == glyphs.end() || at->number != number) continue;  // a glyph the font lacks is blank
-        uint8_t rows[CV_GLYPH_ROWS];
-        for (size_t i = 0; i < CV_GLYPH_ROWS; ++i) rows[i] = static_cast<uint8_t>(at->rows[i] & ~clear[i]);
-        cv_font_put(number, rows);
+        const uint8_t* now = cv_font_rows(number);
+        if (!now) continue;  // a glyph the font lacks is blank
+        std::copy(now, now + height, rows.begin());
+        for (size_t i = 0; i < height && i < clear.size(); ++i) rows[i] = static_cast<uint8_t>(rows[i] & ~clear[i]);
+        cv_font_put(number, rows.data());
     }
 }
 
@@ -142,7 +142,7 @@ void ae_fill_area(int16_t value) {
 
 void ae_hold_area() {
     const CvRect r = area_rect;
-    const uint8_t* canvas = cv_canvas();
+    const CvCanvas canvas = cv_canvas();
     held.dots.clear();
     for (int16_t y = r.y1; y <= r.y2; ++y)
         for (int16_t x = r.x1; x <= r.x2; ++x) held.dots.push_back(canvas[y * CV_STRIDE + x]);
@@ -161,14 +161,13 @@ void ae_transfer_area(int16_t op, int16_t dx, int16_t dy) {
                  held.dots.data());
         return;
     }
-    const uint8_t* canvas = cv_canvas();
     uint8_t* work = cv_work_buffer();
     const CvRect r = area_rect;
 
     int n = 0;
     for (int16_t y = r.y1; y <= r.y2; ++y) {
         for (int16_t x = r.x1; x <= r.x2; ++x) {
-            work[n++] = canvas[y * CV_STRIDE + x];
+            work[n++] = static_cast<uint8_t>(cv_dot(x, y));
             if (op != AE_COPY) cv_clear_dot(x, y);
         }
     }
@@ -197,7 +196,7 @@ bool ae_transform_area(TfTransform transform) {
     const CvRect r = area_rect;
     const int w = r.x2 - r.x1 + 1;
     const int h = r.y2 - r.y1 + 1;
-    const uint8_t* canvas = cv_canvas();
+    const CvCanvas canvas = cv_canvas();
     std::vector<uint8_t> dots(static_cast<size_t>(w * h));
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i) dots[static_cast<size_t>(j * w + i)] = canvas[(r.y1 + j) * CV_STRIDE + r.x1 + i];
@@ -212,28 +211,29 @@ bool ae_transform_area(TfTransform transform) {
     return true;
 }
 
-size_t ae_glyph_count() { return cv_font_glyphs().size(); }
+size_t ae_glyph_count() { return cv_font_count(); }
 
-// A glyph in view changes on the canvas (which the font takes it from), any
-// other in the font.
+// A glyph in view changes through the canvas display (which paints the dots
+// that differ), any other in the font alone.
 void ae_transform_all(TfTransform transform) {
-    const std::vector<CvGlyph> glyphs = cv_font_glyphs();
     const uint32_t first = cv_view_first();
     const uint32_t shown = CV_ROW_NUMBERS * static_cast<uint32_t>(CV_CELLS_Y);
-    for (const CvGlyph& glyph : glyphs) {
-        uint8_t rows[CV_GLYPH_ROWS];
-        std::copy(glyph.rows, glyph.rows + CV_GLYPH_ROWS, rows);
-        tf_apply_rows(transform, rows, CV_CELL_DOTS, CV_GLYPH_ROWS);
+    const int16_t height = cv_font_cell_height();
+    const int16_t rows_shown = std::min<int16_t>(height, CV_CELL_DOTS);
+    std::vector<uint8_t> rows(static_cast<size_t>(height));
+    for (const CvGlyph& glyph : cv_font_glyphs()) {
+        std::copy(glyph.rows, glyph.rows + height, rows.begin());
+        tf_apply_rows(transform, rows.data(), CV_CELL_DOTS, height);
         if (glyph.number < first || glyph.number - first >= shown) {
-            cv_font_put(glyph.number, rows);
+            cv_font_put(glyph.number, rows.data());
             continue;
         }
         const uint32_t k = glyph.number - first;
-        uint8_t dots[CV_CELL_DOTS * CV_GLYPH_ROWS];
-        for (int y = 0; y < CV_GLYPH_ROWS; ++y)
-            for (int x = 0; x < CV_CELL_DOTS; ++x) dots[y * CV_CELL_DOTS + x] = (rows[y] & (LEFT_DOT_BIT >> x)) != 0;
+        uint8_t dots[CV_CELL_DOTS * CV_CELL_DOTS];
+        for (int y = 0; y < rows_shown; ++y)
+            for (int x = 0; x < CV_CELL_DOTS; ++x) dots[y * CV_CELL_DOTS + x] = (rows[static_cast<size_t>(y)] & (LEFT_DOT_BIT >> x)) != 0;
         put_dots(static_cast<int16_t>((k % CV_ROW_NUMBERS) * CV_CELL_DOTS),
-                 static_cast<int16_t>((k / CV_ROW_NUMBERS) * CV_CELL_DOTS), CV_CELL_DOTS, CV_GLYPH_ROWS, dots);
+                 static_cast<int16_t>((k / CV_ROW_NUMBERS) * CV_CELL_DOTS), CV_CELL_DOTS, rows_shown, dots);
     }
 }
 

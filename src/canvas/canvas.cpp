@@ -1,5 +1,5 @@
-// The font canvas, the program's other two large buffers, and the editor
-// cursor with the limits it may move in.
+// The program's two large buffers besides the font, and the editor cursor
+// with the limits it may move in.
 #include "canvas/canvas.h"
 #include "canvas/canvas_private.h"
 
@@ -11,7 +11,6 @@
 namespace {
 
 struct CanvasState {
-    uint8_t* canvas = nullptr;
     uint8_t* work = nullptr;
     int16_t cursor_x = 0, cursor_y = 0;
     int16_t left = 0, top = 0, right = CV_DOTS_X, bottom = CV_DOTS_Y;
@@ -29,18 +28,14 @@ bool obtain(uint8_t** buffer, int bytes) {
 // The buffers live until the program ends and are never freed. A buffer
 // already obtained is kept, so a second call allocates nothing new.
 int16_t cv_alloc() {
-    if (!obtain(&cv.canvas, CV_CANVAS_BYTES)) return 0;
     if (!obtain(&cv.work, CV_WORK_BYTES)) return 0;
     if (!ui_alloc_save_under()) return 0;
-    cv_clear();
     return 1;
 }
 
 void cv_init() {
-    if (cv.canvas) std::memset(cv.canvas, 0, CV_CANVAS_BYTES);
     if (cv.work) std::memset(cv.work, 0, CV_WORK_BYTES);
     CanvasState fresh;
-    fresh.canvas = cv.canvas;
     fresh.work = cv.work;
     cv = fresh;
     dot_set_right_erase(0);
@@ -50,11 +45,6 @@ void cv_init() {
     cv_history_init();
 }
 
-void cv_clear() {
-    if (cv.canvas) std::memset(cv.canvas, 0, CV_CANVAS_BYTES);
-}
-
-uint8_t* cv_canvas() { return cv.canvas; }
 uint8_t* cv_work_buffer() { return cv.work; }
 
 // Only the edges that leave the canvas are pulled back onto it.

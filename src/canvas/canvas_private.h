@@ -14,9 +14,6 @@ void cv_store_cursor(int16_t x, int16_t y);
 // The modules as at program start: an empty font, the design's rows.
 void cv_font_init();
 void cv_view_init();
-// The rows of number into `rows`; false (rows blank) when the font lacks it.
-bool cv_font_get(uint32_t number, uint8_t rows[CV_GLYPH_ROWS]);
-void cv_font_remove(uint32_t number);
 // What goes with a font beside its glyphs: its numbering and the code points
 // cv_font_map gave. A step of the history holds it as it was and became.
 struct CvCodePoint {
@@ -34,20 +31,40 @@ void cv_font_set_traits(CvTraits traits);
 bool cv_font_code_point(uint32_t number, uint32_t* code_point);
 // The info line as at program start: off.
 void cv_info_init();
-// The highest number of the font (0 when it is empty), without the canvas's edits.
+// The highest number of the font (0 when it is empty).
 uint32_t cv_font_last_number();
-// The first number at or after `from`, the last before `before`; false when none.
-bool cv_font_next_number(uint32_t from, uint32_t* number);
-bool cv_font_previous_number(uint32_t before, uint32_t* number);
-// The canvas's dots into the font, and the font's glyphs into the canvas, for
-// the rows in view.
-void cv_view_store();
-void cv_view_fetch();
 // True when the view shows `number`.
 bool cv_view_shows(uint32_t number);
 // Moves the view as Go to does: unless it is shown already, the row of
 // `number` becomes the top row as far as the limits allow, drawn afresh.
 void cv_view_show_number(uint32_t number);
+
+// ---- What the font tells the history ------------------------------------------------
+// While a step is open the font records each glyph the first time an edit
+// touches it, as it was (had: the font held it; rows: the cell height of
+// bytes, blank when it lacked it). An edit that can not get the memory it
+// needs is not done, and the step is marked failed.
+struct CvTouched {
+    uint32_t number;
+    bool had;
+};
+void cv_font_open_step();
+bool cv_font_step_open();
+bool cv_font_step_failed();
+// The glyphs touched so far, in the order they were first touched, and the
+// rows each had (cv_font_cell_height() bytes each, in the same order).
+const std::vector<CvTouched>& cv_font_touched();
+const std::vector<uint8_t>& cv_font_touched_rows();
+// Closes the step; the font stays as it is. Frees what the record held.
+void cv_font_close_step();
+// Closes the step and puts every glyph touched back as it was, and the saved
+// state as it was at the step's start. Needs no memory.
+void cv_font_roll_back();
+// The font as it is becomes the saved state; false (and the step failed,
+// when one is open) when there is no memory for the copy.
+bool cv_font_mark_saved();
+// True while a glyph differs from the saved state.
+bool cv_font_modified();
 
 // ---- History -----------------------------------------------------------------------
 // The history as at program start: no steps, no saved state, no hooks.

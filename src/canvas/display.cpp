@@ -74,12 +74,12 @@ void cv_dot_to_screen(int16_t x, int16_t y, int16_t* sx, int16_t* sy) {
 
 void cv_set_dot(int16_t x, int16_t y) {
     cv_paint_on(x, y);
-    cv_canvas()[y * CV_STRIDE + x] = 1;
+    cv_put_dot(x, y, 1);
 }
 
 void cv_clear_dot(int16_t x, int16_t y) {
     cv_paint_off(x, y);
-    cv_canvas()[y * CV_STRIDE + x] = 0;
+    cv_put_dot(x, y, 0);
 }
 
 // All or nothing: a target outside the limits leaves cursor and mark alone.
@@ -104,7 +104,7 @@ void cv_paint_off(int16_t x, int16_t y) { paint_dot(x, y, CLEAR_COLOUR); }
 
 // Only set dots are painted: the caller has just cleared the screen.
 void cv_paint_all() {
-    const uint8_t* canvas = cv_canvas();
+    const CvCanvas canvas = cv_canvas();
     for (int16_t y = 0; y < CV_DOTS_Y; ++y)
         for (int16_t x = 0; x < CV_DOTS_X; ++x)
             if (canvas[y * CV_STRIDE + x] != 0) cv_paint_on(x, y);

@@ -1,19 +1,62 @@
-// The editor's font: every glyph by number, kept in ascending order, and its
-// exchange with the canvas, which holds the dots of the six rows in view.
+// The editor's font, the one copy of it: every glyph by number, in pages of
+// 256 numbers that are made when a glyph first goes there and then kept, so
+// that finding, adding and removing a glyph costs the same in any font. Beside
+// the glyphs the font keeps what the history needs from each edit: the glyphs
+// touched while a step is open, as they were, and how many glyphs differ from
+// the saved state.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "canvas/canvas.h"
 #include "canvas/canvas_private.h"
 
 namespace {
 
-constexpr uint8_t LEFT_DOT_BIT = 0x80;
+constexpr uint32_t PAGE_BITS = 8;
+constexpr uint32_t PAGE_GLYPHS = 1u << PAGE_BITS;  // 256
+constexpr uint32_t PAGE_MASK = PAGE_GLYPHS - 1;
+constexpr uint32_t PAGE_COUNT = (CV_LAST_NUMBER >> PAGE_BITS) + 1;
+constexpr uint32_t WORD_BITS = 64;
+constexpr uint32_t PAGE_WORDS = PAGE_GLYPHS / WORD_BITS;
+
+struct Bits {
+    uint64_t words[PAGE_WORDS] = {};
+    bool has(uint32_t i) const { return (words[i / WORD_BITS] >> (i % WORD_BITS)) & 1u; }
+    void put(uint32_t i, bool on) {
+        const uint64_t bit = uint64_t{1} << (i % WORD_BITS);
+        words[i / WORD_BITS] = on ? (words[i / WORD_BITS] | bit) : (words[i / WORD_BITS] & ~bit);
+    }
+};
+
+// The rows of a glyph the page lacks are kept blank.
+struct Page {
+    Bits present;
+    Bits touched;  // in the step open
+    uint32_t count = 0;
+    std::unique_ptr<uint8_t[]> rows;  // PAGE_GLYPHS x the font's cell height
+};
+
+// The saved state: the rows of every page as last saved (null: blank).
+using Saved = std::array<std::unique_ptr<uint8_t[]>, PAGE_COUNT>;
 
 struct FontState {
-    std::vector<CvGlyph> glyphs;  // ascending number
+    std::array<std::unique_ptr<Page>, PAGE_COUNT> pages;
+    size_t count = 0;
+    int16_t height = CV_DESIGN_CELL_HEIGHT;
     std::shared_ptr<CvFontTraits> traits;  // null: by position, no code points (the program's start)
+    std::unique_ptr<Saved> saved;          // null: nothing saved, every glyph blank
+    size_t differing = 0;                  // glyphs whose rows differ from the saved state
+    // The step open.
+    bool open = false;
+    bool failed = false;
+    std::vector<CvTouched> touched;
+    std::vector<uint8_t> touched_rows;
+    std::unique_ptr<Saved> saved_at_open;  // the saved state at open, once the step replaced it
+    size_t differing_at_open = 0;
+    bool saved_replaced = false;
 };
 FontState font;
 
@@ -21,57 +64,170 @@ const CvFontTraits NO_TRAITS;
 
 const CvFontTraits& traits() { return font.traits ? *font.traits : NO_TRAITS; }
 
+size_t page_bytes() { return static_cast<size_t>(PAGE_GLYPHS) * static_cast<size_t>(font.height); }
+
 std::vector<CvCodePoint>::const_iterator code_point_at(uint32_t number) {
     const std::vector<CvCodePoint>& all = traits().code_points;
     return std::lower_bound(all.begin(), all.end(), number,
                             [](const CvCodePoint& c, uint32_t n) { return c.number < n; });
 }
 
-std::vector<CvGlyph>::iterator find_at_or_after(uint32_t number) {
-    return std::lower_bound(font.glyphs.begin(), font.glyphs.end(), number,
-                            [](const CvGlyph& g, uint32_t n) { return g.number < n; });
+// The page of `number`, made blank when there is none; null without memory.
+Page* page_for(uint32_t number) {
+    std::unique_ptr<Page>& page = font.pages[number >> PAGE_BITS];
+    if (page) return page.get();
+    std::unique_ptr<Page> made(new (std::nothrow) Page);
+    if (!made) return nullptr;
+    made->rows.reset(new (std::nothrow) uint8_t[page_bytes()]());
+    if (!made->rows) return nullptr;
+    page = std::move(made);
+    return page.get();
 }
 
-// Canvas offset of the top-left dot of cell k of the view (k = number - first).
-int cell_offset(uint32_t k) {
-    return static_cast<int>((k / CV_CELLS_X) * CV_CELL_DOTS * CV_STRIDE + (k % CV_CELLS_X) * CV_CELL_DOTS);
+uint8_t* rows_in(Page* page, uint32_t number) {
+    return page->rows.get() + static_cast<size_t>(number & PAGE_MASK) * static_cast<size_t>(font.height);
 }
 
-void pack_cell(const uint8_t* canvas, uint32_t k, uint8_t rows[CV_GLYPH_ROWS]) {
-    const uint8_t* row = canvas + cell_offset(k);
-    for (int r = 0; r < CV_GLYPH_ROWS; ++r, row += CV_STRIDE) {
-        rows[r] = 0;
-        for (int i = 0; i < CV_CELL_DOTS; ++i)
-            if (row[i] != 0) rows[r] = static_cast<uint8_t>(rows[r] | (LEFT_DOT_BIT >> i));
+// True when the glyph's rows differ from those last saved.
+bool differs_from_saved(uint32_t number, const uint8_t* rows) {
+    const size_t height = static_cast<size_t>(font.height);
+    const uint8_t* saved = nullptr;
+    if (font.saved && (*font.saved)[number >> PAGE_BITS])
+        saved = (*font.saved)[number >> PAGE_BITS].get() + static_cast<size_t>(number & PAGE_MASK) * height;
+    for (size_t r = 0; r < height; ++r)
+        if (rows[r] != (saved ? saved[r] : 0)) return true;
+    return false;
+}
+
+// Remembers the glyph as it was, the first time the step open touches it.
+bool record_touch(Page* page, uint32_t number) {
+    const uint32_t i = number & PAGE_MASK;
+    if (!font.open || page->touched.has(i)) return true;
+    const uint8_t* rows = rows_in(page, number);
+    try {
+        font.touched.push_back(CvTouched{number, page->present.has(i)});
+        try {
+            font.touched_rows.insert(font.touched_rows.end(), rows, rows + font.height);
+        } catch (const std::bad_alloc&) {
+            font.touched.pop_back();
+            throw;
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
     }
+    page->touched.put(i, true);
+    return true;
 }
 
-bool blank(const uint8_t rows[CV_GLYPH_ROWS]) {
-    for (int r = 0; r < CV_GLYPH_ROWS; ++r)
-        if (rows[r]) return false;
-    return true;
+// The one way a glyph changes: `edit` writes its rows (blank when the font
+// lacked it); the font holds it afterwards unless `keep` is false, when the
+// rows are made blank. Recorded for the step open; without memory nothing
+// is done and the step fails.
+template <typename Edit>
+void change(uint32_t number, bool keep, bool record, Edit edit) {
+    if (number > CV_LAST_NUMBER) return;
+    Page* page = keep ? page_for(number) : font.pages[number >> PAGE_BITS].get();
+    if (!page) {
+        if (keep) font.failed = true;
+        return;
+    }
+    const uint32_t i = number & PAGE_MASK;
+    const bool had = page->present.has(i);
+    if (!had && !keep) return;
+    if (record && !record_touch(page, number)) {
+        font.failed = true;
+        return;
+    }
+    uint8_t* rows = rows_in(page, number);
+    const bool differed = differs_from_saved(number, rows);
+    if (keep)
+        edit(rows);
+    else
+        std::memset(rows, 0, static_cast<size_t>(font.height));
+    if (had != keep) {
+        page->present.put(i, keep);
+        page->count = keep ? page->count + 1 : page->count - 1;
+        font.count = keep ? font.count + 1 : font.count - 1;
+    }
+    const bool differs = differs_from_saved(number, rows);
+    font.differing = font.differing + (differs ? 1 : 0) - (differed ? 1 : 0);
+}
+
+void put_rows(uint32_t number, const uint8_t* rows, bool record) {
+    const size_t height = static_cast<size_t>(font.height);
+    change(number, true, record, [&](uint8_t* to) { std::memmove(to, rows, height); });
+}
+
+// The touched marks go with the step.
+void clear_touched() {
+    for (const CvTouched& t : font.touched) font.pages[t.number >> PAGE_BITS]->touched.put(t.number & PAGE_MASK, false);
+    std::vector<CvTouched>().swap(font.touched);
+    std::vector<uint8_t>().swap(font.touched_rows);
+}
+
+// The first glyph of page p at index `from` or after.
+bool next_in_page(uint32_t p, uint32_t from, uint32_t* number) {
+    const Page* page = font.pages[p].get();
+    if (!page || page->count == 0) return false;
+    for (uint32_t w = from / WORD_BITS; w < PAGE_WORDS; ++w) {
+        uint64_t bits = page->present.words[w];
+        if (w == from / WORD_BITS) bits &= ~uint64_t{0} << (from % WORD_BITS);
+        if (bits) {
+            *number = (p << PAGE_BITS) + w * WORD_BITS + static_cast<uint32_t>(__builtin_ctzll(bits));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The last glyph of page p before index `before`.
+bool previous_in_page(uint32_t p, uint32_t before, uint32_t* number) {
+    const Page* page = font.pages[p].get();
+    if (!page || page->count == 0 || before == 0) return false;
+    for (uint32_t w = (before - 1) / WORD_BITS + 1; w-- > 0;) {
+        uint64_t bits = page->present.words[w];
+        if (w == (before - 1) / WORD_BITS && (before % WORD_BITS) != 0) bits &= (uint64_t{1} << (before % WORD_BITS)) - 1;
+        if (bits) {
+            *number = (p << PAGE_BITS) + w * WORD_BITS + (WORD_BITS - 1 - static_cast<uint32_t>(__builtin_clzll(bits)));
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
 
 void cv_font_init() { font = FontState{}; }
 
+int16_t cv_font_cell_height() { return font.height; }
+
 // The traits a step of the history may hold are never changed: a new font
-// has traits of its own.
+// has traits of its own. Every glyph goes, each a change of the step open.
 void cv_font_start(bool by_code) {
-    font.glyphs.clear();
-    font.traits = std::make_shared<CvFontTraits>();
-    font.traits->by_code = by_code;
+    uint32_t number = 0;
+    for (uint32_t from = 0; from <= CV_LAST_NUMBER && cv_font_next_number(from, &number); from = number + 1)
+        cv_font_remove(number);
+    std::shared_ptr<CvFontTraits> fresh(new (std::nothrow) CvFontTraits);
+    if (!fresh) {
+        font.failed = true;
+        return;
+    }
+    fresh->by_code = by_code;
+    font.traits = std::move(fresh);
 }
 
 void cv_font_map(uint32_t number, uint32_t code_point) {
-    if (!font.traits || font.traits.use_count() > 1) font.traits = std::make_shared<CvFontTraits>(traits());
-    std::vector<CvCodePoint>& all = font.traits->code_points;
-    auto at = all.begin() + (code_point_at(number) - all.cbegin());
-    if (at != all.end() && at->number == number)
-        at->code_point = code_point;
-    else
-        all.insert(at, CvCodePoint{number, code_point});
+    try {
+        if (!font.traits || font.traits.use_count() > 1) font.traits = std::make_shared<CvFontTraits>(traits());
+        std::vector<CvCodePoint>& all = font.traits->code_points;
+        auto at = all.begin() + (code_point_at(number) - all.cbegin());
+        if (at != all.end() && at->number == number)
+            at->code_point = code_point;
+        else
+            all.insert(at, CvCodePoint{number, code_point});
+    } catch (const std::bad_alloc&) {
+        font.failed = true;
+    }
 }
 
 bool cv_font_code_point(uint32_t number, uint32_t* code_point) {
@@ -88,81 +244,162 @@ void cv_font_set_traits(CvTraits traits) {
     if (traits != font.traits) font.traits = std::const_pointer_cast<CvFontTraits>(traits);
 }
 
-void cv_font_put(uint32_t number, const uint8_t rows[CV_GLYPH_ROWS]) {
-    if (number > CV_LAST_NUMBER) return;
-    auto at = font.glyphs.end();
-    if (font.glyphs.empty() || font.glyphs.back().number < number) {
-        at = font.glyphs.insert(at, CvGlyph{number, {}});  // a file's glyphs come mostly in order
-    } else {
-        at = find_at_or_after(number);
-        if (at == font.glyphs.end() || at->number != number) at = font.glyphs.insert(at, CvGlyph{number, {}});
-    }
-    std::memcpy(at->rows, rows, CV_GLYPH_ROWS);
-}
+void cv_font_put(uint32_t number, const uint8_t* rows) { put_rows(number, rows, true); }
 
 void cv_font_remove(uint32_t number) {
-    auto at = find_at_or_after(number);
-    if (at != font.glyphs.end() && at->number == number) font.glyphs.erase(at);
+    change(number, false, true, [](uint8_t*) {});
 }
 
-bool cv_font_get(uint32_t number, uint8_t rows[CV_GLYPH_ROWS]) {
-    auto at = find_at_or_after(number);
-    if (at == font.glyphs.end() || at->number != number) {
-        std::memset(rows, 0, CV_GLYPH_ROWS);
-        return false;
-    }
-    std::memcpy(rows, at->rows, CV_GLYPH_ROWS);
-    return true;
+const uint8_t* cv_font_rows(uint32_t number) {
+    if (number > CV_LAST_NUMBER) return nullptr;
+    Page* page = font.pages[number >> PAGE_BITS].get();
+    if (!page || !page->present.has(number & PAGE_MASK)) return nullptr;
+    return rows_in(page, number);
 }
 
-const std::vector<CvGlyph>& cv_font_glyphs() {
-    cv_view_store();
-    return font.glyphs;
-}
+size_t cv_font_count() { return font.count; }
 
 bool cv_font_by_code() { return traits().by_code; }
 
-uint32_t cv_font_last_number() { return font.glyphs.empty() ? 0 : font.glyphs.back().number; }
+uint32_t cv_font_last_number() {
+    uint32_t number = 0;
+    for (uint32_t p = PAGE_COUNT; p-- > 0;)
+        if (previous_in_page(p, PAGE_GLYPHS, &number)) return number;
+    return 0;
+}
 
 bool cv_font_next_number(uint32_t from, uint32_t* number) {
-    auto at = find_at_or_after(from);
-    if (at == font.glyphs.end()) return false;
-    *number = at->number;
-    return true;
+    if (from > CV_LAST_NUMBER) return false;
+    if (next_in_page(from >> PAGE_BITS, from & PAGE_MASK, number)) return true;
+    for (uint32_t p = (from >> PAGE_BITS) + 1; p < PAGE_COUNT; ++p)
+        if (next_in_page(p, 0, number)) return true;
+    return false;
 }
 
 bool cv_font_previous_number(uint32_t before, uint32_t* number) {
-    auto at = find_at_or_after(before);
-    if (at == font.glyphs.begin()) return false;
-    *number = (at - 1)->number;
+    if (before > CV_LAST_NUMBER) before = CV_LAST_NUMBER + 1;
+    const uint32_t p = before >> PAGE_BITS;
+    if (p < PAGE_COUNT && previous_in_page(p, before & PAGE_MASK, number)) return true;
+    for (uint32_t q = p; q-- > 0;)
+        if (previous_in_page(q, PAGE_GLYPHS, number)) return true;
+    return false;
+}
+
+// ---- The canvas: a view of the font ------------------------------------------
+
+namespace {
+
+constexpr uint8_t LEFT_DOT_BIT = 0x80;
+
+}  // namespace
+
+int16_t cv_dot(int16_t x, int16_t y) {
+    const int16_t row = static_cast<int16_t>(y % CV_CELL_DOTS);
+    const uint8_t* rows = row < font.height ? cv_font_rows(cv_view_number(x, y)) : nullptr;
+    return rows && (rows[row] & (LEFT_DOT_BIT >> (x % CV_CELL_DOTS))) ? 1 : 0;
+}
+
+// A dot cleared in a glyph the font lacks leaves it out.
+void cv_put_dot(int16_t x, int16_t y, int16_t set) {
+    const int16_t row = static_cast<int16_t>(y % CV_CELL_DOTS);
+    if (row >= font.height) return;
+    const uint32_t number = cv_view_number(x, y);
+    const uint8_t bit = static_cast<uint8_t>(LEFT_DOT_BIT >> (x % CV_CELL_DOTS));
+    if (!set && !cv_font_rows(number)) return;
+    change(number, true, true, [&](uint8_t* rows) {
+        rows[row] = static_cast<uint8_t>(set ? (rows[row] | bit) : (rows[row] & ~bit));
+    });
+}
+
+// Cell by cell: each glyph in view is looked up once.
+CvCanvas cv_canvas() {
+    CvCanvas canvas{};
+    const uint32_t first = cv_view_first();
+    const int16_t rows_shown = std::min<int16_t>(CV_CELL_DOTS, font.height);
+    for (uint32_t k = 0; k < CV_ROW_NUMBERS * CV_CELLS_Y; ++k) {
+        const uint8_t* rows = cv_font_rows(first + k);
+        if (!rows) continue;
+        uint8_t* cell = canvas.dots + (k / CV_ROW_NUMBERS) * CV_CELL_DOTS * CV_STRIDE + (k % CV_ROW_NUMBERS) * CV_CELL_DOTS;
+        for (int16_t r = 0; r < rows_shown; ++r)
+            for (int16_t i = 0; i < CV_CELL_DOTS; ++i)
+                cell[r * CV_STRIDE + i] = (rows[r] & (LEFT_DOT_BIT >> i)) ? 1 : 0;
+    }
+    return canvas;
+}
+
+// The glyphs in view that the font holds become blank; the others stay out.
+void cv_clear() {
+    const uint32_t first = cv_view_first();
+    for (uint32_t k = 0; k < CV_ROW_NUMBERS * CV_CELLS_Y; ++k)
+        if (cv_font_rows(first + k))
+            change(first + k, true, true, [](uint8_t* rows) { std::memset(rows, 0, static_cast<size_t>(font.height)); });
+}
+
+// ---- What the font tells the history -----------------------------------------
+
+void cv_font_open_step() {
+    if (font.open) clear_touched();
+    font.open = true;
+    font.failed = false;
+    font.saved_replaced = false;
+    font.saved_at_open.reset();
+}
+
+bool cv_font_step_open() { return font.open; }
+bool cv_font_step_failed() { return font.failed; }
+const std::vector<CvTouched>& cv_font_touched() { return font.touched; }
+const std::vector<uint8_t>& cv_font_touched_rows() { return font.touched_rows; }
+
+void cv_font_close_step() {
+    clear_touched();
+    font.open = false;
+    font.failed = false;
+    font.saved_replaced = false;
+    font.saved_at_open.reset();
+}
+
+// The saved state goes back first, so that the count of glyphs that differ
+// from it follows each glyph put back.
+void cv_font_roll_back() {
+    if (font.saved_replaced) {
+        font.saved = std::move(font.saved_at_open);
+        font.differing = font.differing_at_open;
+    }
+    const size_t height = static_cast<size_t>(font.height);
+    for (size_t t = font.touched.size(); t-- > 0;) {
+        const CvTouched& touched = font.touched[t];
+        if (touched.had)
+            put_rows(touched.number, font.touched_rows.data() + t * height, false);
+        else
+            change(touched.number, false, false, [](uint8_t*) {});
+    }
+    cv_font_close_step();
+}
+
+bool cv_font_mark_saved() {
+    std::unique_ptr<Saved> saved(new (std::nothrow) Saved);
+    if (!saved) {
+        font.failed = true;
+        return false;
+    }
+    for (uint32_t p = 0; p < PAGE_COUNT; ++p) {
+        const Page* page = font.pages[p].get();
+        if (!page || page->count == 0) continue;
+        (*saved)[p].reset(new (std::nothrow) uint8_t[page_bytes()]);
+        if (!(*saved)[p]) {
+            font.failed = true;
+            return false;
+        }
+        std::memcpy((*saved)[p].get(), page->rows.get(), page_bytes());
+    }
+    if (font.open && !font.saved_replaced) {
+        font.saved_at_open = std::move(font.saved);
+        font.differing_at_open = font.differing;
+        font.saved_replaced = true;
+    }
+    font.saved = std::move(saved);
+    font.differing = 0;
     return true;
 }
 
-// A shown glyph the font lacks joins it only once it has a dot.
-void cv_view_store() {
-    const uint8_t* canvas = cv_canvas();
-    if (!canvas) return;
-    const uint32_t first = cv_view_first();
-    for (uint32_t k = 0; k < CV_ROW_NUMBERS * CV_CELLS_Y; ++k) {
-        uint8_t rows[CV_GLYPH_ROWS];
-        pack_cell(canvas, k, rows);
-        auto at = find_at_or_after(first + k);
-        if (at != font.glyphs.end() && at->number == first + k)
-            std::memcpy(at->rows, rows, CV_GLYPH_ROWS);
-        else if (!blank(rows))
-            cv_font_put(first + k, rows);
-    }
-}
-
-void cv_view_fetch() {
-    uint8_t* canvas = cv_canvas();
-    if (!canvas) return;
-    const uint32_t first = cv_view_first();
-    for (uint32_t k = 0; k < CV_ROW_NUMBERS * CV_CELLS_Y; ++k) {
-        uint8_t rows[CV_GLYPH_ROWS];
-        cv_font_get(first + k, rows);
-        uint8_t* row = canvas + cell_offset(k);
-        for (int r = 0; r < CV_GLYPH_ROWS; ++r, row += CV_STRIDE)
-            for (int i = 0; i < CV_CELL_DOTS; ++i) row[i] = (rows[r] & (LEFT_DOT_BIT >> i)) ? 1 : 0;
-    }
-}
+bool cv_font_modified() { return font.differing != 0; }

@@ -1,207 +1,294 @@
 // The history of the font: each step keeps only the glyphs an action changed,
-// as they were and as they became, so that undo and redo put them back and
-// repaint only the dots that differ. Beside it the saved state, the font as
-// last loaded, saved or initialized, which tells whether it is modified.
+// as they were and as they became, which the font reports as each edit first
+// touches a glyph; undo and redo put them back and repaint only the dots that
+// differ. The saved state (the font as last loaded, saved or initialized) is
+// kept by the font, which counts the glyphs that differ from it.
 #include <cstring>
+#include <deque>
+#include <new>
 #include <string>
 
 #include "canvas/canvas.h"
 #include "canvas/canvas_private.h"
 #include "input/input.h"
+#include "ui/ui.h"
 
 namespace {
 
 struct Change {
     uint32_t number;
-    uint8_t before[CV_GLYPH_ROWS];
-    uint8_t after[CV_GLYPH_ROWS];
-    bool had = false;  // the font held the glyph before
-    bool has = false;  // and after
+    bool had;  // the font held the glyph before
+    bool has;  // and after
 };
 
 struct Step {
-    std::vector<Change> changes;  // ascending number
+    std::vector<Change> changes;
+    std::vector<uint8_t> rows;  // each change's rows before, then after: the cell height each
+    uint32_t first = 0;         // the lowest number changed
     CvTraits traits_before, traits_after;  // the numbering and code points (shared, mostly one)
-    bool named = false;           // a Load or an Initialize: the file name and source go with it
-    bool in_file = false;         // an edit whose result a Save has written since
+    bool named = false;                    // a Load or an Initialize: the file name and source go with it
+    bool in_file = false;                  // an edit whose result a Save has written since
     std::string name_before, name_after;
     CvSource source_before, source_after;
+    size_t bytes = 0;  // what the step holds, for the history's bound
 };
+
+constexpr size_t NAME_BYTES = 256;  // more than any file name the owner holds
 
 struct HistoryState {
-    std::vector<Step> steps;           // the oldest first
-    size_t back = 0;                   // steps that can be undone: steps[0 .. back)
-    std::vector<CvGlyph> begun;        // the font at begin
+    std::deque<Step> steps;  // the oldest first
+    size_t back = 0;         // steps that can be undone: steps[0 .. back)
+    size_t bytes = 0;        // of every step
     CvTraits begun_traits;
-    CvSource begun_source;             // the owner's source at begin
-    std::vector<CvGlyph> saved;        // as last loaded, saved or initialized
-    CvHistoryHooks hooks = {nullptr, nullptr, nullptr, nullptr};
+    CvSource begun_source;  // the owner's source at begin
+    char begun_name[NAME_BYTES] = {};  // and its file name
+    CvHistoryHooks hooks = {nullptr, nullptr, nullptr, nullptr, nullptr};
 };
-HistoryState history;
-
-const uint8_t BLANK[CV_GLYPH_ROWS] = {};
-
-void notify() {
-    if (history.hooks.changed) history.hooks.changed();
+// Made at its first use: the start-up may run before the statics of this
+// file are constructed (a deque is not constant-initialized).
+HistoryState& state() {
+    static HistoryState held;
+    return held;
 }
 
-// Walks two fonts in step: f(number, rows before or null, rows after or null).
-template <typename F>
-void walk(const std::vector<CvGlyph>& a, const std::vector<CvGlyph>& b, F f) {
-    size_t i = 0, j = 0;
-    while (i < a.size() || j < b.size()) {
-        if (j == b.size() || (i < a.size() && a[i].number < b[j].number)) {
-            f(a[i].number, a[i].rows, nullptr);
-            ++i;
-        } else if (i == a.size() || b[j].number < a[i].number) {
-            f(b[j].number, nullptr, b[j].rows);
-            ++j;
-        } else {
-            f(a[i].number, a[i].rows, b[j].rows);
-            ++i;
-            ++j;
-        }
+void notify() {
+    if (state().hooks.changed) state().hooks.changed();
+}
+
+CvSource owner_source() { return state().hooks.source ? state().hooks.source() : nullptr; }
+
+// The glyphs touched since begin that differ now from what they were.
+void collect_changes(Step* step) {
+    const std::vector<CvTouched>& touched = cv_font_touched();
+    const std::vector<uint8_t>& was = cv_font_touched_rows();
+    const size_t height = static_cast<size_t>(cv_font_cell_height());
+    const std::vector<uint8_t> blank(height, 0);
+    auto changed = [&](size_t t) {
+        const uint8_t* now = cv_font_rows(touched[t].number);
+        if (touched[t].had != (now != nullptr)) return true;
+        return now && std::memcmp(now, was.data() + t * height, height) != 0;
+    };
+    size_t count = 0;
+    for (size_t t = 0; t < touched.size(); ++t) count += changed(t) ? 1 : 0;
+    step->changes.reserve(count);
+    step->rows.reserve(count * 2 * height);
+    for (size_t t = 0; t < touched.size(); ++t) {
+        if (!changed(t)) continue;
+        const uint8_t* now = cv_font_rows(touched[t].number);
+        if (step->changes.empty() || touched[t].number < step->first) step->first = touched[t].number;
+        step->changes.push_back(Change{touched[t].number, touched[t].had, now != nullptr});
+        step->rows.insert(step->rows.end(), was.begin() + static_cast<ptrdiff_t>(t * height),
+                          was.begin() + static_cast<ptrdiff_t>((t + 1) * height));
+        step->rows.insert(step->rows.end(), now ? now : blank.data(), (now ? now : blank.data()) + height);
+    }
+    step->bytes = sizeof(Step) + step->changes.capacity() * sizeof(Change) + step->rows.capacity() +
+                  step->name_before.capacity() + step->name_after.capacity();
+}
+
+// Memory ran out: the step is undone as if it never was, and the user told.
+void fail(bool named, const char* name_before) {
+    cv_font_roll_back();
+    cv_font_set_traits(state().begun_traits);
+    if (named && state().hooks.put_name) state().hooks.put_name(name_before);
+    if (named && state().hooks.put_source) state().hooks.put_source(state().begun_source);
+    ptr_hide();
+    cv_redraw();
+    ptr_show();
+    ui_message(CV_NO_MEMORY);
+    notify();
+}
+
+// The oldest steps go while there are too many or they hold too much.
+void trim() {
+    while (state().steps.size() > 1 && (state().steps.size() > static_cast<size_t>(CV_HISTORY_STEPS) ||
+                                        state().bytes > CV_HISTORY_BYTES)) {
+        state().bytes -= state().steps.front().bytes;
+        state().steps.pop_front();
+        --state().back;
     }
 }
 
-std::vector<Change> changes_since_begin() {
-    std::vector<Change> changes;
-    walk(history.begun, cv_font_glyphs(), [&](uint32_t number, const uint8_t* was, const uint8_t* is) {
-        if (was && is && std::memcmp(was, is, CV_GLYPH_ROWS) == 0) return;
-        Change change{number, {}, {}, was != nullptr, is != nullptr};
-        std::memcpy(change.before, was ? was : BLANK, CV_GLYPH_ROWS);
-        std::memcpy(change.after, is ? is : BLANK, CV_GLYPH_ROWS);
-        changes.push_back(change);
-    });
-    return changes;
-}
-
-int16_t record(Step step) {
-    step.traits_before = history.begun_traits;
-    step.traits_after = cv_font_traits();
-    if (step.changes.empty()) {
+int16_t commit(bool named, const char* name_before, const char* name_after) {
+    if (!cv_font_step_open()) {
         notify();
         return 0;
     }
-    history.steps.resize(history.back);  // what could have been redone goes
-    history.steps.push_back(std::move(step));
-    if (history.steps.size() > static_cast<size_t>(CV_HISTORY_STEPS)) history.steps.erase(history.steps.begin());
-    history.back = history.steps.size();
+    try {
+        if (cv_font_step_failed()) throw std::bad_alloc();
+        Step step;
+        step.traits_before = state().begun_traits;
+        step.traits_after = cv_font_traits();
+        if (named) {
+            step.named = true;
+            step.name_before = name_before;
+            step.name_after = name_after;
+            step.source_before = state().begun_source;
+            step.source_after = owner_source();
+        }
+        collect_changes(&step);
+        if (step.changes.empty()) {
+            cv_font_close_step();
+            notify();
+            return 0;
+        }
+        const size_t bytes = step.bytes;
+        state().steps.push_back(std::move(step));
+        // What could have been redone goes (a move of the steps, no memory).
+        const auto redo = state().steps.begin() + static_cast<ptrdiff_t>(state().back);
+        for (auto at = redo; at + 1 != state().steps.end(); ++at) state().bytes -= at->bytes;
+        state().steps.erase(redo, state().steps.end() - 1);
+        state().bytes += bytes;
+        state().back = state().steps.size();
+    } catch (const std::bad_alloc&) {
+        fail(named, name_before);
+        return -1;
+    }
+    cv_font_close_step();
+    trim();
     notify();
     return 1;
 }
 
-// The glyphs of a step as they were (undo) or became (redo). The view first
-// moves to the first of them unless one of them is shown; the canvas then
-// takes the shown glyphs, dot by dot.
-void apply(const Step& step, bool undo) {
-    bool shown = false;
-    for (const Change& change : step.changes) shown = shown || cv_view_shows(change.number);
-    if (!shown) cv_view_show_number(step.changes.front().number);
-    cv_view_store();
-    for (const Change& change : step.changes) {
-        if (undo ? change.had : change.has)
-            cv_font_put(change.number, undo ? change.before : change.after);
-        else
-            cv_font_remove(change.number);
-    }
-    cv_font_set_traits(undo ? step.traits_before : step.traits_after);
-    uint8_t* canvas = cv_canvas();
-    const std::vector<uint8_t> was(canvas, canvas + CV_STRIDE * CV_DOTS_Y);
-    cv_view_fetch();
-    bool hidden = false;
-    for (int16_t y = 0; y < CV_DOTS_Y; ++y)
-        for (int16_t x = 0; x < CV_DOTS_X; ++x) {
-            const uint8_t dot = canvas[y * CV_STRIDE + x];
-            if ((dot != 0) == (was[static_cast<size_t>(y * CV_STRIDE + x)] != 0)) continue;
+// An open step is ended before the history moves.
+void end_open_step() {
+    if (!cv_font_step_open()) return;
+    if (cv_font_touched().empty())
+        cv_font_close_step();
+    else
+        commit(false, "", "");
+}
+
+// Paints the dots of a shown glyph that differ between two of its states.
+bool repaint(uint32_t number, const uint8_t* from, const uint8_t* to, size_t height, bool hidden) {
+    constexpr uint8_t LEFT_DOT_BIT = 0x80;
+    const uint32_t k = number - cv_view_first();
+    const int16_t x0 = static_cast<int16_t>((k % CV_ROW_NUMBERS) * CV_CELL_DOTS);
+    const int16_t y0 = static_cast<int16_t>((k / CV_ROW_NUMBERS) * CV_CELL_DOTS);
+    for (int16_t r = 0; r < CV_CELL_DOTS && static_cast<size_t>(r) < height; ++r) {
+        if (from[r] == to[r]) continue;
+        for (int16_t i = 0; i < CV_CELL_DOTS; ++i) {
+            const uint8_t bit = static_cast<uint8_t>(LEFT_DOT_BIT >> i);
+            if ((from[r] & bit) == (to[r] & bit)) continue;
             if (!hidden) {
                 ptr_hide();
                 hidden = true;
             }
-            if (dot)
-                cv_set_dot(x, y);
+            if (to[r] & bit)
+                cv_paint_on(static_cast<int16_t>(x0 + i), static_cast<int16_t>(y0 + r));
             else
-                cv_clear_dot(x, y);
+                cv_paint_off(static_cast<int16_t>(x0 + i), static_cast<int16_t>(y0 + r));
         }
+    }
+    return hidden;
+}
+
+// The glyphs of a step as they were (undo) or became (redo), each put back
+// once. The view first moves to the first of them unless one of them is
+// shown; the dots that differ of the shown ones are then painted.
+void apply(const Step& step, bool undo) {
+    bool shown = false;
+    for (const Change& change : step.changes) shown = shown || cv_view_shows(change.number);
+    if (!shown) cv_view_show_number(step.first);
+    const size_t height = static_cast<size_t>(cv_font_cell_height());
+    bool hidden = false;
+    for (size_t c = 0; c < step.changes.size(); ++c) {
+        const Change& change = step.changes[c];
+        const uint8_t* before = step.rows.data() + 2 * c * height;
+        const uint8_t* after = before + height;
+        if (undo ? change.had : change.has)
+            cv_font_put(change.number, undo ? before : after);
+        else
+            cv_font_remove(change.number);
+        if (cv_view_shows(change.number))
+            hidden = repaint(change.number, undo ? after : before, undo ? before : after, height, hidden);
+    }
     if (hidden) ptr_show();
-    if (step.named && history.hooks.put_name)
-        history.hooks.put_name((undo ? step.name_before : step.name_after).c_str());
-    if (step.named && history.hooks.put_source) history.hooks.put_source(undo ? step.source_before : step.source_after);
+    cv_font_set_traits(undo ? step.traits_before : step.traits_after);
+    if (step.named && state().hooks.put_name)
+        state().hooks.put_name((undo ? step.name_before : step.name_after).c_str());
+    if (step.named && state().hooks.put_source) state().hooks.put_source(undo ? step.source_before : step.source_after);
     cv_info_update();  // the code points may be others
     notify();
 }
 
 }  // namespace
 
-void cv_history_init() { history = HistoryState{}; }
+void cv_history_init() {
+    state().steps.clear();
+    state().back = 0;
+    state().bytes = 0;
+    state().begun_traits = nullptr;
+    state().begun_source = nullptr;
+    state().hooks = CvHistoryHooks{nullptr, nullptr, nullptr, nullptr, nullptr};
+    state().begun_name[0] = '\0';
+}
 
 void cv_history_reset(const CvHistoryHooks& hooks) {
-    history = HistoryState{};
-    history.hooks = hooks;
-    history.saved = cv_font_glyphs();
+    cv_history_init();
+    state().hooks = hooks;
+    cv_font_close_step();
+    cv_font_mark_saved();
 }
-
-CvSource owner_source() { return history.hooks.source ? history.hooks.source() : nullptr; }
 
 void cv_history_begin() {
-    history.begun = cv_font_glyphs();
-    history.begun_traits = cv_font_traits();
-    history.begun_source = owner_source();
+    end_open_step();
+    cv_font_open_step();
+    state().begun_traits = cv_font_traits();
+    state().begun_source = owner_source();
+    const char* name = state().hooks.name ? state().hooks.name() : "";
+    std::strncpy(state().begun_name, name, NAME_BYTES - 1);
+    state().begun_name[NAME_BYTES - 1] = '\0';
 }
 
-int16_t cv_history_commit() {
-    Step step;
-    step.changes = changes_since_begin();
-    return record(std::move(step));
+void cv_history_out_of_memory() {
+    if (cv_font_step_open()) {
+        fail(true, state().begun_name);
+        return;
+    }
+    ptr_hide();
+    cv_redraw();
+    ptr_show();
+    ui_message(CV_NO_MEMORY);
+    notify();
 }
+
+int16_t cv_history_commit() { return commit(false, "", ""); }
 
 int16_t cv_history_commit_named(const char* name_before, const char* name_after) {
-    Step step;
-    step.changes = changes_since_begin();
-    step.named = true;
-    step.name_before = name_before;
-    step.name_after = name_after;
-    step.source_before = history.begun_source;
-    step.source_after = owner_source();
-    return record(std::move(step));
+    return commit(true, name_before, name_after);
 }
 
 int16_t cv_undo() {
-    if (history.back == 0) return 0;
-    --history.back;
-    apply(history.steps[history.back], true);
+    end_open_step();
+    if (state().back == 0) return 0;
+    --state().back;
+    apply(state().steps[state().back], true);
     return 1;
 }
 
 int16_t cv_redo() {
-    if (history.back == history.steps.size()) return 0;
-    apply(history.steps[history.back], false);
-    ++history.back;
+    end_open_step();
+    if (state().back == state().steps.size()) return 0;
+    apply(state().steps[state().back], false);
+    ++state().back;
     return 1;
 }
 
 void cv_history_notify() { notify(); }
 
 void cv_mark_saved() {
-    history.saved = cv_font_glyphs();
+    cv_font_mark_saved();
     notify();
 }
 
 void cv_history_saved() {
-    for (size_t i = history.back; i > 0 && !history.steps[i - 1].named; --i) history.steps[i - 1].in_file = true;
+    for (size_t i = state().back; i > 0 && !state().steps[i - 1].named; --i) state().steps[i - 1].in_file = true;
 }
 
 int16_t cv_history_unsaved() {
-    for (const Step& step : history.steps)
+    for (const Step& step : state().steps)
         if (!step.named && !step.in_file) return 1;
     return 0;
 }
 
-int16_t cv_modified() {
-    if (!cv_canvas()) return 0;
-    bool differs = false;
-    walk(history.saved, cv_font_glyphs(), [&](uint32_t, const uint8_t* was, const uint8_t* is) {
-        if (!differs) differs = std::memcmp(was ? was : BLANK, is ? is : BLANK, CV_GLYPH_ROWS) != 0;
-    });
-    return differs ? 1 : 0;
-}
+int16_t cv_modified() { return cv_font_modified() ? 1 : 0; }

@@ -46,13 +46,10 @@ bool rows_hold_glyph(uint32_t first, uint32_t end) {
     return cv_font_next_number(first * CV_ROW_NUMBERS, &number) && number < end * CV_ROW_NUMBERS;
 }
 
-// The font keeps what the canvas shows; the canvas then shows the rows from
-// `top`, drawn afresh.
+// The canvas shows the rows from `top`, drawn afresh.
 void show_rows(uint32_t top) {
     if (top == view.top) return;
-    cv_view_store();
     view.top = top;
-    cv_view_fetch();
     ptr_hide();
     cv_redraw();
     ptr_show();
@@ -61,7 +58,6 @@ void show_rows(uint32_t top) {
 // In a font numbered by code, rows that hold no glyph are passed over to the
 // next row that holds one; with none, the view stays.
 void page_down() {
-    cv_view_store();
     uint32_t target = view.top + PAGE_ROWS;
     if (cv_font_by_code() && !rows_hold_glyph(target, target + PAGE_ROWS)) {
         uint32_t number = 0;
@@ -75,7 +71,6 @@ void page_down() {
 // The previous row that holds a glyph comes in at the bottom of the view.
 void page_up() {
     if (view.top == 0) return;
-    cv_view_store();
     uint32_t target = view.top > PAGE_ROWS ? view.top - PAGE_ROWS : 0;
     if (cv_font_by_code() && !rows_hold_glyph(target, view.top)) {
         uint32_t number = 0;
@@ -87,7 +82,6 @@ void page_up() {
 }
 
 void row_down() {
-    cv_view_store();
     if (view.top + 1 <= paging_limit()) show_rows(view.top + 1);
 }
 
@@ -156,10 +150,7 @@ uint32_t cv_view_number(int16_t x, int16_t y) {
            static_cast<uint32_t>(x / CV_CELL_DOTS);
 }
 
-void cv_view_home() {
-    view.top = DESIGN_TOP_ROW;
-    cv_view_fetch();
-}
+void cv_view_home() { view.top = DESIGN_TOP_ROW; }
 
 bool cv_view_shows(uint32_t number) {
     return number >= cv_view_first() && number < cv_view_first() + CV_ROW_NUMBERS * PAGE_ROWS;
@@ -167,7 +158,6 @@ bool cv_view_shows(uint32_t number) {
 
 void cv_view_show_number(uint32_t number) {
     if (cv_view_shows(number)) return;
-    cv_view_store();
     show_rows(std::min(number / CV_ROW_NUMBERS, go_to_limit()));
 }
 

@@ -8,6 +8,7 @@
 // goes between a file and the editor's font by its number.
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "canvas/canvas.h"
@@ -44,8 +45,8 @@ void to_editor_font(const FmFont& font) {
 }
 
 bool has_dots(const CvGlyph& glyph) {
-    for (uint8_t row : glyph.rows)
-        if (row) return true;
+    for (int16_t r = 0; r < cv_font_cell_height(); ++r)
+        if (glyph.rows[r]) return true;
     return false;
 }
 
@@ -55,6 +56,8 @@ FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* na
     FmFont font;
     std::string error;
     FmKnown known = size == FF_SIZE ? FM_KNOWN_NOT : fm_read_known(data, size, name, &font, &error);
+    // Memory running out fails the step under way, as anywhere else.
+    if (known == FM_KNOWN_NO_MEMORY) throw std::bad_alloc();
     if (known == FM_KNOWN_UNUSABLE) return FF_READ_UNUSABLE;
     if (known == FM_KNOWN_NOT && size < FF_SIZE) return FF_READ_SHORT;
     if (known == FM_KNOWN_READ) {

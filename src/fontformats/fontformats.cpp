@@ -277,11 +277,13 @@ bool read_font(FmIn file, Bytes* owned, const char* name, const FmReadOptions& o
 // Memory running out is a failed reading (or writing), not the end of the
 // program: the editor keeps its font and its unsaved work.
 template <typename Work>
-bool unless_out_of_memory(const char* name, FmFont* font, std::string* error, const Work& work) {
+bool unless_out_of_memory(const char* name, FmFont* font, std::string* error, const Work& work,
+                          bool* ran_out = nullptr) {
     try {
         return work();
     } catch (const std::bad_alloc&) {
         if (font) *font = FmFont{};
+        if (ran_out) *ran_out = true;
         *error = std::string(name) + ": " + OUT_OF_MEMORY;
         return false;
     }
@@ -298,9 +300,12 @@ bool fm_read(const uint8_t* data, size_t size, const char* name, const FmReadOpt
 FmKnown fm_read_known(const uint8_t* data, size_t size, const char* name, FmFont* font, std::string* error) {
     Unknown unknown;
     unknown.stop = true;
-    bool read = unless_out_of_memory(name, font, error, [&] {
-        return read_font(FmIn(data, size), nullptr, name, FmReadOptions{}, font, error, &unknown);
-    });
+    bool ran_out = false;
+    bool read = unless_out_of_memory(
+        name, font, error,
+        [&] { return read_font(FmIn(data, size), nullptr, name, FmReadOptions{}, font, error, &unknown); },
+        &ran_out);
+    if (ran_out) return FM_KNOWN_NO_MEMORY;
     return read ? FM_KNOWN_READ : unknown.found ? FM_KNOWN_NOT : FM_KNOWN_UNUSABLE;
 }
 

@@ -162,8 +162,9 @@ bool fm_read(std::vector<uint8_t>&& data, const char* name, const FmReadOptions&
 // into, and inflated once), a file known only by its size (a raw dump of 768,
 // 1024, 2048 or 4096 bytes) by its name (.rom, .bin) and size. FM_KNOWN_NOT
 // when the content is of no known format (nothing read); FM_KNOWN_UNUSABLE
-// with `error` set when it is, but can not be read.
-enum FmKnown : int16_t { FM_KNOWN_READ, FM_KNOWN_UNUSABLE, FM_KNOWN_NOT };
+// with `error` set when it is, but can not be read; FM_KNOWN_NO_MEMORY when
+// memory ran out reading it (`error` set).
+enum FmKnown : int16_t { FM_KNOWN_READ, FM_KNOWN_UNUSABLE, FM_KNOWN_NOT, FM_KNOWN_NO_MEMORY };
 FmKnown fm_read_known(const uint8_t* data, size_t size, const char* name, FmFont* font, std::string* error);
 // A font of at most 8x8 dots (what the editor and the writers take); false
 // with `error` set to "NAME: glyphs are WxH, not 8x8" otherwise.

@@ -1,4 +1,6 @@
 // The main menu loop: the top-level command bar with File, Dot, Edit, Option.
+#include <new>
+
 #include "areaedit/areaedit.h"
 #include "canvas/canvas.h"
 #include "fontfile/fontfile.h"
@@ -31,11 +33,16 @@ constexpr UiBar BAR = {TITLE, GR_YELLOW, COMMANDS};
 
 // Runs the command of the upper-cased code c. False when c is no command,
 // which leaves the screen as it is (a cancelled pull-down has restored it).
+// Memory that runs out in a mode fails the step under way and ends the mode.
 bool run_command(uint16_t c) {
     if (c == IN_ESC) return true;
     const UiCommand* command = ui_bar_command(BAR, c);
     if (!command) return false;
-    command->run();
+    try {
+        command->run();
+    } catch (const std::bad_alloc&) {
+        cv_history_out_of_memory();
+    }
     return true;
 }
 

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!cv_alloc()) std::abort();
     gr_open();
     ff_default();
-    std::vector<uint8_t> before(cv_canvas(), cv_canvas() + CV_DOTS_X * CV_DOTS_Y);
+    const CvCanvas shown_before = cv_canvas();
+    std::vector<uint8_t> before(shown_before.begin(), shown_before.end());
     ff_set_file_name("font.fnt");
     int16_t loaded = 0;
     try {
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const FuzzEnd&) {
         std::abort();  // Load never waits for more than one answer
     }
-    const uint8_t* canvas = cv_canvas();
+    const CvCanvas canvas = cv_canvas();
     for (int i = 0; i < CV_DOTS_X * CV_DOTS_Y; ++i)
         if (canvas[i] > 1) std::abort();
     bool loads = size == FF_SIZE;
@@ -43,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         loads = fm_read(data, size, "FONT.FNT", FmReadOptions{}, &font, &error);
     }
     if (loaded != (loads ? 1 : 0)) std::abort();
-    if (!loaded && std::memcmp(before.data(), canvas, before.size()) != 0) std::abort();
+    if (!loaded && std::memcmp(before.data(), canvas.dots, before.size()) != 0) std::abort();
     return 0;
 }

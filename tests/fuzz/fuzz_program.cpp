@@ -15,11 +15,10 @@
 
 namespace {
 
-// What the last check saw: the title is compared with the modified state
-// again only when the canvas or the title changed since (the state follows
-// from the canvas and the saved font, and a save or load sets the title).
+// The title the last check saw: the canvas's dots are looked at again only
+// when it changed (a save, a load, an edit's first "*"); the modified state,
+// which the font keeps as a count, is compared with the title at every check.
 struct Seen {
-    uint8_t canvas[CV_DOTS_X * CV_DOTS_Y] = {};
     std::string title;
 };
 Seen seen;
@@ -32,18 +31,17 @@ void check_invariants() {
     if (x < left || x >= right || y < top || y >= bottom) std::abort();
     // Outside a placement the limits are the whole canvas again.
     if (!ae_active() && (left != 0 || top != 0 || right != CV_DOTS_X || bottom != CV_DOTS_Y)) std::abort();
-    const uint8_t* canvas = cv_canvas();
     const char* title = fuzz_title();
-    if (std::memcmp(canvas, seen.canvas, sizeof seen.canvas) == 0 && seen.title == title) return;
-    std::memcpy(seen.canvas, canvas, sizeof seen.canvas);
-    seen.title = title;
-    // Every dot is 0 or 1.
-    uint8_t bits = 0;
-    for (int i = 0; i < CV_DOTS_X * CV_DOTS_Y; ++i) bits |= canvas[i];
-    if (bits > 1) std::abort();
     // Once set, the window title ends in "*" exactly while the font is modified.
     const size_t length = std::strlen(title);
     if (length > 0 && (title[length - 1] == '*') != (cv_modified() != 0)) std::abort();
+    if (seen.title == title) return;
+    seen.title = title;
+    // Every dot is 0 or 1.
+    const CvCanvas canvas = cv_canvas();
+    uint8_t bits = 0;
+    for (int i = 0; i < CV_DOTS_X * CV_DOTS_Y; ++i) bits |= canvas[i];
+    if (bits > 1) std::abort();
 }
 
 using Clock = std::chrono::steady_clock;

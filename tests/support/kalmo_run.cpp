@@ -166,6 +166,10 @@ RunResult run_command(const std::vector<std::string>& command, const RunOptions&
         dup2(err, 2);
         if (chdir(cwd.c_str()) != 0) _exit(126);
         for (const auto& e : options.env) putenv(const_cast<char*>(e.c_str()));
+        if (options.memory_limit >= 0) {
+            rlimit limit{static_cast<rlim_t>(options.memory_limit), static_cast<rlim_t>(options.memory_limit)};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+        }
         if (options.file_size_limit >= 0) {
             rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);

@@ -20,6 +20,7 @@ struct RunOptions {
     std::vector<std::string> env;   // extra NAME=VALUE entries
     std::vector<std::string> host_args;  // run_and_snap: host options before the script (--no-mouse, --log F)
     long file_size_limit = -1;      // bytes a file may grow to in the run (ulimit -f); negative: no limit
+    long memory_limit = -1;         // bytes of address space of the run (ulimit -v); negative: no limit
     bool as_nobody = false;         // run as the user nobody when the tests run as root
 };
 
