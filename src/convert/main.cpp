@@ -385,6 +385,8 @@ int convert(const Options& o) {
     if (loss.glyphs)
         std::fprintf(stderr, "%s: %s: %zu glyphs not written (%s)\n", PROGRAM, base_shown(shown_out).c_str(), loss.glyphs,
                      loss.why.c_str());
+    if (!loss.caveat.empty())
+        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, base_shown(shown_out).c_str(), loss.caveat.c_str());
     if (loss.sequences)
         std::fprintf(stderr, "%s: %s: %zu Unicode sequences not written (%s)\n", PROGRAM,
                      base_shown(shown_out).c_str(), loss.sequences, SEQUENCES_WHY);

@@ -12,6 +12,8 @@
 
 namespace {
 
+// An X font name's fields, each after a '-'; the charset is the last two.
+constexpr int XLFD_FIELDS = 14, XLFD_CHARSET_FIELD = 13;
 constexpr const char* OUT_OF_MEMORY = "not enough memory to hold the font";
 constexpr uint8_t UTF8_BOM[] = {0xEF, 0xBB, 0xBF};
 
@@ -373,6 +375,7 @@ FmFont fm_renumbered(const FmFont& from, FmNumbering numbering) {
     font.width = from.width;
     font.height = from.height;
     font.unnumbered = from.unnumbered;
+    font.properties = from.properties;
     if (numbering == FM_BY_POSITION) {
         // The code is the position: a font without a Unicode table, whose
         // numbers are code points when the codes were.
@@ -435,6 +438,17 @@ bool fm_set_codepage(FmFont* font, const uint32_t* codes, size_t count) {
         }
         font->glyphs = std::move(glyphs);
         fm_sort_glyphs(font);
+        // Its properties now name the charset it is in: ISO10646-1.
+        for (FmProperty& p : font->properties) {
+            if (p.name == "CHARSET_REGISTRY") p.value = "ISO10646";
+            if (p.name == "CHARSET_ENCODING") p.value = "1";
+            size_t dash = std::string::npos;
+            int fields = 0;
+            for (size_t i = 0; i < p.value.size(); ++i)
+                if (p.value[i] == '-' && ++fields == XLFD_CHARSET_FIELD) dash = i;
+            if (p.name == "FONT" && fields == XLFD_FIELDS && dash != std::string::npos)
+                p.value = p.value.substr(0, dash + 1) + "ISO10646-1";
+        }
     }
     font->unicode = true;
     font->numbers_are_code_points = false;
@@ -493,6 +507,11 @@ bool save_over(const FmFont& font, const char* name, FmFormat format, const FmWr
     }
     loss->glyphs = glyphs_lost(font, in_place ? base : font, format, *written, &loss->sequences);
     if (loss->glyphs) loss->why = in_place && base.source.format == format ? "the file keeps its own glyphs and cell" : row->holds;
+    FmFont back;
+    FmReadOptions as_written;
+    as_written.from = format;
+    if (row->caveat && fm_read(written->data(), written->size(), name, as_written, &back, &ignored))
+        loss->caveat = row->caveat(back);
     return true;
 }
 

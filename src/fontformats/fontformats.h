@@ -85,6 +85,14 @@ struct FmSource {
 // A field of the source's layout record; -1 when it has none.
 long fm_layout_field(const FmSource& source, const char* name);
 
+// A property of a font as BDF and PCF hold them: FOUNDRY "Schumacher",
+// PIXEL_SIZE 8; FONT is the font's name (its XLFD).
+struct FmProperty {
+    std::string name;
+    std::string value;  // a string's text, or an integer's decimal digits
+    bool is_string = false;
+};
+
 struct FmFont {
     FmNumbering numbering = FM_BY_POSITION;
     std::vector<FmGlyph> glyphs;  // by ascending number, each number once
@@ -100,6 +108,9 @@ struct FmFont {
     bool numbers_are_code_points = false;
     int width = FM_CELL;          // the source's cell in dots (may be larger than the model's 8x8)
     int height = FM_CELL;
+    // The properties of a PCF, in the order a BDF of it lists them (FONT
+    // first): a new BDF of the font writes them; empty for any other font.
+    std::vector<FmProperty> properties;
     FmSource source;
 };
 
@@ -229,6 +240,9 @@ struct FmLoss {
     // The Unicode sequences of the font's table that the file written does
     // not hold (only a console font rewritten in place keeps them).
     size_t sequences = 0;
+    // What the file written can not give the tools of its format ("3 glyphs
+    // above U+FFFF: the X font tools drop them"); "" for nothing.
+    std::string caveat;
 };
 // Saving `font` over the file `name` in `format`: the one way the editor's
 // Save and kalmo-convert write a file. `existing` is the file's bytes
