@@ -149,7 +149,7 @@ BENCHMARK(cv_paint_all_ref)->Name("cv_paint_all/ref");
 
 void undo_redo(benchmark::State& state, bool every_dot) {
     start_up();
-    cv_history_reset(CvHistoryHooks{nullptr, nullptr, nullptr, nullptr, nullptr});  // no file, no title here
+    cv_history_reset(CvHistoryHooks{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});  // no file, no title here
     cv_history_begin();
     ptr_hide();
     if (every_dot) {
@@ -203,7 +203,7 @@ void dot_and_undo(benchmark::State& state, uint32_t glyphs) {
     ptr_hide();
     cv_redraw();
     ptr_show();
-    cv_history_reset(CvHistoryHooks{nullptr, nullptr, nullptr, nullptr, nullptr});
+    cv_history_reset(CvHistoryHooks{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
     for (auto _ : state) {
         cv_history_begin();
         ptr_hide();

@@ -83,7 +83,7 @@ TEST(CanvasHistoryCost, TheOldestStepsGoOnceTheHistoryHoldsItsBytes) {
     std::vector<uint8_t> rows(static_cast<size_t>(cv_font_cell_height()), 0);
     cv_font_start(false);
     for (uint32_t n = 0; n < GLYPHS; ++n) cv_font_put(n, rows.data());
-    cv_history_reset(CvHistoryHooks{nullptr, nullptr, nullptr, nullptr, nullptr});
+    cv_history_reset(CvHistoryHooks{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
     auto value = [](int step) { return static_cast<uint8_t>(step % 255 + 1); };
     for (int i = 0; i < STEPS; ++i) {
         cv_history_begin();
@@ -101,6 +101,26 @@ TEST(CanvasHistoryCost, TheOldestStepsGoOnceTheHistoryHoldsItsBytes) {
     EXPECT_EQ(cv_font_rows(GLYPHS - 1)[7], oldest_kept);
     gr_close();
     cv_init();
+}
+
+// Loads and Initializes of a large font, many more than the history's bytes
+// hold: the oldest steps go, with what the file loaded brought (its glyphs'
+// records and code points), so the program's memory stays near the bound
+// (without one, 24 of them took 930 MB).
+TEST(CanvasHistoryCost, ManyLoadsOfALargeFontStayNearTheHistorysBytes) {
+#ifdef KALMO_TEST_SANITIZED
+    GTEST_SKIP() << "the sanitizers' allocator costs more a block than the program's own";
+#endif
+    constexpr size_t GLYPHS = 400000;
+    constexpr int CYCLES = 24;
+    constexpr size_t WORKING_BYTES = size_t{128} << 20;  // the font, its file and a Load's work
+    Session s;
+    write_file(s.path("big.hex"), big_hex(GLYPHS));
+    std::string script;
+    for (int i = 0; i < CYCLES; ++i) script += load_keys("big.hex") + "; esc; " + INITIALIZE_KEYS + "; ";
+    s.run(script);
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_LT(static_cast<size_t>(s.result.peak_rss_kib) * 1024, CV_HISTORY_BYTES + WORKING_BYTES);
 }
 
 TEST(CanvasHistoryCost, MemoryRunningOutFailsTheStepAndKeepsTheFont) {

@@ -200,7 +200,9 @@ constexpr const char* CV_NO_MEMORY = "Not enough memory.";
 // through source as a token the history does not look into and handed back
 // through put_source; changed follows every change of the font or of the
 // saved state; name tells the file name at begin, which a step that fails
-// for want of memory puts back. Any of them may be null.
+// for want of memory puts back; source_bytes tells what a source holds, which
+// counts in CV_HISTORY_BYTES for the step that brought it. Any of them may be
+// null.
 using CvSource = std::shared_ptr<const void>;
 struct CvHistoryHooks {
     void (*put_name)(const char* name);
@@ -208,6 +210,7 @@ struct CvHistoryHooks {
     CvSource (*source)();
     void (*put_source)(const CvSource& source);
     const char* (*name)();
+    size_t (*source_bytes)(const CvSource& source);
 };
 // Forgets every step: the font as it is becomes the saved state. Called once
 // the start-up font is on the canvas.

@@ -42,7 +42,7 @@ struct HistoryState {
     CvTraits begun_traits;
     CvSource begun_source;  // the owner's source at begin
     char begun_name[NAME_BYTES] = {};  // and its file name
-    CvHistoryHooks hooks = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    CvHistoryHooks hooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 };
 // Made at its first use: the start-up may run before the statics of this
 // file are constructed (a deque is not constant-initialized).
@@ -126,6 +126,8 @@ int16_t commit(bool named, const char* name_before, const char* name_after) {
             step.source_after = owner_source();
         }
         collect_changes(&step);
+        if (step.named && step.source_after != step.source_before && state().hooks.source_bytes)
+            step.bytes += state().hooks.source_bytes(step.source_after);
         if (step.changes.empty()) {
             cv_font_close_step();
             notify();
@@ -219,7 +221,7 @@ void cv_history_init() {
     state().bytes = 0;
     state().begun_traits = nullptr;
     state().begun_source = nullptr;
-    state().hooks = CvHistoryHooks{nullptr, nullptr, nullptr, nullptr, nullptr};
+    state().hooks = CvHistoryHooks{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     state().begun_name[0] = '\0';
 }
 

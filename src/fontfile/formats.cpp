@@ -76,6 +76,16 @@ CvSource ff_loaded_font() { return loaded_font; }
 
 void ff_put_loaded_font(const CvSource& font) { loaded_font = std::static_pointer_cast<const FmFont>(font); }
 
+size_t ff_loaded_font_bytes(const CvSource& source) {
+    if (!source) return 0;
+    const FmFont& font = *std::static_pointer_cast<const FmFont>(source);
+    size_t bytes = sizeof font + (font.glyphs.capacity() + font.unnumbered.capacity()) * sizeof(FmGlyph) +
+                   font.source.bytes.capacity();
+    for (const FmGlyph& glyph : font.glyphs) bytes += glyph.codes.capacity() * sizeof(uint32_t);
+    for (const FmGlyph& glyph : font.unnumbered) bytes += glyph.codes.capacity() * sizeof(uint32_t);
+    return bytes;
+}
+
 bool ff_can_save_as(const char* name) {
     FmFormat format = fm_format_of_name(name);
     return format == FM_NONE || fm_can_write(format);

@@ -25,6 +25,8 @@ void ff_forget_loaded_font();
 // or redo gives back.
 CvSource ff_loaded_font();
 void ff_put_loaded_font(const CvSource& font);
+// The bytes such a font holds (its glyphs' records and code points, the file's bytes).
+size_t ff_loaded_font_bytes(const CvSource& font);
 // False when the name's extension names a format that is only read (pcf):
 // Save refuses such a name before anything is written.
 bool ff_can_save_as(const char* name);

@@ -178,7 +178,8 @@ void ff_name_goes_with_font() { copy_name(font_name, current_file_name); }
 void ff_history_start() {
     ff_name_goes_with_font();
     cv_history_reset(CvHistoryHooks{put_name, ff_title_update, ff_loaded_font, ff_put_loaded_font,
-                                    [] { return static_cast<const char*>(current_file_name); }});
+                                    [] { return static_cast<const char*>(current_file_name); },
+                                    ff_loaded_font_bytes});
     ff_title_update();
 }
 

@@ -13,6 +13,10 @@ WHAT = {
                "motion of any size, with and without a mouse), the editor's invariants checked between batches",
     "config": "the configuration reader on arbitrary file contents",
     "load": "Load on arbitrary files (a failed load must leave the canvas as it was)",
+    "load_ceiling": "Load of files of 128 MiB and just past it, made by a generator from a few bytes (a file "
+                    "past the ceiling is refused whole, the canvas and the font's name kept)",
+    "info": "kalmo-convert --info's reading of arbitrary bytes, glyphs of any cell (one line of error, or a "
+            "font described; a reading slower than its size is a timeout)",
     "script": "the script language's parser on arbitrary text, in both forms; a file's lines parsed one at a "
               "time must give what the whole text gives",
     "gunzip": "the browser build's gzip reader against zlib on arbitrary deflate data (zlib's bytes, or "

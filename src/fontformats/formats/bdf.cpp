@@ -287,7 +287,7 @@ bool font_line(const Reader& reader, const Line& line, bool any_cell, FmFont* fo
         }
         layout->chars_line = {line.begin, line.next};
         layout->have_chars = true;
-        size_t bound = std::min(static_cast<size_t>(*chars), reader.in.size() / MIN_GLYPH_BYTES);
+        size_t bound = std::min({static_cast<size_t>(*chars), reader.in.size() / MIN_GLYPH_BYTES, FM_MAX_GLYPHS});
         font->glyphs.reserve(bound);
         if (layout->spans) layout->glyphs.reserve(bound);
     }

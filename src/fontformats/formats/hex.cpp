@@ -175,7 +175,8 @@ bool hex_line(const FmTextLine& line, const std::string& text, const FmReadOptio
 
 bool fm_read_hex(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
     FmSeenCodes seen;
-    size_t glyphs = lines_with_text(in);
+    // No more glyphs than codes: more lines than that give a code twice.
+    size_t glyphs = std::min(lines_with_text(in), FM_MAX_GLYPHS);
     font->glyphs.reserve(glyphs);
     seen.seen.reserve(glyphs);
     FmLines lines{in};
@@ -191,6 +192,9 @@ bool fm_read_hex(const FmIn& in, const FmReadOptions& options, FmFont* font, std
         }
         seen.add(glyph.number, line.number);
         font->glyphs.push_back(glyph);
+        // One glyph more than there are codes: the first code given twice is among
+        // those read, and the rest of a long file costs nothing more.
+        if (font->glyphs.size() > FM_MAX_GLYPHS) break;
     }
     *error = seen.repeat_until(SIZE_MAX);
     if (!error->empty()) return false;
