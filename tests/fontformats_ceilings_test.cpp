@@ -5,6 +5,7 @@
 // message that names the ceiling, and never read in part.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "fontfile_support.h"
@@ -15,24 +16,24 @@ namespace {
 
 using namespace fontfile_test;
 
-// A hex font of every code, each line padded with blanks (which the reader
-// strips) to `line_bytes`: FM_MAX_GLYPHS lines of it are a file just under
-// or just over the ceiling.
-std::string every_code_hex(size_t line_bytes) {
+// A hex font of every code, as the hex writer writes it, each line padded
+// with blanks (which the reader strips) to at least `line_bytes`:
+// FM_MAX_GLYPHS lines of LINE_WITHIN + 1 bytes are a file just over the ceiling.
+std::string every_code_hex(size_t line_bytes = 0) {
     std::string text;
-    text.reserve(FM_MAX_GLYPHS * line_bytes);
+    text.reserve(FM_MAX_GLYPHS * std::max<size_t>(line_bytes, 24));
     char line[32];
     for (uint32_t code = 0; code <= FM_MAX_NUMBER; ++code) {
-        const int n = std::snprintf(line, sizeof line, "%06X:%016llX", code,
+        const int n = std::snprintf(line, sizeof line, "%04X:%016llX", code,
                                     0x0102040810204080ull * ((code & 0x7F) + 1));
         text.append(line, static_cast<size_t>(n));
-        text.append(line_bytes - 1 - static_cast<size_t>(n), ' ');
+        if (line_bytes > static_cast<size_t>(n) + 1) text.append(line_bytes - 1 - static_cast<size_t>(n), ' ');
         text += '\n';
     }
     return text;
 }
 
-// The shortest and longest line of every code that keeps the file within the ceiling.
+// The longest line of every code that keeps the file within the ceiling.
 constexpr size_t LINE_WITHIN = FM_MAX_FILE_BYTES / FM_MAX_GLYPHS;
 static_assert(LINE_WITHIN * FM_MAX_GLYPHS <= FM_MAX_FILE_BYTES);
 static_assert((LINE_WITHIN + 1) * FM_MAX_GLYPHS > FM_MAX_FILE_BYTES);
@@ -42,26 +43,24 @@ std::string glyphs_line(const RunResult& info) {
     return at == std::string::npos ? info.out : info.out.substr(at, info.out.find('\n', at) - at);
 }
 
-// Every code, at the ceiling: kalmo-convert reads it and writes its BDF,
-// the largest file of any format (about 117 MiB); the editor loads that
-// BDF whole, and Save writes the same hex kalmo-convert makes of it.
+// Every code: kalmo-convert writes its BDF, the largest file of any format
+// (about 117 MiB), and reads it back whole; the editor loads that BDF
+// whole, and Save writes the hex it came from byte for byte.
 TEST(FontFormatsCeilings, AFontOfEveryCodeIsReadBackWhateverWroteIt) {
     Session s;
-    write_file(s.path("every.hex"), every_code_hex(LINE_WITHIN));
+    const std::string hex = every_code_hex();
+    write_file(s.path("every.hex"), hex);
     RunOptions in_dir;
     in_dir.cwd = s.dir;
-    const std::string all = "glyphs: " + std::to_string(FM_MAX_GLYPHS);
     RunResult r = run_convert({"every.hex", "every.bdf"}, in_dir);
     ASSERT_EQ(r.status, 0) << r.err;
     std::remove(s.path("every.hex").c_str());
     EXPECT_GT(std::filesystem::file_size(s.path("every.bdf")), 100 * FM_MEBIBYTE);
-    EXPECT_EQ(glyphs_line(run_convert({"--info", "every.bdf"}, in_dir)), all);
-    ASSERT_EQ(run_convert({"every.bdf", "convert.hex"}, in_dir).status, 0);
+    EXPECT_EQ(glyphs_line(run_convert({"--info", "every.bdf"}, in_dir)), "glyphs: " + std::to_string(FM_MAX_GLYPHS));
     s.run("\"f\"; \"s\"" + backspaces(9) + "; \"saved.hex\"; return", {"every.bdf"});
     ASSERT_EQ(s.result.status, 0) << s.result.err;
     std::remove(s.path("every.bdf").c_str());
-    EXPECT_TRUE(read_file(s.path("saved.hex")) == read_file(s.path("convert.hex")));
-    EXPECT_EQ(glyphs_line(run_convert({"--info", "saved.hex"}, in_dir)), all);
+    EXPECT_TRUE(read_file(s.path("saved.hex")) == hex);
 }
 
 // One byte a line more and the file is past the ceiling: refused whole by
