@@ -135,15 +135,20 @@ TEST(ConvertNumbers, ALossyConversionSaysHowManyGlyphsItLeftOut) {
     }
 }
 
-// Onto a console font of a smaller cell, dots past it are cut: counted so.
+// Onto a console font of a smaller cell only with --height, which cuts the
+// dots past it: counted so.
 TEST(ConvertNumbers, DotsPastTheCellOfTheBaseAreCounted) {
     Dir d;
     std::string rows(256 * 6, '\0');  // 256 glyphs of 8x6, no table
     write_file(d.path("small.psf"), psf2(256, 6, 6, 8, 0, rows));
     write_file(d.path("a.hex"), "0041:FF000000000000FF\n0042:3C00000000000000\n");
-    RunResult r = d.convert({"--base", "small.psf", "a.hex", "out.psf"});
+    RunResult refused = d.convert({"--base", "small.psf", "a.hex", "out.psf"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "kalmo-convert: small.psf: glyphs are 8x6, not 8x8 (--height 6 cuts or pads IN's)\n");
+    EXPECT_FALSE(d.exists("out.psf"));
+    RunResult r = d.convert({"--base", "small.psf", "--height", "6", "a.hex", "out.psf"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, lost_line("out.psf", 1, "the file keeps its own glyphs and cell"));
+    EXPECT_EQ(r.err, "kalmo-convert: out.psf: 1 glyphs cut to 8x6 (dots below their row 6)\n");
     std::string out = read_file(d.path("out.psf"));
     ASSERT_EQ(out.size(), 32 + rows.size());
     EXPECT_EQ(out.substr(32 + 'A' * 6, 6), std::string("\xFF\0\0\0\0\0", 6));
@@ -162,7 +167,8 @@ TEST(ConvertNumbers, NothingToWriteIsAnErrorAndNoFile) {
     EXPECT_FALSE(d.exists("out.fnt"));
 }
 
-// --info describes a font of any cell; only a conversion refuses it.
+// --info describes a font of any cell; it converts into a format of its
+// height, into the 8x8 file only cut by --height.
 TEST(ConvertNumbers, InfoDescribesAnEightBySixteenFont) {
     Dir d;
     write_file(d.path("l16.psf.gz"), data_console_font("Lat2-VGA16.psf.gz"));
@@ -174,9 +180,16 @@ TEST(ConvertNumbers, InfoDescribesAnEightBySixteenFont) {
               0u)
         << r.out.substr(0, 300);
     r = d.convert({"l16.psf.gz", "l.bdf"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(read_file(d.path("l.bdf")).find("FONTBOUNDINGBOX 8 16 0 -4\n"), std::string::npos);
+    r = d.convert({"l16.psf.gz", "l.fnt"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "kalmo-convert: l16.psf.gz: byte 3: glyphs are 8x16, not 8x8\n");
-    EXPECT_FALSE(d.exists("l.bdf"));
+    EXPECT_EQ(r.err, "kalmo-convert: l.fnt: glyphs are 8x16, not 8x8\n");
+    EXPECT_FALSE(d.exists("l.fnt"));
+    r = d.convert({"--height", "8", "l16.psf.gz", "l.fnt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("glyphs cut to 8x8 (dots below their row 8)\n"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(d.path("l.fnt")).size(), 752u);
 }
 
 // The last code point goes through BDF both ways.

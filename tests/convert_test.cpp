@@ -130,7 +130,7 @@ TEST(Convert, StandardInputAndOutputAndInfo) {
 // Bad input: status 1, one line naming the file, where and what; nothing is
 // written, and an OUT that was there is as it was.
 TEST(Convert, BadInputWritesNothing) {
-    std::string psf16 = std::string("\x36\x04\x00\x10", 4) + std::string(4096, '\0');
+    std::string psf33 = std::string("\x36\x04\x00\x21", 4) + std::string(256 * 33, '\0');
     std::string no_endchar = bdf({bdf_glyph("A", 65, "8 1 0 6", {"18"}, false)});
     struct Case {
         const char* what;
@@ -139,10 +139,10 @@ TEST(Convert, BadInputWritesNothing) {
         const char* message;
     };
     const Case cases[] = {
-        {"8x16 console font", psf16, {}, "kalmo-convert: in: byte 3: glyphs are 8x16, not 8x8\n"},
+        {"8x33 console font", psf33, {}, "kalmo-convert: in: byte 3: glyphs are 8x33, not 8x1 to 8x32\n"},
         {"BDF without ENDCHAR", no_endchar, {}, "kalmo-convert: in: line 10: glyph 0 (A): no ENDCHAR before line 17\n"},
         {"empty", "", {}, "kalmo-convert: in: 0 bytes: not a font of a known format\n"},
-        {"hex of 8x16", "0041:" + std::string(32, 'F') + "\n", {}, "kalmo-convert: in: line 1: glyph 0041: a 8x16 glyph, not 8x8\n"},
+        {"hex of 16x16", "0041:" + std::string(64, 'F') + "\n", {}, "kalmo-convert: in: line 1: no glyph 8 dots wide: 1 glyphs are 16 wide\n"},
         {"corrupt gzip", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03garbage!garbage!", 26), {},
          "kalmo-convert: in: byte "},
         {"raw of a bad size", std::string(100, '\0'), {"--from", "raw"}, "kalmo-convert: in: 100 bytes: a raw dump is"},

@@ -101,12 +101,15 @@ inline std::string gunzip(const std::string& data) {
     return status == Z_STREAM_END ? out : "";
 }
 
+// The rows of a glyph a test compares: 8, or the font's cell when taller.
+inline size_t rows_kept(const FmFont& font) { return static_cast<size_t>(std::min(std::max(font.height, FM_CELL), FM_MAX_HEIGHT)); }
+
 // Code -> rows of every code a font shows.
 using CodeMap = std::map<uint32_t, std::string>;
 inline CodeMap code_map(const FmFont& font) {
     CodeMap map;
     for (const FmGlyph& g : font.glyphs) {
-        std::string rows(reinterpret_cast<const char*>(g.rows), FM_CELL);
+        std::string rows(reinterpret_cast<const char*>(g.rows), rows_kept(font));
         if (fm_codes_are_numbers(font)) map.emplace(g.number, rows);
         for (uint32_t c : g.codes) map.emplace(c, rows);
     }
@@ -115,14 +118,14 @@ inline CodeMap code_map(const FmFont& font) {
 // Number -> rows of every glyph of a font.
 inline CodeMap number_map(const FmFont& font) {
     CodeMap map;
-    for (const FmGlyph& g : font.glyphs) map.emplace(g.number, std::string(reinterpret_cast<const char*>(g.rows), FM_CELL));
+    for (const FmGlyph& g : font.glyphs) map.emplace(g.number, std::string(reinterpret_cast<const char*>(g.rows), rows_kept(font)));
     return map;
 }
 inline std::set<std::string> distinct_glyphs(const FmFont& font) {
     std::set<std::string> set;
     for (const FmGlyph& g : font.glyphs)
         if (fm_codes_are_numbers(font) || !g.codes.empty())
-            set.insert(std::string(reinterpret_cast<const char*>(g.rows), FM_CELL));
+            set.insert(std::string(reinterpret_cast<const char*>(g.rows), rows_kept(font)));
     return set;
 }
 
@@ -131,8 +134,8 @@ inline std::set<std::string> distinct_glyphs(const FmFont& font) {
 inline size_t console_glyph_count(const FmFont& font) {
     std::set<std::string> bitmaps;
     for (const FmGlyph& g : font.glyphs) {
-        std::string rows(reinterpret_cast<const char*>(g.rows), FM_CELL);
-        if (fm_codes_are_numbers(font) || !g.codes.empty() || rows != std::string(FM_CELL, '\0')) bitmaps.insert(rows);
+        std::string rows(reinterpret_cast<const char*>(g.rows), rows_kept(font));
+        if (fm_codes_are_numbers(font) || !g.codes.empty() || rows != std::string(rows.size(), '\0')) bitmaps.insert(rows);
     }
     return bitmaps.size() <= 256 ? 256 : 512;
 }
@@ -231,15 +234,15 @@ inline const std::vector<BadInput>& bad_inputs() {
     static const std::vector<BadInput> cases = {
         {"empty file", "", FM_NONE, "BAD: 0 bytes: not a font of a known format"},
         {"PSF1 header cut short", std::string("\x36\x04\x00", 3), FM_NONE, "BAD: byte 0: PSF1 header cut short"},
-        {"PSF1 of 8x16", std::string("\x36\x04\x00\x10", 4) + std::string(4096, '\0'), FM_NONE,
-         "BAD: byte 3: glyphs are 8x16, not 8x8"},
+        {"PSF1 of 8x33", std::string("\x36\x04\x00\x21", 4) + std::string(256 * 33, '\0'), FM_NONE,
+         "BAD: byte 3: glyphs are 8x33, not 8x1 to 8x32"},
         {"PSF1 glyphs past the end", std::string("\x36\x04\x00\x08", 4) + std::string(100, '\0'), FM_NONE,
          "BAD: byte 100: glyph 12: glyph table cut short"},
         {"PSF1 Unicode table cut short", std::string("\x36\x04\x02\x08", 4) + glyphs256 + "A", FM_NONE,
          "BAD: byte 2052: glyph 0: Unicode table cut short"},
         {"PSF2 header cut short", std::string("\x72\xb5\x4a\x86\x00", 5), FM_NONE, "BAD: byte 0: PSF2 header cut short"},
         {"PSF2 of width 9", psf2(256, 16, 8, 9, 0, std::string(4096, '\0')), FM_NONE,
-         "BAD: byte 28: glyphs are 9x8, not 8x8"},
+         "BAD: byte 28: glyphs are 9x8, not 8x1 to 8x32"},
         {"PSF2 glyph count past the end", psf2(300, 8, 8, 8, 0, glyphs256), FM_NONE,
          "BAD: byte 2080: glyph 256: glyph table cut short"},
         {"PSF2 with a bad header size", psf2(1, 8, 8, 8, 0, "").replace(8, 4, le32(4000)), FM_NONE,
@@ -254,8 +257,10 @@ inline const std::vector<BadInput>& bad_inputs() {
          "BAD: line 15: glyph 0 (A): BBX 8 9 0 -1 beyond the 8x8 cell"},
         {"BDF box past the cell's edge", bdf({bdf_glyph("A", 65, "4 4 6 0", {"10"})}), FM_NONE,
          "BBX 4 4 6 0 beyond the 8x8 cell"},
-        {"BDF font box of 8x16", bdf({glyph_a}, "8 16 0 -4"), FM_NONE,
-         "BAD: line 5: font bounding box 8x16 is larger than 8x8"},
+        {"BDF font box of 8x33", bdf({glyph_a}, "8 33 0 -4"), FM_NONE,
+         "BAD: line 5: font bounding box 8x33 is larger than 8x32"},
+        {"BDF BBX beyond 8x16", bdf({bdf_glyph("A", 65, "8 17 0 -4", {"18"})}, "8 16 0 -4"), FM_NONE,
+         "BAD: line 15: glyph 0 (A): BBX 8 17 0 -4 beyond the 8x16 cell"},
         {"BDF bad hex digit", bdf({bdf_glyph("A", 65, "8 1 0 6", {"1G"})}), FM_NONE,
          "BAD: line 16: glyph 0 (A): bad hex digit 'G'"},
         {"BDF rows missing", bdf({bdf_glyph("A", 65, "8 3 0 4", {"18"})}), FM_NONE,
@@ -264,14 +269,26 @@ inline const std::vector<BadInput>& bad_inputs() {
         {"BDF without ENDFONT", bdf({glyph_a}).substr(0, bdf({glyph_a}).size() - 8), FM_NONE, "BAD: line 25: no ENDFONT"},
         {"BDF without STARTFONT", "STARTCHAR A\n", FM_BDF, "BAD: line 1: no STARTFONT"},
         {"hex bad digits", "0041:183C66667E66660Z\n", FM_HEX, "BAD: line 1: glyph 0041: bad hex digit 'Z'"},
-        {"hex 8x16", "0041:" + std::string(32, '0') + "\n", FM_NONE, "BAD: line 1: glyph 0041: a 8x16 glyph, not 8x8"},
-        {"hex short line", "0041:183C\n", FM_NONE, "BAD: line 1: glyph 0041: 4 hex digits, an 8x8 glyph has 16"},
+        {"hex of 16x16 glyphs only", "0041:" + std::string(64, '0') + "\n", FM_NONE,
+         "BAD: line 1: no glyph 8 dots wide: 1 glyphs are 16 wide"},
+        {"hex 24x16", "0041:" + std::string(96, '0') + "\n", FM_NONE, "BAD: line 1: glyph 0041: a 24x16 glyph, not 8 wide"},
+        {"hex line without digits", "0041:183C66667E666600\n0042:\n", FM_NONE,
+         "BAD: line 2: glyph 0042: 0 hex digits, not two a row of 8 dots for 1 to 31 rows"},
+        {"hex odd line", "0041:183\n", FM_NONE,
+         "BAD: line 1: glyph 0041: 3 hex digits, not two a row of 8 dots for 1 to 31 rows"},
+        {"hex of two heights", "0041:183C66667E666600\n0042:" + std::string(32, '0') + "\n", FM_NONE,
+         "BAD: line 2: glyph 0042: an 8x16 glyph, the glyphs before are 8x8"},
         {"hex code given twice", "0041:183C66667E666600\n0041:183C66667E666600\n", FM_NONE,
          "BAD: line 2: glyph 0041: given before, at line 1"},
         {"hex line without code", "0041:183C66667E666600\nxyz\n", FM_NONE, "BAD: line 2: no \"CODE:\""},
         {"draw row of 9", "0041:\t---------\n", FM_NONE, "BAD: line 1: glyph 0041: a row of 9 dots, not 8"},
-        {"draw of 7 rows", "0041:\t--------" + std::string(6 * 0, ' ') + "\n\t--------\n\t--------\n\t--------\n"
-                           "\t--------\n\t--------\n\t--------\n\n", FM_NONE, "BAD: line 1: glyph 0041: 7 rows, not 8"},
+        {"draw of two heights", "0041:\t--------\n\t--------\n\n0042:\t--------\n\n", FM_NONE,
+         "BAD: line 4: glyph 0042: 1 rows, the glyphs before have 2"},
+        {"draw of 33 rows", "0041:\t--------\n" + [] {
+             std::string rows;
+             for (int r = 1; r < 33; ++r) rows += "\t--------\n";
+             return rows;
+         }(), FM_NONE, "BAD: line 33: glyph 0041: more than 32 rows"},
         {"draw bad character", "0041:\t---x----\n", FM_DRAW, "BAD: line 1: glyph 0041: 'x' in a row"},
         {"PNG of no whole cells", gray_png(100, 48), FM_NONE, "BAD: 100x48 pixels: no sheet of 16 columns"},
         {"PNG of 7 rows of cells", gray_png(128, 56), FM_NONE, "BAD: 128x56 pixels: no sheet"},

@@ -69,7 +69,7 @@ TEST(FontFormats, PsfIsRewrittenInPlace) {
         EXPECT_EQ(written(font, FM_PSF), original);
 
         FmFont edited;
-        const uint8_t bar[FM_CELL] = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
+        const uint8_t bar[FM_MAX_HEIGHT] = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
         ASSERT_TRUE(fm_set_glyph(&edited, 'A', bar, true));
         fm_merge(&font, edited);
         std::string out = written(font, FM_PSF);
@@ -96,7 +96,7 @@ TEST(FontFormats, BdfIsRewrittenInPlace) {
     EXPECT_EQ(fm_glyph_for(font, 'A')->rows[0], 0x30 >> 1);  // placed at x 1 of the box
 
     FmFont edited;
-    const uint8_t dot[FM_CELL] = {0x80, 0, 0, 0, 0, 0, 0, 0x01};
+    const uint8_t dot[FM_MAX_HEIGHT] = {0x80, 0, 0, 0, 0, 0, 0, 0x01};
     fm_set_glyph(&edited, 'B', dot, true);
     fm_set_glyph(&edited, 'C', dot, true);
     fm_merge(&font, edited);

@@ -1,5 +1,6 @@
-// kalmo-convert: converts 8x8 fonts between the formats of the font formats
-// subsystem. Every glyph the source has that the target can hold is written,
+// kalmo-convert: converts fonts of 8x1 to 8x32 dots between the formats of
+// the font formats subsystem, keeping the height (or giving them another
+// with --height, each glyph cut or padded at the bottom). Every glyph the source has that the target can hold is written,
 // at its number; the glyphs with dots the target can not hold are counted on
 // standard error. With --base the glyphs of IN replace those of FILE and
 // everything else comes from FILE. With --codepage IN's numbers are the
@@ -35,12 +36,13 @@ constexpr int DECIMAL = 10, HEXADECIMAL = 16;
 constexpr const char* SEQUENCES_WHY = "only a console font rewritten in place keeps them";
 
 constexpr const char* USAGE =
-    "usage: kalmo-convert [--from FMT] [--to FMT] [--base FILE] [--codepage NAME] [--first N] [--scale N]\n"
-    "                     [--name NAME] [--transform NAME[,NAME...]] [--] IN OUT\n"
+    "usage: kalmo-convert [--from FMT] [--to FMT] [--base FILE] [--codepage NAME] [--first N] [--height H]\n"
+    "                     [--scale N] [--name NAME] [--transform NAME[,NAME...]] [--] IN OUT\n"
     "       kalmo-convert --info [--glyphs] FILE | --formats | --help | --version\n";
 
 constexpr const char* HELP =
-    "Converts 8x8 fonts between formats (%s), keeping every glyph at its number.\n"
+    "Converts fonts of 8x1 to 8x32 dots between formats (%s), keeping every glyph at its number\n"
+    "and the height of the cell.\n"
     "IN and OUT may be - for standard input or output.\n"
     "  --from FMT     the format of IN (else found from its content, name or size)\n"
     "  --to FMT       the format of OUT (else named by its extension; fnt for any other)\n"
@@ -48,6 +50,8 @@ constexpr const char* HELP =
     "  --codepage NAME  IN's numbers are the characters of codepage NAME (cp437, cp850, cp866,\n"
     "                 iso-8859-1 to 16, koi8-r, any single-byte one iconv knows): its Unicode table\n"
     "  --first N      the number of the first glyph of a raw dump (decimal, or hex after 0x)\n"
+    "  --height H     the cell of OUT is 8xH (1 to 32): each glyph keeps its top H rows or gains\n"
+    "                 blank ones; also the cell of a PNG sheet or raw dump IN whose size does not say it\n"
     "  --scale N      pixels a dot of a PNG sheet (1 to 16)\n"
     "  --name NAME    the array's name in C source, the font's in BDF (a C identifier, no keyword; else OUT's base name)\n"
     "  --transform T  transform every glyph of IN by each name of the list T in order:\n"
@@ -61,7 +65,7 @@ constexpr const char* HELP =
     "(unless --base or --codepage gives one); the editor's 752-byte file maps its glyphs to \"!\" to \"~\".\n"
     "Glyphs numbered by code go into a console font at their codes below 0x100, the others at the\n"
     "free places in code order, every code in its table: 256 glyphs unless more hold dots.\n"
-    "Glyphs with dots that OUT can not hold are counted on standard error.\n"
+    "Glyphs with dots that OUT can not hold, and those --height cuts, are counted on standard error.\n"
     "Exit status: 0 done, 1 bad input or a file error, 2 bad usage.\n";
 
 struct Options {
@@ -70,6 +74,7 @@ struct Options {
     int psf_version = 0;
     std::string base;
     long first = -1;
+    int height = 0;  // 0: the source's
     int scale = 0;
     std::string name;
     bool info = false;
@@ -143,12 +148,14 @@ bool read_all(const std::string& name, std::vector<uint8_t>* data, std::string* 
     return !failed;
 }
 
-bool read_font(const std::string& name, FmFormat from, long first, bool any_cell, FmFont* font, std::string* error) {
+bool read_font(const std::string& name, FmFormat from, long first, int height, bool any_cell, FmFont* font,
+               std::string* error) {
     std::vector<uint8_t> data;
     if (!read_all(name, &data, error)) return false;
     FmReadOptions options;
     options.from = from;
     options.first = static_cast<int32_t>(first);
+    options.height = height;
     options.any_cell = any_cell;
     return fm_read(std::move(data), shown_name(name), options, font, error);
 }
@@ -205,7 +212,8 @@ bool informational(const std::string& arg) {
 }
 
 bool takes_value(const std::string& key) {
-    for (const char* option : {"--from", "--to", "--base", "--first", "--scale", "--name", "--transform", "--codepage"})
+    for (const char* option : {"--from", "--to", "--base", "--first", "--height", "--scale", "--name", "--transform",
+                               "--codepage"})
         if (key == option) return true;
     return false;
 }
@@ -231,6 +239,12 @@ int set_option(const std::string& key, const std::string& value, const std::stri
     } else if (key == "--first") {
         if (!parse_number(value, 0, static_cast<long>(FM_MAX_NUMBER), &o->first))
             return usage_error("bad --first \"" + value + "\"");
+    } else if (key == "--height") {
+        long height;
+        if (!parse_number(value, FM_MIN_HEIGHT, FM_MAX_HEIGHT, &height))
+            return usage_error("bad --height \"" + value + "\": a cell is " + std::to_string(FM_MIN_HEIGHT) + " to " +
+                               std::to_string(FM_MAX_HEIGHT) + " dots tall");
+        o->height = static_cast<int>(height);
     } else if (key == "--scale") {
         long scale;
         if (!parse_number(value, 1, FM_MAX_SCALE, &scale))
@@ -312,7 +326,7 @@ int info(const Options& o) {
     const std::string& name = o.info_file.empty() ? o.files[0] : o.info_file;
     FmFont font;
     std::string error;
-    if (!read_font(name, o.from, o.first, true, &font, &error)) return input_error(error);
+    if (!read_font(name, o.from, o.first, o.height, true, &font, &error)) return input_error(error);
     if (!apply_codepage(o, name, &font, &error)) return input_error(error);
     std::printf("file: %s\n%s", base_shown(shown_name(name)).c_str(), fm_describe(font, o.glyphs).c_str());
     return STATUS_OK;
@@ -360,12 +374,34 @@ int convert(const Options& o) {
 
     FmFont font;
     std::string error;
-    if (!read_font(in, o.from, o.first, false, &font, &error)) return input_error(error);
-    if (!fm_is_8x8(font, shown_name(in), &error)) return input_error(error);
+    if (!read_font(in, o.from, o.first, o.height, false, &font, &error)) return input_error(error);
+    if (!fm_fits_cell(font, shown_name(in), &error)) return input_error(error);
+    if (font.wide)
+        std::fprintf(stderr, "%s: %s: %zu glyphs are 16 wide, not read\n", PROGRAM, base_shown(shown_name(in)).c_str(),
+                     font.wide);
     if (!apply_codepage(o, in, &font, &error)) return input_error(error);
     if (!transform_glyphs(o.transforms, &font, &error)) return input_error(std::string(shown_name(in)) + ": " + error);
     std::vector<uint8_t> base;
     if (!o.base.empty() && !read_all(o.base, &base, &error)) return input_error(error);
+    const char* shown_out = out == STANDARD_STREAM ? "standard output" : out.c_str();
+    // The cell OUT is to have: --height's, else the source's, which a base of another one refuses.
+    const int height = o.height ? o.height : font.height;
+    if (!o.base.empty()) {
+        FmFont base_font;
+        FmReadOptions cell;
+        cell.height = height;
+        if (fm_read(base.data(), base.size(), o.base.c_str(), cell, &base_font, &error) && fm_fits_cell(base_font, "", &error) &&
+            base_font.height != height)
+            return input_error(o.base + ": glyphs are 8x" + std::to_string(base_font.height) + ", not 8x" +
+                               std::to_string(height) +
+                               (o.height ? std::string() : " (--height " + std::to_string(base_font.height) + " cuts or pads IN's)"));
+    }
+    if (height != font.height) {
+        size_t cut = fm_set_height(&font, height);
+        if (cut)
+            std::fprintf(stderr, "%s: %s: %zu glyphs cut to 8x%d (dots below their row %d)\n", PROGRAM,
+                         base_shown(shown_out).c_str(), cut, height, height);
+    }
     FmWriteOptions options;
     options.psf_version = o.psf_version;
     options.gzip = fm_name_is_gzip(out.c_str());
@@ -373,7 +409,6 @@ int convert(const Options& o) {
     options.name = o.name.empty() ? fm_c_name((out == STANDARD_STREAM ? in : out).c_str()) : o.name;
     std::vector<uint8_t> bytes;
     FmLoss loss;
-    const char* shown_out = out == STANDARD_STREAM ? "standard output" : out.c_str();
     if (!fm_save_over(font, o.base.c_str(), to, options, o.base.empty() ? nullptr : base.data(), base.size(), &bytes,
                       &loss, &error))
         return input_error(out + ": " + error);

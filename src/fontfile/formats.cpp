@@ -29,7 +29,7 @@ std::shared_ptr<const FmFont> loaded_font;
 
 // The font read without the rows of its glyphs, once the editor's font has them.
 std::shared_ptr<const FmFont> source_of(FmFont&& font) {
-    for (FmGlyph& glyph : font.glyphs) std::memset(glyph.rows, 0, FM_CELL);
+    for (FmGlyph& glyph : font.glyphs) std::memset(glyph.rows, 0, sizeof glyph.rows);
     return std::make_shared<const FmFont>(std::move(font));
 }
 
@@ -58,6 +58,8 @@ FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* na
     FmKnown known = size == FF_SIZE ? FM_KNOWN_NOT : fm_read_known(data, size, name, &font, &error);
     // Memory running out fails the step under way, as anywhere else.
     if (known == FM_KNOWN_NO_MEMORY) throw std::bad_alloc();
+    // The editor's cells are 8x8: a taller font is read, but not edited.
+    if (known == FM_KNOWN_READ && !fm_is_8x8(font, name, &error)) known = FM_KNOWN_UNUSABLE;
     if (known == FM_KNOWN_UNUSABLE) return FF_READ_UNUSABLE;
     if (known == FM_KNOWN_NOT && size < FF_SIZE) return FF_READ_SHORT;
     if (known == FM_KNOWN_READ) {

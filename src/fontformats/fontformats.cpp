@@ -42,7 +42,7 @@ bool can_add_glyphs(const FmFont& font) {
     return !(font.source.format && font.source.format->keeps_glyph_count && !font.source.bytes.empty());
 }
 
-bool same_rows(const FmGlyph* a, const FmGlyph& b) { return a && std::memcmp(a->rows, b.rows, FM_CELL) == 0; }
+bool same_rows(const FmGlyph* a, const FmGlyph& b) { return a && std::memcmp(a->rows, b.rows, FM_MAX_HEIGHT) == 0; }
 
 // The glyph each code is first shown by in `font` (fm_glyph_for, looked up
 // once for every glyph a conversion checks instead of a search each time).
@@ -92,6 +92,7 @@ size_t glyphs_lost(const FmFont& font, const FmFont& written_from, FmFormat form
     if (readable) {
         FmReadOptions options;
         options.from = format;
+        options.height = written_from.height;  // a sheet's and a dump's cell
         // A file rewritten in place is read back as its source was (where a dump's glyphs start).
         if (format->read_back && written_from.source.format == format && !written_from.source.bytes.empty())
             format->read_back(written_from.source, &options);
@@ -325,6 +326,34 @@ bool fm_is_8x8(const FmFont& font, const char* name, std::string* error) {
     return false;
 }
 
+std::string fm_cell_refused(long width, long height) {
+    return fm_format("glyphs are %ldx%ld, not %dx%d to %dx%d", width, height, FM_CELL, FM_MIN_HEIGHT, FM_CELL,
+                     FM_MAX_HEIGHT);
+}
+
+bool fm_fits_cell(const FmFont& font, const char* name, std::string* error) {
+    if (font.width <= FM_CELL && font.height >= FM_MIN_HEIGHT && font.height <= FM_MAX_HEIGHT) return true;
+    *error = std::string(name) + ": " + fm_cell_refused(font.width, font.height);
+    return false;
+}
+
+size_t fm_set_height(FmFont* font, int height) {
+    size_t cut = 0;
+    for (std::vector<FmGlyph>* glyphs : {&font->glyphs, &font->unnumbered})
+        for (FmGlyph& glyph : *glyphs) {
+            bool dots = false;
+            for (int r = height; r < FM_MAX_HEIGHT; ++r) {
+                dots = dots || glyph.rows[r] != 0;
+                glyph.rows[r] = 0;
+            }
+            cut += dots;
+        }
+    // The file read holds the old cell: a font of another one is written anew.
+    if (height != font->height) font->source.bytes.clear();
+    font->height = height;
+    return cut;
+}
+
 // ---- Glyphs by number and by code ---------------------------------------------
 const FmGlyph* fm_glyph_at(const FmFont& font, uint32_t number) {
     auto at = std::lower_bound(font.glyphs.begin(), font.glyphs.end(), number, by_number);
@@ -346,23 +375,23 @@ const FmGlyph* fm_glyph_for(const FmFont& font, uint32_t code) {
     return nullptr;
 }
 
-bool fm_set_glyph(FmFont* font, uint32_t code, const uint8_t rows[FM_CELL], bool add) {
+bool fm_set_glyph(FmFont* font, uint32_t code, const uint8_t rows[FM_MAX_HEIGHT], bool add) {
     if (fm_codes_are_numbers(*font)) {
         const FmGlyph* there = fm_glyph_at(*font, code);
         if (!there && (!add || !can_add_glyphs(*font))) return false;
-        std::memcpy(there ? const_cast<FmGlyph*>(there)->rows : fm_glyph_make(font, code)->rows, rows, FM_CELL);
+        std::memcpy(there ? const_cast<FmGlyph*>(there)->rows : fm_glyph_make(font, code)->rows, rows, FM_MAX_HEIGHT);
         return true;
     }
     bool found = false;
     for (FmGlyph& glyph : font->glyphs)
         if (has_code(glyph, code)) {
-            std::memcpy(glyph.rows, rows, FM_CELL);
+            std::memcpy(glyph.rows, rows, FM_MAX_HEIGHT);
             found = true;
         }
     if (found || !add || !can_add_glyphs(*font)) return found;
     if (fm_glyph_at(*font, code)) return false;  // the place is another code's
     FmGlyph* glyph = fm_glyph_make(font, code);
-    std::memcpy(glyph->rows, rows, FM_CELL);
+    std::memcpy(glyph->rows, rows, FM_MAX_HEIGHT);
     glyph->codes.push_back(code);
     return true;
 }
@@ -409,7 +438,7 @@ void fm_merge(FmFont* base, const FmFont& from) {
         FmGlyph* into = nullptr;
         if (const FmGlyph* there = fm_glyph_at(*base, glyph.number)) into = const_cast<FmGlyph*>(there);
         else if (can_add_glyphs(*base)) into = fm_glyph_make(base, glyph.number);
-        if (into) std::memcpy(into->rows, glyph.rows, FM_CELL);
+        if (into) std::memcpy(into->rows, glyph.rows, FM_MAX_HEIGHT);
     }
 }
 
@@ -491,8 +520,10 @@ bool save_over(const FmFont& font, const char* name, FmFormat format, const FmWr
     FmFont base;
     std::string ignored;
     const FmFormatRow* row = format;
-    bool in_place = existing && fm_read(existing, existing_size, name, FmReadOptions{}, &base, &ignored) &&
-                    fm_is_8x8(base, name, &ignored);
+    FmReadOptions cell;
+    cell.height = font.height;  // a sheet or dump of no other height
+    bool in_place = existing && fm_read(existing, existing_size, name, cell, &base, &ignored) &&
+                    fm_fits_cell(base, name, &ignored) && base.height == font.height;
     if (in_place) {
         fm_merge(&base, font);
         if (!fm_write(base, format, options, out, error)) return false;

@@ -1,4 +1,5 @@
-// Font formats: the 8x8 fonts of the rest of the world in one in-memory model.
+// Font formats: the fonts 8 dots wide and 1 to 32 tall of the rest of the
+// world in one in-memory model.
 // Readers turn a file's bytes into a font (or give one precise error: where in
 // the file, which glyph, what is wrong); writers turn a font into a file's
 // bytes, rewriting the file the font was read from in place when it is of the
@@ -20,7 +21,10 @@
 #include <vector>
 
 // ---- The font model -------------------------------------------------------
-constexpr int FM_CELL = 8;  // a glyph the model holds is at most 8x8 dots: 8 row bytes
+constexpr int FM_CELL = 8;  // a glyph the model holds is 8 dots wide: a byte a row, bit 7 leftmost
+// and 1 to 32 dots tall: a font has one cell of 8 x height dots.
+constexpr int FM_MIN_HEIGHT = 1;
+constexpr int FM_MAX_HEIGHT = 32;
 // ---- Ceilings: the one set the editor's Load and Save and kalmo-convert share ----
 // The largest glyph number and code point, and the most glyphs a font may hold.
 constexpr uint32_t FM_MAX_NUMBER = 0x10FFFF;
@@ -34,7 +38,7 @@ constexpr size_t FM_MEBIBYTE = size_t{1} << 20;
 constexpr size_t FM_MAX_FILE_MIB = 128;
 constexpr size_t FM_MAX_FILE_BYTES = FM_MAX_FILE_MIB * FM_MEBIBYTE;
 // A PCF glyph's bitmap is at most this many dots each way, also where glyphs
-// larger than 8x8 are read to be described: a larger one is refused before
+// larger than 8x32 are read to be described: a larger one is refused before
 // its bits are read, since glyphs may share one bitmap.
 constexpr int FM_MAX_CELL = 256;
 // Pixels a dot of a PNG sheet at most: a sheet is at most 2048 x 2048 pixels.
@@ -52,7 +56,7 @@ enum FmNumbering : int16_t { FM_BY_POSITION, FM_BY_CODE };
 
 struct FmGlyph {
     uint32_t number = 0;          // its position or its code, as the font is numbered
-    uint8_t rows[FM_CELL] = {};   // top row first; bit 7 the leftmost dot
+    uint8_t rows[FM_MAX_HEIGHT] = {};  // top row first, the font's height of them (the rest 0); bit 7 the leftmost dot
     // The code points its font's Unicode table gives it (may be none), in a
     // font numbered by position that has such a table. In every other font
     // it is empty: the glyph is shown for its number (see fm_codes_are_numbers).
@@ -106,8 +110,11 @@ struct FmFont {
     // to "~" by definition. A console font written from it maps them so; one
     // from a raw dump, a sheet or a console font without a table has none.
     bool numbers_are_code_points = false;
-    int width = FM_CELL;          // the source's cell in dots (may be larger than the model's 8x8)
+    // The cell in dots: 8 wide (or less) and FM_MIN_HEIGHT to FM_MAX_HEIGHT
+    // tall; larger only when read with any_cell, to be described.
+    int width = FM_CELL;
     int height = FM_CELL;
+    size_t wide = 0;  // glyphs wider than 8 dots the file holds that were not read (hex's 16x16)
     // The properties of a PCF, in the order a BDF of it lists them (FONT
     // first): a new BDF of the font writes them; empty for any other font.
     std::vector<FmProperty> properties;
@@ -159,7 +166,10 @@ FmFormat fm_detect(const uint8_t* data, size_t size);
 struct FmReadOptions {
     FmFormat from = FM_NONE;  // FM_NONE: by content, then by name, then by size
     int32_t first = -1;       // the number of a raw dump's first glyph; -1: by its size
-    bool any_cell = false;    // glyphs larger than 8x8 too (their top-left 8x8 dots kept), to describe them
+    bool any_cell = false;    // glyphs larger than 8x32 too (their top-left 8x32 dots kept), to describe them
+    // The cell's height where the file does not say it (PNG sheets; raw
+    // dumps of a size that is no 256 glyphs of 9 to 32 rows); 0: 8.
+    int height = 0;
 };
 // Reads a font; false with `error` set to one line
 // ("NAME: WHERE: WHAT") when the bytes are no usable font of the format.
@@ -177,9 +187,18 @@ bool fm_read(std::vector<uint8_t>&& data, const char* name, const FmReadOptions&
 // memory ran out reading it (`error` set).
 enum FmKnown : int16_t { FM_KNOWN_READ, FM_KNOWN_UNUSABLE, FM_KNOWN_NOT, FM_KNOWN_NO_MEMORY };
 FmKnown fm_read_known(const uint8_t* data, size_t size, const char* name, FmFont* font, std::string* error);
-// A font of at most 8x8 dots (what the editor and the writers take); false
+// A font of at most 8x8 dots (what the editor's 752-byte file holds); false
 // with `error` set to "NAME: glyphs are WxH, not 8x8" otherwise.
 bool fm_is_8x8(const FmFont& font, const char* name, std::string* error);
+// A font whose cell the model holds: 8 dots wide (or less), 1 to 32 tall;
+// false with `error` set to "NAME: glyphs are WxH, not 8x1 to 8x32" otherwise.
+bool fm_fits_cell(const FmFont& font, const char* name, std::string* error);
+// "glyphs are WxH, not 8x1 to 8x32": a reader's reason for a cell it refuses.
+std::string fm_cell_refused(long width, long height);
+// The font's cell becomes 8 x height: each glyph keeps its top `height`
+// rows or gains blank ones below, and is written anew, not over the file it
+// was read from. The glyphs whose cut rows held dots.
+size_t fm_set_height(FmFont* font, int height);
 
 // ---- Glyphs by number and by code ----------------------------------------------
 // Some row of the glyph has a dot set.
@@ -192,7 +211,7 @@ FmGlyph* fm_glyph_make(FmFont* font, uint32_t number);
 const FmGlyph* fm_glyph_for(const FmFont& font, uint32_t code);
 // Sets the rows of the glyph of code; a new glyph for a code the font lacks
 // when `add` is set (false when it lacks it and may not add).
-bool fm_set_glyph(FmFont* font, uint32_t code, const uint8_t rows[FM_CELL], bool add);
+bool fm_set_glyph(FmFont* font, uint32_t code, const uint8_t rows[FM_MAX_HEIGHT], bool add);
 // `from` numbered as `numbering` numbers: kept by number when the two agree;
 // from positions to codes through the Unicode table (without one, the
 // position is the code); from codes to positions the code is the position.

@@ -55,7 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FmWriteOptions write_options;
         write_options.psf_version = 2;
         FmLoss loss;
-        if (!fm_save_over(font, "out", other, write_options, nullptr, 0, &out, &loss, &error)) std::abort();
+        if (fm_save_over(font, "out", other, write_options, nullptr, 0, &out, &loss, &error)) continue;
+        // Only a cell the format does not hold is refused (the 752-byte file's 8x8): cut to 8x8 it is written.
+        FmFont cut = font;
+        fm_set_height(&cut, FM_CELL);
+        if (!fm_save_over(cut, "out", other, write_options, nullptr, 0, &out, &loss, &error)) std::abort();
     }
     return 0;
 }

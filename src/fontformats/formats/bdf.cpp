@@ -1,6 +1,8 @@
 // Glyph Bitmap Distribution Format 2.1, the X11 and embedded toolchains' text
-// format. Each glyph's box (BBX) is placed in the 8x8 cell whose top left is
-// the top left of the font's bounding box, which must fit 8x8. A font read
+// format. Each glyph's box (BBX) is placed in the cell whose top left is the
+// top left of the font's bounding box, which must fit 8x32: the font's cell
+// is 8 x the box's height, and glyphs of a box less than 8 tall may reach to
+// the eighth row below its top, as 8x8 fonts of another cell do. A font read
 // from a file is written back by replacing only the boxes and bitmaps of the
 // glyphs that changed (and appending glyphs for codes it lacked): properties,
 // comments and every other glyph stay as they were, byte for byte.
@@ -18,11 +20,13 @@ namespace {
 
 constexpr const char* BDF_EXTENSIONS[] = {".bdf", nullptr};
 
+// A new font's header: family twice, then the height three times, the
+// bounding box's height and bottom, the height twice, ascent and descent.
 constexpr const char* NEW_FONT_HEADER =
     "STARTFONT 2.1\n"
-    "FONT -Kalmo-%s-Medium-R-Normal--8-80-75-75-C-80-ISO10646-1\n"
-    "SIZE 8 75 75\n"
-    "FONTBOUNDINGBOX 8 8 0 -1\n"
+    "FONT -Kalmo-%s-Medium-R-Normal--%d-%d0-75-75-C-80-ISO10646-1\n"
+    "SIZE %d 75 75\n"
+    "FONTBOUNDINGBOX 8 %d 0 %d\n"
     "STARTPROPERTIES 16\n"
     "FOUNDRY \"Kalmo\"\n"
     "FAMILY_NAME \"%s\"\n"
@@ -30,20 +34,27 @@ constexpr const char* NEW_FONT_HEADER =
     "SLANT \"R\"\n"
     "SETWIDTH_NAME \"Normal\"\n"
     "ADD_STYLE_NAME \"\"\n"
-    "PIXEL_SIZE 8\n"
-    "POINT_SIZE 80\n"
+    "PIXEL_SIZE %d\n"
+    "POINT_SIZE %d0\n"
     "RESOLUTION_X 75\n"
     "RESOLUTION_Y 75\n"
     "SPACING \"C\"\n"
     "AVERAGE_WIDTH 80\n"
     "CHARSET_REGISTRY \"ISO10646\"\n"
     "CHARSET_ENCODING \"1\"\n"
-    "FONT_ASCENT 7\n"
-    "FONT_DESCENT 1\n"
+    "FONT_ASCENT %d\n"
+    "FONT_DESCENT %d\n"
     "ENDPROPERTIES\n";
-// The scalable width of an 8-dot advance at 8 points and 75 dpi: 8 * 72000 / (80 * 75).
-constexpr int SWIDTH = 960;
-constexpr int NEW_BOX_BOTTOM = -1;  // the baseline above the cell's last row
+// The scalable width of an 8-dot advance at H points and 75 dpi: 8 * 72000 / (H * 75),
+// 960 at 8 points.
+constexpr int SWIDTH_DOTS_POINTS = 8 * 72000 / 75;
+// A new font's baseline: above the cell's last row up to 8 rows, then a
+// quarter of the cell below it (4 of 16).
+constexpr int SMALL_DESCENT = 1;
+constexpr int DESCENT_PART = 4;
+int new_descent(int height) { return height <= FM_CELL ? SMALL_DESCENT : height / DESCENT_PART; }
+int swidth(int height) { return (SWIDTH_DOTS_POINTS + height / 2) / height; }
+
 constexpr long NEW_POINTS = 8, NEW_RESOLUTION = 75;  // a new font's SIZE without properties
 constexpr long DECIPOINTS = 10;                      // POINT_SIZE is in tenths of a point
 constexpr const char* DEFAULT_FAMILY = "Fixed";  // a new font's FONT and FAMILY_NAME without a name
@@ -59,6 +70,9 @@ constexpr size_t MIN_GLYPH_BYTES = 30;  // "STARTCHAR\nENCODING 0\nBITMAP\nENDCH
 struct Box {
     int w = 0, h = 0, x = 0, y = 0;
 };
+
+// The rows a glyph may reach below the top of a font's box.
+int cell_rows(const Box& font_box) { return std::max(font_box.h, FM_CELL); }
 
 // A stretch of the file's bytes.
 struct Span {
@@ -171,11 +185,11 @@ bool bitmap_rows(Reader* reader, const Box& font_box, const Box& box, bool any_c
     int top = font_box.y + font_box.h - 1;
     int row0 = top - box.y - box.h + 1;
     int col0 = box.x - font_box.x;
+    const int rows = cell_rows(font_box);
     if (!any_cell && box.w > 0 && box.h > 0 &&
-        (box.w > FM_CELL || box.h > FM_CELL || row0 < 0 || row0 + box.h > FM_CELL || col0 < 0 ||
-         col0 + box.w > FM_CELL)) {
+        (box.w > FM_CELL || box.h > rows || row0 < 0 || row0 + box.h > rows || col0 < 0 || col0 + box.w > FM_CELL)) {
         *error = where(reader->number, g, name) +
-                 fm_format(": BBX %d %d %d %d beyond the 8x8 cell", box.w, box.h, box.x, box.y);
+                 fm_format(": BBX %d %d %d %d beyond the 8x%d cell", box.w, box.h, box.x, box.y, rows);
         return false;
     }
     int digits = (box.w + 7) / 8 * HEX_DIGITS_A_BYTE;
@@ -201,7 +215,7 @@ bool bitmap_rows(Reader* reader, const Box& font_box, const Box& box, bool any_c
             if (i < static_cast<size_t>(HEX_DIGITS_A_BYTE)) value = value << 4 | v;
         }
         int row = row0 + r;
-        if (box.w > 0 && row >= 0 && row < FM_CELL && col0 >= 0 && col0 < FM_CELL) {
+        if (box.w > 0 && row >= 0 && row < std::min(rows, FM_MAX_HEIGHT) && col0 >= 0 && col0 < FM_CELL) {
             int kept = value & (0xFF << (FM_CELL - std::min(box.w, FM_CELL))) & 0xFF;
             glyph->rows[row] = static_cast<uint8_t>(glyph->rows[row] | (kept >> col0));
         }
@@ -272,9 +286,10 @@ bool font_line(const Reader& reader, const Line& line, bool any_cell, FmFont* fo
             *error = fm_at_line(reader.number) + ": bad FONTBOUNDINGBOX";
             return false;
         }
-        if ((layout->font_box.w > FM_CELL || layout->font_box.h > FM_CELL) && !any_cell) {
-            *error = fm_at_line(reader.number) + fm_format(": font bounding box %dx%d is larger than 8x8",
-                                                          layout->font_box.w, layout->font_box.h);
+        if ((layout->font_box.w > FM_CELL || layout->font_box.h > FM_MAX_HEIGHT) && !any_cell) {
+            *error = fm_at_line(reader.number) + fm_format(": font bounding box %dx%d is larger than %dx%d",
+                                                          layout->font_box.w, layout->font_box.h, FM_CELL,
+                                                          FM_MAX_HEIGHT);
             return false;
         }
         layout->font_box_line = {line.begin, line.next};
@@ -359,7 +374,7 @@ bool parse(const FmIn& in, bool any_cell, FmFont* font, Layout* layout, std::str
 // BBX, BITMAP and the rows of one glyph, in a box of the cell's full size.
 std::string glyph_body(const FmGlyph& glyph, const Box& cell) {
     std::string text = fm_format("BBX %d %d %d %d\nBITMAP\n", cell.w, cell.h, cell.x, cell.y);
-    for (uint8_t row : glyph.rows) text += fm_format("%02X\n", row);
+    for (int r = 0; r < cell.h; ++r) text += fm_format("%02X\n", glyph.rows[r]);
     return text;
 }
 
@@ -371,7 +386,7 @@ std::string glyph_block(const FmGlyph& glyph, bool numbered, bool unicode, const
                                                        : fm_format("u%X", glyph.number);
     std::string text = "STARTCHAR " + name + "\n";
     text += numbered ? fm_format("ENCODING %u\n", glyph.number) : fm_format("ENCODING -1 %u\n", glyph.number);
-    text += fm_format("SWIDTH %d 0\nDWIDTH %d 0\n", SWIDTH, FM_CELL);
+    text += fm_format("SWIDTH %d 0\nDWIDTH %d 0\n", swidth(cell.h), FM_CELL);
     return text + glyph_body(glyph, cell) + "ENDCHAR\n";
 }
 
@@ -391,9 +406,9 @@ void glyph_edits(const FmFont& font, const FmFont& base, const Layout& layout, c
         if (!seen.insert(number).second) continue;
         const FmGlyph* now = fm_glyph_at(font, number);
         const FmGlyph* was = fm_glyph_at(base, number);
-        if (!now || !was || std::memcmp(now->rows, was->rows, FM_CELL) == 0) continue;
+        if (!now || !was || std::memcmp(now->rows, was->rows, FM_MAX_HEIGHT) == 0) continue;
         std::string bitmap = "BITMAP\n";
-        for (uint8_t row : now->rows) bitmap += fm_format("%02X\n", row);
+        for (int r = 0; r < cell.h; ++r) bitmap += fm_format("%02X\n", now->rows[r]);
         if (span.bbx.end > span.bbx.begin)
             edits->push_back({span.bbx, box_line});
         else
@@ -412,7 +427,8 @@ bool rewrite_bdf(const FmFont& font, const FmWriteOptions&, Bytes* out, std::str
     fm_sort_glyphs(&base);
     // Every rewritten glyph fills the whole cell below the box's top left.
     const Box& fb = layout.font_box;
-    Box cell = {FM_CELL, FM_CELL, fb.x, fb.y + fb.h - FM_CELL};
+    const int rows = std::min(cell_rows(fb), FM_MAX_HEIGHT);
+    Box cell = {FM_CELL, rows, fb.x, fb.y + fb.h - rows};
     std::vector<Edit> edits;
     glyph_edits(font, base, layout, cell, &edits);
     bool changed = !edits.empty();
@@ -476,7 +492,7 @@ std::string property_value(const FmProperty& p) {
 // The header of a new font whose properties came with it (from a PCF): its
 // FONT name, its SIZE from POINT_SIZE and the resolutions, the new cell's
 // box, and every property but FONT in their order.
-std::string header_of(const std::vector<FmProperty>& properties) {
+std::string header_of(const std::vector<FmProperty>& properties, const Box& cell) {
     std::string name = fm_format("-Kalmo-%s-Medium-R-Normal--8-80-75-75-C-80-ISO10646-1", DEFAULT_FAMILY);
     long size[3] = {NEW_POINTS, NEW_RESOLUTION, NEW_RESOLUTION};
     const char* size_names[3] = {"POINT_SIZE", "RESOLUTION_X", "RESOLUTION_Y"};
@@ -496,13 +512,14 @@ std::string header_of(const std::vector<FmProperty>& properties) {
         listed += p.name + " " + property_value(p) + "\n";
         ++count;
     }
-    return fm_format("STARTFONT 2.1\nFONT %s\nSIZE %ld %ld %ld\nFONTBOUNDINGBOX 8 8 0 %d\nSTARTPROPERTIES %zu\n",
-                     name.c_str(), size[0], size[1], size[2], NEW_BOX_BOTTOM, count) +
+    return fm_format("STARTFONT 2.1\nFONT %s\nSIZE %ld %ld %ld\nFONTBOUNDINGBOX %d %d %d %d\nSTARTPROPERTIES %zu\n",
+                     name.c_str(), size[0], size[1], size[2], cell.w, cell.h, cell.x, cell.y, count) +
            listed + "ENDPROPERTIES\n";
 }
 
 bool write_bdf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string*) {
-    const Box cell = {FM_CELL, FM_CELL, 0, NEW_BOX_BOTTOM};
+    const int height = font.height, descent = new_descent(height);
+    const Box cell = {FM_CELL, height, 0, -descent};
     std::string body;
     size_t count = font.glyphs.size();
     // A font of its own properties says its charset; any other is written as Unicode.
@@ -516,9 +533,10 @@ bool write_bdf(const FmFont& font, const FmWriteOptions& options, Bytes* out, st
     std::string family = options.name.empty() ? std::string(DEFAULT_FAMILY) : options.name;
     out->clear();
     if (font.properties.empty())
-        fm_append(out, fm_format(NEW_FONT_HEADER, family.c_str(), family.c_str()));
+        fm_append(out, fm_format(NEW_FONT_HEADER, family.c_str(), height, height, height, height, -descent,
+                                 family.c_str(), height, height, height - descent, descent));
     else
-        fm_append(out, header_of(font.properties));
+        fm_append(out, header_of(font.properties, cell));
     fm_append(out, fm_format("CHARS %zu\n", count));
     fm_append(out, body);
     fm_append(out, "ENDFONT\n");
@@ -538,7 +556,7 @@ extern const FmFormatRow fm_format_bdf = {
     .extensions = BDF_EXTENSIONS,
     .numbering = FM_BY_CODE,
     .order = 30,
-    .about = "BDF 2.1 with a bounding box of at most 8x8",
+    .about = "BDF 2.1; 8x1 to 8x32, the bounding box's height",
     .detect = detect_bdf,
     .read = read_bdf,
     .write = write_bdf,

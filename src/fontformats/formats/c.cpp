@@ -1,4 +1,4 @@
-// C source (written only): "static const unsigned char NAME[N][8]", entry i
+// C source (written only): "static const unsigned char NAME[N][H]; 8x1 to 8x32", entry i
 // the glyph of number FIRST + i: 94 glyphs from 0x21, or 256 from 0x00 when
 // the font has glyphs with dots below 256 outside 0x21 to 0x7E; each glyph's
 // number and character in a comment.
@@ -80,14 +80,15 @@ bool write_c(const FmFont& font, const FmWriteOptions& options, Bytes* out, std:
     uint32_t first, count;
     c_range(font, &first, &count);
     std::string id = identifier(options.name);
-    std::string text = fm_format("/* %s: %u glyphs of 8x8 dots from 0x%02X, a byte a row from the top, "
+    const int height = font.height;
+    std::string text = fm_format("/* %s: %u glyphs of 8x%d dots from 0x%02X, a byte a row from the top, "
                                  "bit 7 the leftmost dot */\n",
-                                 id.c_str(), count, first);
-    text += fm_format("static const unsigned char %s[%u][8] = {\n", id.c_str(), count);
+                                 id.c_str(), count, height, first);
+    text += fm_format("static const unsigned char %s[%u][%d] = {\n", id.c_str(), count, height);
     for (uint32_t number = first; number < first + count; ++number) {
         const FmGlyph* glyph = fm_glyph_at(font, number);
         text += "    {";
-        for (int r = 0; r < FM_CELL; ++r) text += fm_format("%s0x%02X", r ? ", " : "", glyph ? glyph->rows[r] : 0);
+        for (int r = 0; r < height; ++r) text += fm_format("%s0x%02X", r ? ", " : "", glyph ? glyph->rows[r] : 0);
         text += "},";
         if (number >= 0x20 && number < 0x7F && number != '\\')
             text += fm_format(" /* 0x%02X '%c' */\n", number, static_cast<char>(number));
@@ -106,7 +107,7 @@ extern const FmFormatRow fm_format_c = {
     .extensions = C_EXTENSIONS,
     .numbering = FM_BY_POSITION,
     .order = 80,
-    .about = "static const unsigned char NAME[N][8]",
+    .about = "static const unsigned char NAME[N][H]; 8x1 to 8x32",
     .write = write_c,
     .holds = "an array holds 0x00 to 0xFF only",
     .called = "C source",

@@ -1,6 +1,7 @@
 // The text drawing of Unifont's hexdraw: "0041:", a tab and the first row of
 // 8 characters ("-" clear, "#" set), each further row after a tab on a line
-// of its own, and a blank line after each glyph. Hex lines may be mixed in,
+// of its own (1 to 32 rows, as many for every glyph of a file), and a blank
+// line after each glyph. Hex lines may be mixed in,
 // as hexdraw leaves glyphs it does not draw as they are. Glyphs are numbered
 // by their code.
 #include <cstdint>
@@ -31,8 +32,8 @@ bool draw_row(const std::string& row, const std::string& where, uint8_t* bits, s
     return true;
 }
 
-// One hex line among the drawings.
-bool hex_glyph(const FmTextLine& line, const FmReadOptions& options, FmGlyph* glyph, std::string* error) {
+// One hex line among the drawings; *rows its height.
+bool hex_glyph(const FmTextLine& line, const FmReadOptions& options, FmGlyph* glyph, int* rows, std::string* error) {
     Bytes one(line.text.begin(), line.text.end());
     FmFont hex;
     std::string hex_error;
@@ -41,6 +42,7 @@ bool hex_glyph(const FmTextLine& line, const FmReadOptions& options, FmGlyph* gl
         return false;
     }
     *glyph = hex.glyphs[0];
+    *rows = hex.height;
     return true;
 }
 
@@ -55,8 +57,8 @@ bool further_rows(FmLines* lines, FmTextLine* line, uint32_t code, FmGlyph* glyp
         if (line->text.empty() || line->text[0] != '\t') return true;
         std::string row = fm_strip_end(line->text.substr(1));
         std::string where = fm_at_line(line->number) + fm_format(": glyph %04X", code);
-        if (*rows == FM_CELL) {
-            *error = where + ": more than 8 rows, not an 8x8 glyph";
+        if (*rows == FM_MAX_HEIGHT) {
+            *error = where + fm_format(": more than %d rows", FM_MAX_HEIGHT);
             return false;
         }
         if (!draw_row(row, where, &glyph->rows[(*rows)++], error)) return false;
@@ -64,9 +66,9 @@ bool further_rows(FmLines* lines, FmTextLine* line, uint32_t code, FmGlyph* glyp
 }
 
 // The glyph whose first line is *line, read to the line after it (*have
-// false at the end of the file); its code goes to `seen`.
+// false at the end of the file); its code goes to `seen`, its height to *rows.
 bool draw_glyph(FmLines* lines, FmTextLine* line, bool* have, const FmReadOptions& options, FmGlyph* glyph,
-                FmSeenCodes* seen, std::string* error) {
+                FmSeenCodes* seen, int* rows, std::string* error) {
     std::string text = fm_strip_end(line->text);
     uint32_t code;
     size_t at;
@@ -78,20 +80,16 @@ bool draw_glyph(FmLines* lines, FmTextLine* line, bool* have, const FmReadOption
     seen->add(code, line->number);
     std::string first = text.substr(at);
     if (!first.empty() && first[0] != '\t' && first[0] != CLEAR && first[0] != SET) {
-        if (!hex_glyph(FmTextLine{line->number, text}, options, glyph, error)) return false;
+        if (!hex_glyph(FmTextLine{line->number, text}, options, glyph, rows, error)) return false;
         *have = lines->next(line);
         return true;
     }
     glyph->number = code;
     if (!first.empty() && first[0] == '\t') first.erase(0, 1);
-    int rows = 0;
-    if (!draw_row(first, where, &glyph->rows[rows++], error)) return false;
-    if (!further_rows(lines, line, code, glyph, &rows, error)) return false;
+    *rows = 0;
+    if (!draw_row(first, where, &glyph->rows[(*rows)++], error)) return false;
+    if (!further_rows(lines, line, code, glyph, rows, error)) return false;
     *have = line->number != 0;
-    if (rows != FM_CELL) {
-        *error = where + fm_format(": %d rows, not 8", rows);
-        return false;
-    }
     return true;
 }
 
@@ -108,12 +106,21 @@ bool read_draw(const FmIn& in, const FmReadOptions& options, FmFont* font, std::
         }
         size_t start = line.number;
         FmGlyph glyph;
-        if (!draw_glyph(&lines, &line, &have, options, &glyph, &seen, error)) {
+        int rows = 0;
+        bool drawn = draw_glyph(&lines, &line, &have, options, &glyph, &seen, &rows, error);
+        // Every glyph has the first one's height.
+        if (drawn && !font->glyphs.empty() && rows != font->height) {
+            *error = fm_at_line(start) + fm_format(": glyph %04X: %d rows, the glyphs before have %d", glyph.number,
+                                                   rows, font->height);
+            drawn = false;
+        }
+        if (!drawn) {
             // A code given twice is met at its glyph's first line, before the glyph's own faults.
             std::string repeat = seen.repeat_until(start);
             if (!repeat.empty()) *error = repeat;
             return false;
         }
+        font->height = rows;
         font->glyphs.push_back(glyph);
     }
     *error = seen.repeat_until(SIZE_MAX);
@@ -130,7 +137,8 @@ bool write_draw(const FmFont& font, const FmWriteOptions&, Bytes* out, std::stri
     out->clear();
     for (const FmGlyph& glyph : font.glyphs) {
         std::string text = fm_format("%04X:", glyph.number);
-        for (uint8_t row : glyph.rows) {
+        for (int r = 0; r < font.height; ++r) {
+            const uint8_t row = glyph.rows[r];
             text += '\t';
             for (int i = 0; i < FM_CELL; ++i) text += (row & (0x80 >> i)) ? SET : CLEAR;
             text += '\n';
@@ -149,7 +157,7 @@ extern const FmFormatRow fm_format_draw = {
     .extensions = DRAW_EXTENSIONS,
     .numbering = FM_BY_CODE,
     .order = 70,
-    .about = "Unifont's hexdraw text drawing",
+    .about = "Unifont's hexdraw text drawing; 8x1 to 8x32",
     .detect = detect_draw,
     .read = read_draw,
     .write = write_draw,

@@ -29,7 +29,12 @@ bool read_fnt(const FmIn& in, const FmReadOptions&, FmFont* font, std::string* e
 }
 
 // A number the font lacks is a blank glyph.
-bool write_fnt(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
+// It holds 8x8 glyphs (a shorter cell gains blank rows); a taller font is refused.
+bool write_fnt(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string* error) {
+    if (font.height > FM_CELL) {
+        *error = fm_format("glyphs are %dx%d, not %dx%d", font.width, font.height, FM_CELL, FM_CELL);
+        return false;
+    }
     out->assign(FNT_SIZE, 0);
     for (uint32_t number = FNT_FIRST; number <= FNT_LAST; ++number)
         if (const FmGlyph* glyph = fm_glyph_at(font, number))
@@ -44,7 +49,7 @@ extern const FmFormatRow fm_format_fnt = {
     .extensions = FNT_EXTENSIONS,
     .numbering = FM_BY_POSITION,
     .order = 10,
-    .about = "the editor's 752 bytes, glyphs 0x21-0x7E (also any other name)",
+    .about = "the editor's 752 bytes, glyphs 0x21-0x7E of 8x8 (also any other name)",
     .read = read_fnt,
     .write = write_fnt,
     .holds = "fnt holds 0x21 to 0x7E only",

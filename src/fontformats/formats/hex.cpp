@@ -1,7 +1,9 @@
-// GNU Unifont's hex lines for 8x8 glyphs: "0041:183C66667E666600", the code
-// in hex, a colon and 16 hex digits, two a row from the top. (Unifont's own
-// tools read 32 digits as 8x16; 16 digits for 8x8 is this program's use of
-// the line format.) Glyphs are numbered by their code.
+// GNU Unifont's hex lines: "0041:183C66667E666600", the code in hex, a colon
+// and two hex digits a row of 8 dots from the top: 32 digits for Unifont's
+// 8x16 half-width glyphs, 16 for 8x8 (this program's use of the line
+// format), 2 to 62 for 8x1 to 8x31; every glyph of a file has one height.
+// Unifont's wider glyphs (64 digits: 16x16, 96, 128) are not read, only
+// counted. Glyphs are numbered by their code.
 #include <algorithm>
 #include <cstdint>
 
@@ -10,7 +12,9 @@
 namespace {
 
 constexpr const char* HEX_EXTENSIONS[] = {".hex", nullptr};
-constexpr size_t DIGITS_8X8 = FM_CELL * 2;
+constexpr size_t DIGITS_A_ROW = 2;
+constexpr size_t MAX_NARROW_DIGITS = 62;  // 8x31: 64 digits are a 16x16 glyph
+constexpr int WIDE_READ_PAST = 16;  // Unifont's full-width glyphs: counted and passed over
 constexpr size_t MAX_CODE_DIGITS = 8;
 constexpr size_t HEX_CODE_MIN_DIGITS = 2;
 
@@ -21,7 +25,7 @@ struct OtherSize {
     int width, height;
 };
 constexpr OtherSize OTHER_SIZES[] = {
-    {32, "8x16", 8, 16}, {64, "16x16", 16, 16}, {96, "24x16", 24, 16}, {128, "32x16", 32, 16}};
+    {64, "16x16", 16, 16}, {96, "24x16", 24, 16}, {128, "32x16", 32, 16}};
 
 // The first line that is not blank: [begin, end) without its line ending.
 void first_line(const uint8_t* data, size_t size, size_t* begin, size_t* end) {
@@ -52,29 +56,50 @@ bool fm_code_line(const uint8_t* data, size_t size, bool drawing) {
 
 namespace {
 
-// The size of a glyph of `digits` hex digits; false when it is none Unifont has.
-bool glyph_size(size_t digits, const std::string& where, const FmReadOptions& options, FmFont* font,
+// What a glyph of `digits` hex digits is: a glyph 8 dots wide of the font's
+// height (the first one read sets it), or a wider one, counted and not read
+// (*wide set); false with error set when it is neither.
+bool glyph_size(size_t digits, const std::string& where, const FmReadOptions& options, FmFont* font, bool* wide,
                 std::string* error) {
-    if (digits == DIGITS_8X8) return true;
+    *wide = false;
     for (const OtherSize& other : OTHER_SIZES)
         if (other.digits == digits) {
+            if (!options.any_cell && other.width == WIDE_READ_PAST) {
+                *wide = true;
+                ++font->wide;
+                return true;
+            }
             if (!options.any_cell) {
-                *error = where + ": a " + other.cell + " glyph, not 8x8";
+                *error = where + ": a " + other.cell + " glyph, not 8 wide";
                 return false;
             }
             font->width = std::max(font->width, other.width);
             font->height = std::max(font->height, other.height);
             return true;
         }
-    *error = where + fm_format(": %zu hex digits, an 8x8 glyph has %zu", digits, DIGITS_8X8);
-    return false;
+    if (digits == 0 || digits % DIGITS_A_ROW != 0 || digits > MAX_NARROW_DIGITS) {
+        *error = where + fm_format(": %zu hex digits, not two a row of 8 dots for 1 to 31 rows", digits);
+        return false;
+    }
+    const int height = static_cast<int>(digits / DIGITS_A_ROW);
+    if (options.any_cell) {
+        font->height = font->glyphs.empty() && font->height == FM_CELL ? height : std::max(font->height, height);
+        return true;
+    }
+    if (!font->glyphs.empty() && height != font->height) {
+        *error = where + fm_format(": an 8x%d glyph, the glyphs before are 8x%d", height, font->height);
+        return false;
+    }
+    font->height = height;
+    return true;
 }
 
-// The top-left 8x8 dots of a glyph of `digits` hex digits.
+// The top-left 8 x 32 dots of a glyph of `digits` hex digits.
 void glyph_rows(const std::string& text, size_t at, size_t digits, uint8_t* rows) {
-    size_t height = digits == DIGITS_8X8 ? FM_CELL : 16;
+    bool narrow = digits <= MAX_NARROW_DIGITS;
+    size_t height = narrow ? digits / DIGITS_A_ROW : 16;
     size_t row_digits = digits / height;
-    for (size_t r = 0; r < FM_CELL && r < height; ++r) {
+    for (size_t r = 0; r < static_cast<size_t>(FM_MAX_HEIGHT) && r < height; ++r) {
         size_t i = at + r * row_digits;
         rows[r] = static_cast<uint8_t>(fm_hex_digit(text[i]) << 4 | fm_hex_digit(text[i + 1]));
     }
@@ -149,9 +174,9 @@ size_t lines_with_text(const FmIn& in) {
     return count + text;
 }
 
-// One line's glyph; false with error set when the line is none.
+// One line's glyph (*wide set for one not read); false with error set when the line is none.
 bool hex_line(const FmTextLine& line, const std::string& text, const FmReadOptions& options, FmFont* font,
-              FmGlyph* glyph, std::string* error) {
+              FmGlyph* glyph, bool* wide, std::string* error) {
     uint32_t code;
     size_t at;
     if (!fm_code_prefix(text, &code, &at)) {
@@ -165,8 +190,9 @@ bool hex_line(const FmTextLine& line, const std::string& text, const FmReadOptio
             return false;
         }
     size_t digits = text.size() - at;
-    if (!glyph_size(digits, where, options, font, error)) return false;
+    if (!glyph_size(digits, where, options, font, wide, error)) return false;
     glyph->number = code;
+    if (*wide) return true;
     glyph_rows(text, at, digits, glyph->rows);
     return true;
 }
@@ -185,13 +211,14 @@ bool fm_read_hex(const FmIn& in, const FmReadOptions& options, FmFont* font, std
         std::string text = fm_strip_end(line.text);
         if (text.empty()) continue;
         FmGlyph glyph;
-        if (!hex_line(line, text, options, font, &glyph, error)) {
+        bool wide = false;
+        if (!hex_line(line, text, options, font, &glyph, &wide, error)) {
             std::string repeat = seen.repeat_until(line.number - 1);
             if (!repeat.empty()) *error = repeat;
             return false;
         }
         seen.add(glyph.number, line.number);
-        font->glyphs.push_back(glyph);
+        if (!wide) font->glyphs.push_back(glyph);
         // One glyph more than there are codes: the first code given twice is among
         // those read, and the rest of a long file costs nothing more.
         if (font->glyphs.size() > FM_MAX_GLYPHS) break;
@@ -199,7 +226,8 @@ bool fm_read_hex(const FmIn& in, const FmReadOptions& options, FmFont* font, std
     *error = seen.repeat_until(SIZE_MAX);
     if (!error->empty()) return false;
     if (font->glyphs.empty()) {
-        *error = "line 1: no glyphs";
+        *error = font->wide ? fm_format("line 1: no glyph 8 dots wide: %zu glyphs are 16 wide", font->wide)
+                                   : "line 1: no glyphs";
         return false;
     }
     font->unicode = true;
@@ -210,12 +238,17 @@ namespace {
 
 bool detect_hex(const uint8_t* data, size_t size) { return fm_code_line(data, size, false); }
 
-// One line a glyph, in the order of the codes.
-bool write_hex(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string*) {
+// One line a glyph, in the order of the codes: two digits a row of the cell.
+bool write_hex(const FmFont& font, const FmWriteOptions&, Bytes* out, std::string* error) {
     out->clear();
+    if (static_cast<size_t>(font.height) * DIGITS_A_ROW > MAX_NARROW_DIGITS) {
+        *error = fm_format("hex holds 8x1 to 8x%zu glyphs, not 8x%d (%zu digits are a 16x16 glyph)",
+                           MAX_NARROW_DIGITS / DIGITS_A_ROW, font.height, MAX_NARROW_DIGITS + DIGITS_A_ROW);
+        return false;
+    }
     for (const FmGlyph& glyph : font.glyphs) {
         std::string line = fm_format("%04X:", glyph.number);
-        for (uint8_t row : glyph.rows) line += fm_format("%02X", row);
+        for (int r = 0; r < font.height; ++r) line += fm_format("%02X", glyph.rows[r]);
         fm_append(out, line + "\n");
     }
     return true;
@@ -228,7 +261,7 @@ extern const FmFormatRow fm_format_hex = {
     .extensions = HEX_EXTENSIONS,
     .numbering = FM_BY_CODE,
     .order = 60,
-    .about = "Unifont hex lines of 8x8 glyphs: 0041:183C66667E666600",
+    .about = "Unifont hex lines: 8x16 (16x16 counted, not read), 8x8 0041:183C66667E666600, 8x1 to 8x31",
     .detect = detect_hex,
     .read = fm_read_hex,
     .write = write_hex,

@@ -214,7 +214,7 @@ void place_glyph(const uint8_t* bits, size_t row_bytes, uint32_t format, const M
     int row0 = box.ascent - m.ascent, col0 = m.left - box.left;
     std::vector<uint8_t> row(row_bytes);
     // Only the rows that land in the model's cell are read.
-    const int first = std::max(0, -row0), last = std::min(height, FM_CELL - row0);
+    const int first = std::max(0, -row0), last = std::min(height, FM_MAX_HEIGHT - row0);
     for (int r = first; r < last; ++r) {
         std::memcpy(row.data(), bits + static_cast<size_t>(r) * row_bytes, row_bytes);
         if (swap)
@@ -223,7 +223,7 @@ void place_glyph(const uint8_t* bits, size_t row_bytes, uint32_t format, const M
         if (invert)
             for (uint8_t& b : row) b = reversed(b);
         int y = row0 + r;
-        if (y < 0 || y >= FM_CELL) continue;
+        if (y < 0 || y >= FM_MAX_HEIGHT) continue;
         for (int x = std::max(0, -col0); x < std::min(width, FM_CELL - col0); ++x) {
             int cx = col0 + x;
             if (row[static_cast<size_t>(x / BYTE_BITS)] & (0x80 >> (x % BYTE_BITS)))
@@ -387,8 +387,9 @@ bool read_pcf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::s
     Metric box = font_box(metrics);
     font->width = box.right - box.left;
     font->height = box.ascent + box.descent;
-    if (!options.any_cell && (font->width > FM_CELL || font->height > FM_CELL)) {
-        *error = fm_format("font bounding box %dx%d is larger than 8x8", font->width, font->height);
+    if (!options.any_cell && (font->width > FM_CELL || font->height > FM_MAX_HEIGHT)) {
+        *error = fm_format("font bounding box %dx%d is larger than %dx%d", font->width, font->height, FM_CELL,
+                           FM_MAX_HEIGHT);
         return false;
     }
     if (!read_bitmaps(in, tables, metrics, codes, box, font, error)) return false;
@@ -405,7 +406,7 @@ extern const FmFormatRow fm_format_pcf = {
     .extensions = PCF_EXTENSIONS,
     .numbering = FM_BY_CODE,
     .order = 40,
-    .about = "X11's compiled bitmap fonts, gzip; read only",
+    .about = "X11's compiled bitmap fonts, gzip; 8x1 to 8x32; read only",
     .detect = detect_pcf,
     .read = read_pcf,
 };

@@ -1,5 +1,6 @@
-// Sprite sheets as PNG: 16 columns of 8x8 cells, 6 rows from 0x20, 8 rows
-// from 0x00 or 16 rows from 0x00, each dot a square of whole pixels; cell i
+// Sprite sheets as PNG: 16 columns of 8xH cells (8x8 unless the height is
+// given: a sheet does not say it), 6 rows from 0x20, 8 rows from 0x00 or 16
+// rows from 0x00, each dot a square of whole pixels; cell i
 // is glyph number FIRST + i. A pixel less than half opaque is background;
 // the background is light or dark as the cell of 0x20 is, when the sheet has
 // it and it is of one colour, else as most opaque pixels are; a dot is an
@@ -23,6 +24,7 @@ constexpr int MAX_SCALE = FM_MAX_SCALE;
 struct SheetShape {
     int rows;
     uint32_t first;
+    int height = FM_CELL;  // dots a cell down
 };
 constexpr SheetShape SHAPES[] = {{6, 0x20}, {8, 0x00}, {16, 0x00}};
 constexpr SheetShape ASCII_SHEET = {6, 0x20};
@@ -71,11 +73,11 @@ bool light_background(const SheetShape& shape, int scale, const RgbaAt& rgba_at)
     };
     const int space = static_cast<int>(SPACE - shape.first);
     if (space >= 0 && space < shape.rows * COLUMNS) {
-        const int x0 = (space % COLUMNS) * FM_CELL, y0 = (space / COLUMNS) * FM_CELL;
+        const int x0 = (space % COLUMNS) * FM_CELL, y0 = (space / COLUMNS) * shape.height;
         uint8_t first[CHANNELS];
         pixel_at(x0, y0, first);
         bool one_colour = is_opaque(first);
-        for (int y = 0; y < FM_CELL && one_colour; ++y)
+        for (int y = 0; y < shape.height && one_colour; ++y)
             for (int x = 0; x < FM_CELL && one_colour; ++x) {
                 uint8_t pixel[CHANNELS];
                 pixel_at(x0 + x, y0 + y, pixel);
@@ -84,7 +86,7 @@ bool light_background(const SheetShape& shape, int scale, const RgbaAt& rgba_at)
         if (one_colour) return is_light(first);
     }
     size_t light = 0, dark = 0, clear = 0;
-    for (int y = 0; y < shape.rows * FM_CELL; ++y)
+    for (int y = 0; y < shape.rows * shape.height; ++y)
         for (int x = 0; x < COLUMNS * FM_CELL; ++x) {
             uint8_t pixel[CHANNELS];
             pixel_at(x, y, pixel);
@@ -100,14 +102,15 @@ bool light_background(const SheetShape& shape, int scale, const RgbaAt& rgba_at)
 }
 
 // The shape and scale of a sheet of width x height pixels.
-bool sheet_layout(int64_t width, int64_t height, SheetShape* shape, int* scale, std::string* error) {
+bool sheet_layout(int64_t width, int64_t height, int cell, SheetShape* shape, int* scale, std::string* error) {
     int64_t s = width / CELL_PIXELS;
-    if (width % CELL_PIXELS != 0 || s < 1 || s > MAX_SCALE || height % (FM_CELL * s) != 0 ||
-        !sheet_shape(static_cast<int>(height / (FM_CELL * s)), shape)) {
-        *error = fm_format("%lldx%lld pixels: no sheet of 16 columns and 6, 8 or 16 rows of 8x8 cells at a whole scale",
-                           static_cast<long long>(width), static_cast<long long>(height));
+    if (width % CELL_PIXELS != 0 || s < 1 || s > MAX_SCALE || height % (cell * s) != 0 ||
+        !sheet_shape(static_cast<int>(height / (cell * s)), shape)) {
+        *error = fm_format("%lldx%lld pixels: no sheet of 16 columns and 6, 8 or 16 rows of 8x%d cells at a whole scale",
+                           static_cast<long long>(width), static_cast<long long>(height), cell);
         return false;
     }
+    shape->height = cell;
     *scale = static_cast<int>(s);
     return true;
 }
@@ -121,8 +124,8 @@ void sheet_glyphs(const SheetShape& shape, int scale, const RgbaAt& rgba_at, FmF
     for (int cell = 0; cell < shape.rows * COLUMNS; ++cell) {
         FmGlyph glyph;
         glyph.number = shape.first + static_cast<uint32_t>(cell);
-        int x0 = (cell % COLUMNS) * FM_CELL * scale, y0 = (cell / COLUMNS) * FM_CELL * scale;
-        for (int r = 0; r < FM_CELL; ++r)
+        int x0 = (cell % COLUMNS) * FM_CELL * scale, y0 = (cell / COLUMNS) * shape.height * scale;
+        for (int r = 0; r < shape.height; ++r)
             for (int c = 0; c < FM_CELL; ++c) {
                 uint8_t pixel[CHANNELS];
                 rgba_at(static_cast<size_t>(x0 + c * scale + half), static_cast<size_t>(y0 + r * scale + half), pixel);
@@ -131,6 +134,7 @@ void sheet_glyphs(const SheetShape& shape, int scale, const RgbaAt& rgba_at, FmF
             }
         font->glyphs.push_back(glyph);
     }
+    font->height = shape.height;
     auto source = std::make_shared<SheetSource>();
     source->scale = scale;
     source->rows = shape.rows;
@@ -151,19 +155,20 @@ bool sheet_pixels(const FmFont& font, int scale, int* width, int* height, Bytes*
                 shape = FULL_SHEET;
         }
     }
+    shape.height = font.height;
     if (scale <= 0) scale = source ? source->scale : 1;
     if (scale > MAX_SCALE) {
         *error = fm_format("scale %d: at most %d", scale, MAX_SCALE);
         return false;
     }
     *width = CELL_PIXELS * scale;
-    *height = shape.rows * FM_CELL * scale;
+    *height = shape.rows * shape.height * scale;
     pixels->assign(static_cast<size_t>(*width) * static_cast<size_t>(*height), PAPER);
     for (int cell = 0; cell < shape.rows * COLUMNS; ++cell) {
         const FmGlyph* glyph = fm_glyph_at(font, shape.first + static_cast<uint32_t>(cell));
         if (!glyph) continue;
-        int x0 = (cell % COLUMNS) * FM_CELL * scale, y0 = (cell / COLUMNS) * FM_CELL * scale;
-        for (int r = 0; r < FM_CELL * scale; ++r)
+        int x0 = (cell % COLUMNS) * FM_CELL * scale, y0 = (cell / COLUMNS) * shape.height * scale;
+        for (int r = 0; r < shape.height * scale; ++r)
             for (int c = 0; c < FM_CELL * scale; ++c)
                 if (glyph->rows[r / scale] & (0x80 >> (c / scale)))
                     (*pixels)[static_cast<size_t>(y0 + r) * static_cast<size_t>(*width) + static_cast<size_t>(x0 + c)] =
@@ -177,12 +182,13 @@ bool detect_png(const uint8_t* data, size_t size) {
     return size >= sizeof SIGNATURE_BYTES && std::memcmp(data, SIGNATURE_BYTES, sizeof SIGNATURE_BYTES) == 0;
 }
 
-bool read_png(const FmIn& in, const FmReadOptions&, FmFont* font, std::string* error) {
+bool read_png(const FmIn& in, const FmReadOptions& options, FmFont* font, std::string* error) {
     SheetShape shape{};
     int scale = 0;
+    const int cell = options.height > 0 ? options.height : FM_CELL;
     FmImage image;
     auto check = [&](uint32_t width, uint32_t height, std::string* why) {
-        return sheet_layout(width, height, &shape, &scale, why);
+        return sheet_layout(width, height, cell, &shape, &scale, why);
     };
     if (!fm_png_decode(in.data(), in.size(), check, &image, error)) return false;
     size_t stride = static_cast<size_t>(image.width) * CHANNELS;
@@ -210,7 +216,7 @@ extern const FmFormatRow fm_format_png = {
     .extensions = PNG_EXTENSIONS,
     .numbering = FM_BY_POSITION,
     .order = 50,
-    .about = "16 columns of 8x8 cells: 6 rows from 0x20, 8 or 16 rows from 0x00",
+    .about = "16 columns of 8x8 cells (8xH with --height H, 1 to 32): 6 rows from 0x20, 8 or 16 rows from 0x00",
     .detect = detect_png,
     .read = read_png,
     .write = write_png,

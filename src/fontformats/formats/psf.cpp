@@ -95,8 +95,8 @@ bool psf1_layout(const FmIn& in, bool any_cell, Layout* layout, std::string* err
         *error = "byte 3: glyphs of height 0";
         return false;
     }
-    if (layout->height > FM_CELL && !any_cell) {
-        *error = fm_format("byte 3: glyphs are 8x%d, not 8x8", layout->height);
+    if (layout->height > FM_MAX_HEIGHT && !any_cell) {
+        *error = "byte 3: " + fm_cell_refused(FM_CELL, layout->height);
         return false;
     }
     return true;
@@ -121,9 +121,8 @@ bool psf2_layout(const FmIn& in, bool any_cell, Layout* layout, std::string* err
         *error = fm_format("byte %zu: glyphs of %ux%u dots", PSF2_AT_HEIGHT, width, height);
         return false;
     }
-    if ((width > FM_CELL || height > FM_CELL) && !any_cell) {
-        *error = fm_format("byte %zu: glyphs are %ux%u, not 8x8", width > FM_CELL ? PSF2_AT_WIDTH : PSF2_AT_HEIGHT,
-                           width, height);
+    if ((width > FM_CELL || height > static_cast<uint32_t>(FM_MAX_HEIGHT)) && !any_cell) {
+        *error = fm_at_byte(width > FM_CELL ? PSF2_AT_WIDTH : PSF2_AT_HEIGHT) + ": " + fm_cell_refused(width, height);
         return false;
     }
     uint64_t row_bytes = (static_cast<uint64_t>(width) + 7) / 8;
@@ -242,10 +241,10 @@ void put_utf8(Bytes* out, uint32_t code) {
 }
 
 
-using Rows = std::array<uint8_t, FM_CELL>;
+using Rows = std::array<uint8_t, FM_MAX_HEIGHT>;
 Rows rows_of(const FmGlyph& glyph) {
     Rows rows;
-    std::memcpy(rows.data(), glyph.rows, FM_CELL);
+    std::memcpy(rows.data(), glyph.rows, FM_MAX_HEIGHT);
     return rows;
 }
 
@@ -297,7 +296,7 @@ class ConsolePlaces {
         put(free_, source, has_code, code);
     }
     void put(size_t at, const FmGlyph& source, bool has_code, uint32_t code) {
-        std::memcpy(glyphs_[at].rows, source.rows, FM_CELL);
+        std::memcpy(glyphs_[at].rows, source.rows, FM_MAX_HEIGHT);
         if (has_code) glyphs_[at].codes.push_back(code);
         used_[at] = true;
         by_rows_.emplace(rows_of(source), at);
@@ -339,9 +338,11 @@ std::vector<FmGlyph> positions(const FmFont& font) {
     return glyphs;
 }
 
-// A new PSF of the glyphs given, padded with blank glyphs to the 256 or 512
-// a console loads; with a Unicode table of their codes, or without one.
-bool write_new(const std::vector<FmGlyph>& source, int version, bool table, Bytes* out) {
+// A new PSF of the glyphs given, `height` rows each, padded with blank
+// glyphs to the 256 or 512 a console loads; with a Unicode table of their
+// codes, or without one.
+bool write_new(const std::vector<FmGlyph>& source, int version, int height, bool table, Bytes* out) {
+    const uint8_t rows = static_cast<uint8_t>(height);
     std::vector<FmGlyph> glyphs = source;
     glyphs.resize(glyphs.size() > CONSOLE_SMALL ? CONSOLE_LARGE : CONSOLE_SMALL);
     out->clear();
@@ -349,18 +350,18 @@ bool write_new(const std::vector<FmGlyph>& source, int version, bool table, Byte
         out->push_back(PSF1_MAGIC0);
         out->push_back(PSF1_MAGIC1);
         out->push_back(static_cast<uint8_t>((table ? PSF1_MODEHASTAB : 0) | (glyphs.size() == CONSOLE_LARGE ? PSF1_MODE512 : 0)));
-        out->push_back(FM_CELL);
+        out->push_back(rows);
     } else {
         out->insert(out->end(), std::begin(PSF2_MAGIC), std::end(PSF2_MAGIC));
         put_word(out, 0);  // version
         put_word(out, PSF2_HEADER);
         put_word(out, table ? PSF2_HAS_UNICODE_TABLE : 0);
         put_word(out, static_cast<uint32_t>(glyphs.size()));
-        put_word(out, FM_CELL);  // bytes a glyph
-        put_word(out, FM_CELL);  // height
+        put_word(out, rows);     // bytes a glyph
+        put_word(out, rows);     // height
         put_word(out, FM_CELL);  // width
     }
-    for (const FmGlyph& glyph : glyphs) out->insert(out->end(), glyph.rows, glyph.rows + FM_CELL);
+    for (const FmGlyph& glyph : glyphs) out->insert(out->end(), glyph.rows, glyph.rows + rows);
     if (!table) return true;
     for (const FmGlyph& glyph : glyphs) {
         for (uint32_t code : glyph.codes) {
@@ -399,7 +400,7 @@ bool read_psf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::s
         return false;
     }
     font->glyphs.resize(layout.count);
-    size_t rows = std::min(static_cast<size_t>(layout.height), static_cast<size_t>(FM_CELL));
+    size_t rows = std::min(static_cast<size_t>(layout.height), static_cast<size_t>(FM_MAX_HEIGHT));
     for (size_t g = 0; g < layout.count; ++g) {
         font->glyphs[g].number = static_cast<uint32_t>(g);
         const uint8_t* glyph = in.data() + layout.glyph_offset + g * layout.charsize;
@@ -424,8 +425,8 @@ bool write_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, st
     // as a console loads); one numbered by code is laid out for the console.
     // Either way the glyphs past the 512 a console loads are not written.
     if (font.numbering == FM_BY_POSITION)
-        return write_new(positions(font), version, font.unicode || font.numbers_are_code_points, out);
-    return write_new(console_places(font), version, true, out);
+        return write_new(positions(font), version, font.height, font.unicode || font.numbers_are_code_points, out);
+    return write_new(console_places(font), version, font.height, true, out);
 }
 
 // A PSF of the other version asked for is written anew.
@@ -464,7 +465,7 @@ extern const FmFormatRow fm_format_psf = {
     .extensions = PSF_EXTENSIONS,
     .numbering = FM_BY_POSITION,
     .order = 20,
-    .about = "PSF1 and PSF2 with a Unicode table, gzip",
+    .about = "PSF1 and PSF2 with a Unicode table, gzip; 8x1 to 8x32",
     .detect = detect_psf,
     .read = read_psf,
     .write = write_psf,
