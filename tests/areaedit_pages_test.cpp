@@ -4,68 +4,17 @@
 // page keys do nothing.
 #include <gtest/gtest.h>
 
-#include <map>
-
-#include "fontfile_support.h"
-#include "fontformats_support.h"
+#include "areaedit_support.h"
 
 namespace {
 
 using namespace fontfile_test;
-using fontformats_test::data_console_font;
-using fontformats_test::font_of;
-
-constexpr const char* FONT = "u.psf.gz";  // Uni2-VGA8: 512 glyphs, by position
-
-using Glyphs = std::map<uint32_t, std::string>;  // number -> its 8 row bytes
-
-Glyphs glyphs_of(const std::string& bytes) {
-    Glyphs g;
-    for (const FmGlyph& glyph : font_of(bytes).glyphs)
-        g[glyph.number] = std::string(reinterpret_cast<const char*>(glyph.rows), FM_CELL);
-    return g;
-}
-const Glyphs& original() {
-    static const Glyphs g = glyphs_of(data_console_font("Uni2-VGA8.psf.gz"));
-    return g;
-}
-
-std::string repeat(const std::string& step, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += (s.empty() ? "" : "; ") + step;
-    return s;
-}
-std::string steps(std::initializer_list<std::string> list) {
-    std::string s;
-    for (const std::string& step : list)
-        if (!step.empty()) s += (s.empty() ? "" : "; ") + step;
-    return s;
-}
-
-// From the Edit bar: the font saved as `name`, back at the main menu.
-std::string save_as(const std::string& name) {
-    return steps({"esc", "\"f\"", "\"s\"", backspaces(16), "\"" + name + "\"", "return", "esc"});
-}
+using namespace areaedit_test;
 
 // At the main menu, cursor at (0, 0): "A" (0x41) chosen for Copy or Move.
 std::string choose_a(const std::string& op) {
     return steps({repeat("right", 8), repeat("down", 16), "\"e\"", op, repeat("right", 7), repeat("down", 7),
                   "return"});
-}
-
-struct Saved {
-    Glyphs done, undone, redone;
-};
-
-Saved run_with_undo(const std::string& script) {
-    Session s;
-    write_file(s.path(FONT), data_console_font("Uni2-VGA8.psf.gz"));
-    s.run(steps({script, save_as("done.psf"), "ctrl+z", "\"e\"", save_as("undone.psf"), "ctrl+y", "\"e\"",
-                 save_as("redone.psf")}),
-          {FONT});
-    EXPECT_EQ(s.result.status, 0) << s.result.err;
-    return {glyphs_of(read_file(s.path("done.psf"))), glyphs_of(read_file(s.path("undone.psf"))),
-            glyphs_of(read_file(s.path("redone.psf")))};
 }
 
 // Four pages on the view shows 0x1A0 to 0x1FF: 0x1C0 is the first cell of
@@ -118,11 +67,11 @@ TEST(AreaEditPages, AMoveClearsItsSourceOnItsOwnPage) {
 // touched, as every undo does: the screen is that of four pages on.
 TEST(AreaEditPages, UndoMovesTheViewBack) {
     Session s;
-    write_file(s.path(FONT), data_console_font("Uni2-VGA8.psf.gz"));
+    write_file(s.path(FONT), font_bytes());
     s.run(steps({choose_a("\"c\""), TO_1C0_BY_PAGES, "esc", "home", "ctrl+z", s.shot("undone")}), {FONT});
     ASSERT_EQ(s.result.status, 0) << s.result.err;
     Session t;
-    write_file(t.path(FONT), data_console_font("Uni2-VGA8.psf.gz"));
+    write_file(t.path(FONT), font_bytes());
     t.run(steps({repeat("pgdn", 4), t.shot("paged")}), {FONT});
     ASSERT_EQ(t.result.status, 0) << t.result.err;
     // The preview and the line naming the numbers shown; the cursor is elsewhere.
@@ -133,7 +82,7 @@ TEST(AreaEditPages, UndoMovesTheViewBack) {
 // nothing: the screen stays, and the choice goes on.
 TEST(AreaEditPages, PageKeysDoNothingWhileChoosing) {
     Session s;
-    write_file(s.path(FONT), data_console_font("Uni2-VGA8.psf.gz"));
+    write_file(s.path(FONT), font_bytes());
     s.run(steps({"pgdn", "\"e\"", "\"c\"", "right", s.shot("before"), "pgdn", "pgup", "shift+pgdn", "shift+pgup",
                  "home", "ctrl+g", s.shot("after"), "return", "right", "return", save_as("copied.psf")}),
           {FONT});

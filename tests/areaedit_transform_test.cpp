@@ -5,36 +5,18 @@
 // or No; each is one undo step.
 #include <gtest/gtest.h>
 
-#include <map>
-
-#include "fontfile_support.h"
-#include "fontformats_support.h"
+#include "areaedit_support.h"
 #include "transform/transform.h"
 #include "ui/ui.h"
 
 namespace {
 
 using namespace fontfile_test;
-using fontformats_test::data_console_font;
-using fontformats_test::font_of;
+using namespace areaedit_test;
 
-constexpr const char* FONT = "u.psf.gz";  // Uni2-VGA8: 512 glyphs
 constexpr int DOTS_X = 128;
 constexpr int DOTS_Y = 48;
 constexpr uint32_t FIRST_SHOWN = 0x20;
-
-using Glyphs = std::map<uint32_t, std::string>;  // number -> its 8 row bytes
-
-Glyphs glyphs_of(const std::string& bytes) {
-    Glyphs g;
-    for (const FmGlyph& glyph : font_of(bytes).glyphs)
-        g[glyph.number] = std::string(reinterpret_cast<const char*>(glyph.rows), FM_CELL);
-    return g;
-}
-const Glyphs& original() {
-    static const Glyphs g = glyphs_of(data_console_font("Uni2-VGA8.psf.gz"));
-    return g;
-}
 
 // The keys of each transform at the Edit bar.
 struct TransformKeys {
@@ -49,25 +31,7 @@ const TransformKeys KEYS[] = {
 };
 static_assert(sizeof KEYS / sizeof KEYS[0] == TF_COUNT);
 
-std::string repeat(const std::string& step, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += (s.empty() ? "" : "; ") + step;
-    return s;
-}
-std::string steps(std::initializer_list<std::string> list) {
-    std::string s;
-    for (const std::string& step : list)
-        if (!step.empty()) s += (s.empty() ? "" : "; ") + step;
-    return s;
-}
 std::string go(int dx, int dy) { return steps({repeat("right", dx), repeat("down", dy)}); }
-
-// From the Edit bar: the font saved as `name` (the name offered, the last
-// one saved, erased first), back at the main menu.
-std::string save_as(const std::string& name) {
-    return steps({"esc", "\"f\"", "\"s\"", backspaces(16),
-                  "\"" + name + "\"", "return", "esc"});
-}
 
 // At the main menu, cursor at (0, 0): the rectangle (x1, y1)-(x2, y2) chosen
 // for the keys, the cursor left at its far corner.
@@ -109,23 +73,6 @@ std::string transformed(TfTransform t, std::string rows) {
     return rows;
 }
 
-struct Result {
-    Glyphs done, undone, redone;
-    std::string log;
-};
-
-// The script, then the font saved, undone and saved, redone and saved.
-Result run_with_undo(const std::string& script) {
-    Session s;
-    write_file(s.path(FONT), data_console_font("Uni2-VGA8.psf.gz"));
-    s.run(steps({script, save_as("done.psf"), "ctrl+z", "\"e\"", save_as("undone.psf"), "ctrl+y", "\"e\"",
-                 save_as("redone.psf")}),
-          {FONT});
-    EXPECT_EQ(s.result.status, 0) << s.result.err;
-    return {glyphs_of(read_file(s.path("done.psf"))), glyphs_of(read_file(s.path("undone.psf"))),
-            glyphs_of(read_file(s.path("redone.psf"))), read_file(s.log)};
-}
-
 int beeps(const std::string& log) {
     int n = 0;
     for (size_t at = 0; (at = log.find("beep\n", at)) != std::string::npos; ++at) ++n;
@@ -137,7 +84,7 @@ int beeps(const std::string& log) {
 TEST(AreaEditTransform, EachKeyOnOneGlyph) {
     for (const TransformKeys& k : KEYS) {
         SCOPED_TRACE(tf_name(k.transform));
-        const Result r = run_with_undo(transform_script(k.keys, 8, 16, 15, 23));
+        const Saved r = run_with_undo(transform_script(k.keys, 8, 16, 15, 23));
         Glyphs want = original();
         want[0x41] = transformed(k.transform, want[0x41]);
         EXPECT_TRUE(r.done == want);
@@ -152,7 +99,7 @@ TEST(AreaEditTransform, ThreeGlyphsEachInItsCell) {
     for (const TransformKeys& k : KEYS) {
         const TfTransform t = k.transform;
         SCOPED_TRACE(tf_name(t));
-        const Result r = run_with_undo(transform_script(k.keys, 8, 16, 31, 23));
+        const Saved r = run_with_undo(transform_script(k.keys, 8, 16, 31, 23));
         Glyphs want = original();
         for (uint32_t n : {0x41u, 0x42u, 0x43u}) want[n] = transformed(t, want[n]);
         EXPECT_TRUE(r.done == want);
@@ -181,7 +128,7 @@ TEST(AreaEditTransform, ARectangleOffTheCellEdgesIsOnePicture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(tf_name(c.transform)) + " " + std::to_string(c.x1) + "," + std::to_string(c.y1));
-        const Result r = run_with_undo(transform_script(KEYS[c.transform].keys, c.x1, c.y1, c.x2, c.y2));
+        const Saved r = run_with_undo(transform_script(KEYS[c.transform].keys, c.x1, c.y1, c.x2, c.y2));
         Canvas canvas(original());
         const bool on_cells = c.x1 % 8 == 0 && (c.x2 + 1) % 8 == 0;  // each cell turned alone
         if (on_cells) {
@@ -202,7 +149,7 @@ TEST(AreaEditTransform, EveryGlyphAfterTheQuestion) {
         const TfTransform t = k.transform;
         SCOPED_TRACE(tf_name(t));
         Session s;
-        write_file(s.path(FONT), data_console_font("Uni2-VGA8.psf.gz"));
+        write_file(s.path(FONT), font_bytes());
         s.run(steps({"\"e\"", "\"a\"", KEYS[t].keys, s.shot("question"), "\"y\"", save_as("yes.psf"), "\"e\"",
                      "\"a\"", KEYS[t].keys, "\"n\"", save_as("no.psf"), "ctrl+z", "\"e\"", save_as("undone.psf"),
                      "\"e\"", "\"a\"", KEYS[t].keys, "esc", save_as("esc.psf")}),

@@ -62,6 +62,19 @@ Bytes zlib_gzip(const Bytes& in, int level, int strategy, gz_header* header = nu
     return out;
 }
 
+// zlib's gzip of `in` at level 9 with every optional header field: the
+// extra field, the file's name and the comment as given, the header's CRC.
+Bytes zlib_gzip_with_fields(const Bytes& in, Bytes extra, std::string name, std::string comment, int os = 0) {
+    gz_header header{};
+    header.extra = extra.data();
+    header.extra_len = static_cast<uInt>(extra.size());
+    header.name = reinterpret_cast<Bytef*>(name.data());
+    header.comment = reinterpret_cast<Bytef*>(comment.data());
+    header.hcrc = 1;
+    header.os = os;
+    return zlib_gzip(in, 9, Z_DEFAULT_STRATEGY, &header);
+}
+
 Bytes gunzip_ok(const Bytes& in) {
     Bytes out;
     std::string error;
@@ -111,17 +124,7 @@ TEST(GzipCodec, ReadsWhatZlibWritesInEveryStrategy) {
 
 TEST(GzipCodec, ReadsEveryHeaderFieldAndWhatGzipWrites) {
     Bytes font = bytes_of(read_file(test_data("fonts/Lat7-VGA8.fnt")));
-    uint8_t extra[] = {'K', 'L', 4, 0, 1, 2, 3, 4};
-    char name[] = "Lat7-VGA8.fnt";
-    char comment[] = "an 8x8 font";
-    gz_header header{};
-    header.extra = extra;
-    header.extra_len = sizeof extra;
-    header.name = reinterpret_cast<Bytef*>(name);
-    header.comment = reinterpret_cast<Bytef*>(comment);
-    header.hcrc = 1;
-    header.os = 3;
-    Bytes gz = zlib_gzip(font, 9, Z_DEFAULT_STRATEGY, &header);
+    Bytes gz = zlib_gzip_with_fields(font, {'K', 'L', 4, 0, 1, 2, 3, 4}, "Lat7-VGA8.fnt", "an 8x8 font", 3);
     EXPECT_EQ(gunzip_ok(gz), font);
 
     // What the real gzip writes (with the file's name in the header).
@@ -255,19 +258,15 @@ TEST(GzipBuiltin, ReadsWhatZlibWritesInEveryStrategy) {
                 expect_as_zlib(zlib_gzip(input, level, strategy));
             }
     Bytes font = bytes_of(read_file(test_data("fonts/Lat7-VGA8.fnt")));
-    uint8_t extra[] = {'K', 'L', 2, 0, 7, 9};
-    char name[] = "font.fnt";
-    char comment[] = "a comment";
-    gz_header header{};
-    header.extra = extra;
-    header.extra_len = sizeof extra;
-    header.name = reinterpret_cast<Bytef*>(name);
-    header.comment = reinterpret_cast<Bytef*>(comment);
-    header.hcrc = 1;
-    Bytes with_fields = zlib_gzip(font, 9, Z_DEFAULT_STRATEGY, &header);
+    const Bytes extra = {'K', 'L', 2, 0, 7, 9};
+    const std::string name = "font.fnt";
+    const std::string comment = "a comment";
+    Bytes with_fields = zlib_gzip_with_fields(font, extra, name, comment);
     expect_as_zlib(with_fields);
+    // The header CRC follows the fixed 10 bytes, the extra field's length
+    // and bytes, and the name and comment with their ending zeros.
     Bytes bad_header_crc = with_fields;
-    bad_header_crc[10 + 2 + sizeof extra + sizeof name + sizeof comment] ^= 1;
+    bad_header_crc[10 + 2 + extra.size() + name.size() + 1 + comment.size() + 1] ^= 1;
     expect_as_zlib(bad_header_crc, true);
     expect_as_zlib(bytes_of(read_file(test_data("consolefonts/Lat2-VGA8.psf.gz"))));
 }

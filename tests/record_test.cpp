@@ -170,11 +170,41 @@ TEST(Record, ABadExpectOrRecordIsRefusedBeforeAnythingRuns) {
     EXPECT_EQ(font.err, "kalmo: --record ./f.fnt: is the font file given at start\n");
     EXPECT_EQ(read_file(dir + "/s.kms"), "esc\n");
     EXPECT_EQ(read_file(dir + "/f.fnt"), std::string(752, '\x55'));
+    // Also where the font's name leads to the file only in upper case.
+    write_file(dir + "/UP.FNT", std::string(752, '\x33'));
+    RunResult upper = run_kalmo({"--headless", "--record", "UP.FNT", "--keys", "esc", "up.fnt"}, options);
+    EXPECT_EQ(upper.status, 2);
+    EXPECT_EQ(upper.err, "kalmo: --record UP.FNT: is the font file given at start\n");
+    EXPECT_EQ(read_file(dir + "/UP.FNT"), std::string(752, '\x33'));
     for (const Case& c : cases) {
         RunResult r = run_kalmo(c.args);
         EXPECT_EQ(r.status, 2) << c.args.back();
         EXPECT_EQ(r.err, c.err);
     }
+}
+
+// A write that fails on the way (here a file size limit) is said once; the
+// session goes on, the recording is cut back to its whole lines, replays as
+// far as it goes, and the run's status is not success.
+TEST(Record, AWriteThatFailsOnTheWayEndsTheRecordingAndTheRunFails) {
+    const std::string dir = make_temp_dir();
+    std::string keys = SESSION;
+    for (int i = 0; i < 40; ++i) keys += "; \"d\"; \"z\"; right; esc";
+    RunOptions options;
+    options.cwd = dir;
+    options.file_size_limit = 2048;
+    RunResult r = run_kalmo({"--headless", "--log", "run.log", "--record", "r.kms", "--keys", keys}, options);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "kalmo: --record r.kms: can not write: File too large\n");
+    EXPECT_NE(read_file(dir + "/run.log").find("exit 2\n"), std::string::npos);
+    const std::string text = read_file(dir + "/r.kms");
+    ASSERT_GT(text.size(), 1000u);
+    EXPECT_LE(text.size(), 2048u);
+    EXPECT_EQ(text.back(), '\n');
+    RunOptions in_dir;
+    in_dir.cwd = dir;
+    RunResult again = run_kalmo({"--headless", "--script", "r.kms"}, in_dir);
+    EXPECT_EQ(again.status, 0) << again.err;
 }
 
 }  // namespace

@@ -129,6 +129,8 @@ bool host_record_start(const std::string& path, std::string* error);
 // Ends the recording (a comment line `note` first, when not null).
 void host_record_stop(const char* note = nullptr);
 bool host_recording();
+// Whether a write of the latest recording failed (it ended there).
+bool host_record_failed();
 // The SHA-256 of the screen, the three planes in order (as a snap file holds
 // them), in lower-case hex.
 std::string host_screen_hash();

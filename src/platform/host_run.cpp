@@ -1,6 +1,7 @@
 // The run from the command line to the exit status, the same for every
 // backend: options, the backend's start, the system's entry, its finish.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,14 @@ namespace {
 // No backend of this build may be chosen by default (none shows the screen).
 constexpr int ONE_FONT = 2;  // the program name and a font file name: it is loaded at start
 constexpr const char* NO_HOST_TEXT = "kalmo: this build has no display host: run with --headless (see kalmo --help)";
+
+// Whether the recording `path` is the file the font name `font` leads to.
+bool records_over_font(const std::string& path, const char* font) {
+    if (host_same_file(path, font)) return true;
+    std::string found(std::strlen(font) + 1, '\0');
+    return host_file_locate(font, found.data(), static_cast<int16_t>(found.size())) &&
+           host_same_file(path, found.c_str());
+}
 
 }  // namespace
 
@@ -46,14 +55,17 @@ int host_run(std::span<const HostEntry* const> hosts, int argc, const char* cons
         return HOST_STATUS_USAGE;
     }
     host_reset_state();
-    // A recording is never written over the font it starts from.
-    if (!options.record_path.empty() && arg_count == ONE_FONT && host_same_file(options.record_path, args[1])) {
-        std::fprintf(stderr, "kalmo: --record %s: is the font file given at start\n", options.record_path.c_str());
-        return HOST_STATUS_USAGE;
-    }
     host_record_target(options.record_path);
     if (int status = options.host->start ? options.host->start() : 0; status != 0) return status;
     host_use(options.host->backend);
+    // A recording is never written over the font it starts from, also where
+    // the name leads to it only by the system's lookup (in upper case, or
+    // without regard to case).
+    if (!options.record_path.empty() && arg_count == ONE_FONT && records_over_font(options.record_path, args[1])) {
+        std::fprintf(stderr, "kalmo: --record %s: is the font file given at start\n", options.record_path.c_str());
+        if (host_backend()->finish) host_backend()->finish(HOST_STATUS_USAGE);
+        return HOST_STATUS_USAGE;
+    }
     host_record_session(program.version, options.host->name, options.shown_options,
                         arg_count == ONE_FONT ? args[1] : nullptr);
     if (!options.record_path.empty()) {
@@ -70,6 +82,8 @@ int host_run(std::span<const HostEntry* const> hosts, int argc, const char* cons
         status = end.status;
     }
     host_record_stop();
+    // A recording cut short by a failed write is not a run that succeeded.
+    if (status == 0 && host_record_failed()) status = HOST_STATUS_USAGE;
     if (host_backend()->finish) host_backend()->finish(status);
     return status;
 }

@@ -2,6 +2,7 @@
 // headless host's script language, and the screen's digest before each batch
 // that follows a change of it, so that a replay can tell where it differs.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -37,17 +38,31 @@ struct Recorder {
     std::string last_hash;  // the digest last written
     uint8_t shift = 0;      // the shift bits and buttons the recording holds down
     uint8_t buttons = 0;
-    bool failed = false;    // a write failed (said once)
+    uintmax_t whole = 0;    // the bytes of the whole lines written
 };
 Recorder recorder;
+bool record_failed = false;  // a write of the latest recording failed
 
+// A line of the recording. The first write that fails is said in one line;
+// the recording ends there, cut back to the whole lines before it, so that
+// it replays as far as it goes and no further.
 void write_line(const std::string& line) {
     if (!recorder.file) return;
     bool ok = std::fprintf(recorder.file, "%s\n", line.c_str()) >= 0;
     ok = std::fflush(recorder.file) == 0 && ok;
-    if (ok || recorder.failed) return;
+    if (ok) {
+        recorder.whole += line.size() + 1;
+        return;
+    }
     std::fprintf(stderr, "kalmo: --record %s: can not write: %s\n", recorder.path.c_str(), std::strerror(errno));
-    recorder.failed = true;
+    record_failed = true;
+    std::fclose(recorder.file);
+    // Only a regular file named as such is cut back; a name that leads
+    // elsewhere (/dev/stdout, a link) is left as it is.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(recorder.path, error)))
+        std::filesystem::resize_file(recorder.path, recorder.whole, error);
+    recorder = Recorder{};
 }
 
 void add_word(std::string* line, std::string_view word) {
@@ -124,6 +139,7 @@ void host_record_session(const char* version, const char* host, const std::strin
 
 bool host_record_start(const std::string& path, std::string* error) {
     host_record_stop();
+    record_failed = false;
     const std::string header = header_text();
     recorder.file = std::fopen(path.c_str(), "we");
     if (!recorder.file) {
@@ -143,6 +159,7 @@ void host_record_stop(const char* note) {
 }
 
 bool host_recording() { return recorder.file != nullptr; }
+bool host_record_failed() { return record_failed; }
 
 std::string host_screen_hash() {
     Sha256 digest;
