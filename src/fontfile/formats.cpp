@@ -145,6 +145,9 @@ bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_si
     // it has none.
     FmFont edited = loaded_font ? *loaded_font : FmFont{};
     if (cv_font_cell_height() > FM_CELL) edited.height = cv_font_cell_height();
+    // Without a file loaded the font is the editor's own, "!" to "~" at
+    // their code points; a dump or a sheet loaded has no table to write.
+    if (!loaded_font) edited.numbers_are_code_points = true;
     for (const CvGlyph& glyph : cv_font_glyphs()) {
         if (!has_dots(glyph) && !fm_glyph_at(edited, glyph.number)) continue;
         std::memcpy(fm_glyph_make(&edited, glyph.number)->rows, glyph.rows, CV_GLYPH_ROWS);
