@@ -355,6 +355,33 @@ async function keysAfterOpen(t) {
   check((await page.title()).endsWith('*'), `after the edit the title has its "*": "${await page.title()}"`);
 }
 
+// A console font of 8x16 (three rows of cells) opened in the page: the view's
+// page key and a dot set in Dot mode end on the native host's screen.
+// It runs in a browser context of its own, so the page the other checks use
+// keeps its font and view.
+async function tallFontView(t) {
+  const { work } = t;
+  const context = await t.browser.createBrowserContext();
+  const page = await context.newPage();
+  page.on('pageerror', (e) => check(false, `page error: ${e.message}`));
+  await openPage(page, t.url, STEP_TIMEOUT_MS);
+  await capture(page, await (await page.$('#screen')).boundingBox());
+  const name = 'Lat2-Terminus16.psf.gz';
+  const bytes = fs.readFileSync(path.join(t.fonts, 'consolefonts', name));
+  const stored = await openFile(page, work, name, bytes);
+  let script = openScript(stored);
+  const steps = [{ keys: ['PageDown'], native: 'pgdn\n', what: 'page down' },
+                 { keys: ['d', 'ArrowRight', 'ArrowDown', 'z'], native: '"d" right down "z"\n', what: 'a dot set' }];
+  for (const step of steps) {
+    for (const key of step.keys) await page.keyboard.press(key);
+    await idle(page);
+    script += step.native;
+    const { count, first } = compareScreens(nativeScreen(t.kalmo, work, script, { [stored]: bytes }), await screenOf(page));
+    check(!count, `8x16 font, ${step.what}: ${count} pixels differ from the native run, ${first}`);
+  }
+  await context.close();
+}
+
 // Download gives the file last loaded or saved: after a Save as one format
 // and then as another (a PNG, which the browser encodes while the editor
 // waits), the second, also when Download is clicked while that Save is
@@ -759,7 +786,7 @@ async function main() {
     const missing = [];
     page.on('response', (r) => { if (r.status() === 404) missing.push(r.url()); });
     await openPage(page, url, STEP_TIMEOUT_MS);
-    const t = { page, url, work, server, kalmo: args.kalmo, convert: args.convert, fonts: args.fonts,
+    const t = { page, browser, url, work, server, kalmo: args.kalmo, convert: args.convert, fonts: args.fonts,
                 nameMax: await page.evaluate(() => window.kalmo.nameMax) };
     const refusal = nativeRefusal(args.kalmo, 'x'.repeat(4096));
     const limit = Number((refusal.message.match(/at most (\d+)/) || [])[1]);
@@ -770,6 +797,7 @@ async function main() {
     const runs = [failedOpen, gzipMembers, seeThroughSheet, hugeFiles, storedNames, openAsksBeforeReplacing,
                   keysAfterOpen, leavePage, settingsApart, downloadAfterSave, screenSize, longFontName, recording];
     for (const run of runs) if (!process.env.KALMO_PAGE_ONLY || run.name === process.env.KALMO_PAGE_ONLY) await run(t);
+    if (!process.env.KALMO_PAGE_ONLY || process.env.KALMO_PAGE_ONLY === 'tallFontView') await tallFontView(t);
     await offlineApp(t);
     check(missing.length === 0, `no request gets a 404: ${missing.join(', ')}`);
   } finally {
