@@ -81,7 +81,7 @@ TEST(CanvasDotEdit, KeysSetAndClearTheDotUnderTheCursor) {
          "move 336 0; move 336 0; move 336 0; move 8 0; move 0 296; move 0 80; \"z\"; left; \"z\"; \"x\"",
          {{127, 47, 1}, {126, 47, 0}},
          126, 47, Header::Dot},
-        {"other keys ignored", "\"q\"; \"1\"; bs; tab; f3", {}, 0, 0, Header::Dot},
+        {"other keys ignored", "\"q\"; \"1\"; bs; del; f3", {}, 0, 0, Header::Dot},
     });
 }
 

@@ -176,6 +176,133 @@ TEST(CanvasView, SparseFontPagesThroughItsGlyphs) {
     EXPECT_TRUE(view_is(s.snap("undone"), 0x2500, glyph));
 }
 
+// Moves the cursor a glyph to the right, its mark off the row labels.
+const std::string AWAY = "right; right; right; right; right; right; right; right; ";
+
+// The four glyphs of the sparse font numbered by code, all dots.
+const std::vector<uint32_t> SPARSE_NUMBERS{0x41, 0x2500, 0x2502, 0x2580};
+
+std::string sparse_font() {
+    const std::vector<std::string> full(8, "FF");
+    std::vector<std::string> glyphs;
+    for (uint32_t n : SPARSE_NUMBERS) glyphs.push_back(bdf_glyph("g" + std::to_string(n), static_cast<int>(n), "8 8 0 -1", full));
+    return bdf(glyphs);
+}
+
+std::string sparse_glyph(uint32_t n) {
+    for (uint32_t m : SPARSE_NUMBERS)
+        if (m == n) return std::string(8, '\xFF');
+    return std::string(8, '\0');
+}
+
+// Go to a character (U+ or one character typed) and to a number, in a console
+// font with a Unicode table and in a sparse font numbered by code: the
+// character through the table where there is one, else the glyph of that
+// code; a number is the glyph's number. No glyph of the character, or a
+// number past the last glyph of a font numbered by position, gets a message
+// and the view stays. The view never shows rows past the font's last row but
+// for the row a Go to makes in a font numbered by code.
+TEST(CanvasView, GoToCharactersAndNumbers) {
+    const std::string plain = gunzip(data_console_font("Lat2-VGA8.psf.gz"));
+    struct Case {
+        const char* font;
+        const char* typed;
+        uint32_t first;       // the view after it
+        uint32_t number;      // the glyph whose top-left dot the cursor is on
+        const char* message;  // or the message box, the view staying
+    };
+    const Case cases[] = {
+        {"lat2.psf.gz", "U+2502", 0xA0, 0xB3, nullptr},  // the first of the table's codes of 0xB3
+        {"lat2.psf.gz", "U+2551", 0xA0, 0xB3, nullptr},  // the last of them
+        {"lat2.psf.gz", "U+00B3", 0xA0, 0xEB, nullptr},
+        {"lat2.psf.gz", "A", 0x20, 0x41, nullptr},
+        {"lat2.psf.gz", "2502", 0, 0, "2502:past the last glyph, FF."},
+        {"lat2.psf.gz", "1FF", 0, 0, "1FF:past the last glyph, FF."},
+        {"lat2.psf.gz", "FF", 0xA0, 0xFF, nullptr},
+        {"lat2.psf.gz", "U+1234", 0, 0, "U+1234:not in this font."},
+        {"box.bdf", "U+2502", 0x2500, 0x2502, nullptr},
+        {"box.bdf", "U+00B3", 0, 0, "U+00B3:not in this font."},
+        {"box.bdf", "2502", 0x2500, 0x2502, nullptr},
+        {"box.bdf", "1FF", 0x1F0, 0x1FF, nullptr},  // a number the font lacks: a new row
+        {"box.bdf", "A", 0x20, 0x41, nullptr},  // shown already: the view stays
+        {"box.bdf", "2580", 0x2530, 0x2580, nullptr},  // the last row at the bottom of the view
+        {"box.bdf", "10FFFF", 0x10FFA0, 0x10FFFF, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.font) + " " + c.typed);
+        const bool console = std::string(c.font) == "lat2.psf.gz";
+        const auto glyph = [&](uint32_t n) { return console ? psf1_glyph(plain, n) : sparse_glyph(n); };
+        Session s;
+        if (console)
+            write_file(s.path(c.font), data_console_font("Lat2-VGA8.psf.gz"));
+        else
+            write_file(s.path(c.font), sparse_font());
+        if (c.message) {
+            s.run(s.shot("start") + "; ctrl+g; \"" + c.typed + "\"; return; " + s.shot("message") + "; return; " +
+                      s.shot("after"),
+                  {c.font});
+            ASSERT_EQ(s.result.status, 0) << s.result.err;
+            EXPECT_TRUE(band_is(s.snap("message"), message_band("Go to", c.message)));
+            EXPECT_EQ(count_differences(s.snap("after"), s.snap("start")), 0);
+            continue;
+        }
+        s.run("ctrl+g; \"" + std::string(c.typed) + "\"; return; \"d\"; \"x\"; esc; " + AWAY + s.shot("dot"),
+              {c.font});
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_TRUE(view_is(s.snap("dot"), c.first, [&](uint32_t n) {
+            std::string g = glyph(n);
+            if (n == c.number) g[0] = static_cast<char>(g[0] & 0x7F);
+            return g;
+        }));
+    }
+}
+
+// Tab and Shift+Tab: the next and the previous glyph that holds dots, the view
+// paging along; at either end the cursor stays. At the main menu, in Dot,
+// at the Edit bar and while a Copy is placed.
+TEST(CanvasView, TabWalksTheGlyphsWithDots) {
+    struct Case {
+        const char* what;
+        std::string keys;
+        uint32_t first;   // the view after them
+        uint32_t number;  // the glyph whose top-left dot the cursor is on, cleared in Dot
+    };
+    const Case cases[] = {
+        {"first glyph", "tab", 0x20, 0x41},
+        {"second", "tab; tab", 0x2500, 0x2500},
+        {"fourth", "tab; tab; tab; tab", 0x2530, 0x2580},
+        {"past the last", "tab; tab; tab; tab; tab; tab", 0x2530, 0x2580},
+        {"back", "tab; tab; tab; shift+tab", 0x2500, 0x2500},
+        {"back past the first", "tab; shift+tab; shift+tab", 0x20, 0x41},
+        {"before the first", "shift+tab", 0x20, 0x20},
+        {"in Dot", "\"d\"; tab; tab; esc", 0x2500, 0x2500},
+        {"at the Edit bar", "\"e\"; tab; tab; tab; esc", 0x2500, 0x2502},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        write_file(s.path("box.bdf"), sparse_font());
+        s.run(c.keys + "; \"d\"; \"x\"; esc; " + AWAY + s.shot("dot"), {"box.bdf"});
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        EXPECT_TRUE(view_is(s.snap("dot"), c.first, [&](uint32_t n) {
+            std::string g = sparse_glyph(n);
+            if (n == c.number) g[0] = static_cast<char>(g[0] & 0x7F);
+            return g;
+        }));
+    }
+    // Copy the top-left dot of 0x41 (as the frame), placed by Tab at 0x2502's.
+    Session s;
+    write_file(s.path("box.bdf"), sparse_font());
+    s.run("tab; \"d\"; \"x\"; esc; \"e\"; \"c\"; return; tab; tab; return; esc; " + AWAY + s.shot("placed"),
+          {"box.bdf"});
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_TRUE(view_is(s.snap("placed"), 0x2500, [&](uint32_t n) {
+        std::string g = sparse_glyph(n);
+        if (n == 0x2502) g[0] = static_cast<char>(g[0] & 0x7F);
+        return g;
+    }));
+}
+
 // Undo and redo of a step whose glyphs are not shown bring their first row
 // back into view, as Go to does.
 TEST(CanvasView, UndoAcrossPagesMovesTheView) {

@@ -70,7 +70,7 @@ TEST(FontFileEveryGlyph, AGlyphDrawnInASparseFontIsAdded) {
     Session s;
     write_file(s.path("box.bdf"), bdf({bdf_glyph("A", 0x41, "8 8 0 -1", full), bdf_glyph("h", 0x2500, "8 8 0 -1", full),
                                        bdf_glyph("v", 0x2502, "8 8 0 -1", full)}));
-    s.run("ctrl+g; \"U+2501\"; return; \"d\"; \"z\"; esc; \"f\"; \"s\"; return; \"y\"", {"box.bdf"});
+    s.run("ctrl+g; \"2501\"; return; \"d\"; \"z\"; esc; \"f\"; \"s\"; return; \"y\"", {"box.bdf"});
     ASSERT_EQ(s.result.status, 0) << s.result.err;
     const std::string saved = read_file(s.path("box.bdf"));
     for (const char* kept : {"ENCODING 65\n", "ENCODING 9472\n", "ENCODING 9474\n", "ENCODING 9473\n", "CHARS 4\n"})

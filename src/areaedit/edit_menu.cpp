@@ -64,20 +64,20 @@ void draw_frame_hidden(int16_t dx, int16_t dy) {
 
 // The keys that move the view while a Copy or Move is placed.
 bool is_view_key(uint16_t c) {
-    return c == IN_PGUP || c == IN_PGDN || c == IN_HOME || c == IN_CTRL_G;
+    return c == IN_PGUP || c == IN_PGDN || c == IN_HOME || c == IN_CTRL_G || c == IN_TAB;
 }
 
-// Go to while placing: the frame's top-left corner goes to the glyph's,
-// where the frame fits; else the frame stays where it is on the canvas.
-void go_to_with_frame(int16_t op, int16_t dx, int16_t dy) {
+// Go to (Ctrl+G) or Tab while placing: the frame's top-left corner goes to
+// the glyph's, where the frame fits; else the frame stays where it is on the
+// canvas.
+void go_to_with_frame(int16_t op, int16_t dx, int16_t dy, uint16_t key) {
     const CvRect r = ae_rect();
     const int16_t x = cv_cursor_x();
     const int16_t y = cv_cursor_y();
     int16_t left, top, right, bottom;
     cv_get_limits(&left, &top, &right, &bottom);
     cv_full_limits();
-    cv_key(IN_CTRL_G);  // the cursor to the glyph's top-left dot
-    ui_header(label_of(op), PLACE_PROMPT, HEADER_COLOUR);
+    if (cv_key(key) == CV_KEY_BAND) ui_header(label_of(op), PLACE_PROMPT, HEADER_COLOUR);  // the cursor to the glyph's top-left dot
     const int16_t glyph_x = cv_cursor_x();
     const int16_t glyph_y = cv_cursor_y();
     cv_set_limits(left, top, right, bottom);
@@ -224,8 +224,8 @@ void ae_transfer(int16_t op) {
         if (is_view_key(c)) {
             // The frame goes along to the rows shown next, where the cursor is.
             draw_frame_hidden(dx, dy);
-            if (c == IN_CTRL_G)
-                go_to_with_frame(op, dx, dy);
+            if (c == IN_CTRL_G || c == IN_TAB)
+                go_to_with_frame(op, dx, dy, c);
             else
                 cv_key(c);
             dx = static_cast<int16_t>(cv_cursor_x() - origin_x);

@@ -72,8 +72,10 @@ struct CvGlyph {
     uint32_t number;
     const uint8_t* rows;
 };
-// Empties the font. by_code: numbered by code, so paging skips empty rows.
-void cv_font_start(bool by_code);
+// Empties the font. by_code: numbered by code, so paging skips empty rows;
+// table: numbered by position with a Unicode table that gives the glyphs'
+// characters (else a glyph's number is its character).
+void cv_font_start(bool by_code, bool table = false);
 // The rows of a glyph: the font's cell height, 8 dots wide.
 int16_t cv_font_cell_height();
 // Adds the glyph, or replaces the rows of the one with its number (rows:
@@ -115,10 +117,20 @@ public:
 };
 inline CvGlyphs cv_font_glyphs() { return CvGlyphs{}; }
 bool cv_font_by_code();
-// The first Unicode code point the font maps a glyph to, for a font that has
-// such a mapping (its table, or codes that are code points); kept until the
-// next cv_font_start.
-void cv_font_map(uint32_t number, uint32_t code_point);
+// The Unicode code points the font maps a glyph to (its table's entry, or
+// codes given with Ctrl+U), in their order; none takes the glyph out of the
+// mapping. Kept until the next cv_font_start.
+void cv_font_set_codes(uint32_t number, const std::vector<uint32_t>& codes);
+// The code points of the glyph; empty when it has none.
+std::vector<uint32_t> cv_font_codes(uint32_t number);
+// True when the font maps glyphs to code points: it has a table, or Ctrl+U
+// gave a glyph codes.
+bool cv_font_has_codes();
+bool cv_font_has_table();
+// The glyph of a character: the first glyph the font maps it to; in a font
+// whose glyphs' numbers are their characters (no table), else the glyph of
+// that number. False when the font has no such glyph.
+bool cv_font_glyph_of(uint32_t code_point, uint32_t* number);
 
 // ---- The view ---------------------------------------------------------------------
 constexpr uint32_t CV_ROW_NUMBERS = CV_CELLS_X;  // numbers of a row of cells
@@ -130,8 +142,9 @@ uint32_t cv_view_number(int16_t x, int16_t y);
 // Back to the design's rows; draws nothing.
 void cv_view_home();
 // The keys of the canvas at the main menu, in Dot mode and at the Edit bar:
-// undo and redo, PgUp, PgDn (with SHIFT one row), Home, Ctrl+G (Go to) and
-// F2 (the info line).
+// undo and redo, PgUp, PgDn (with SHIFT one row), Home, Ctrl+G (Go to), Tab
+// and Shift+Tab (the next and previous glyph with dots), Ctrl+U (the glyph's
+// codes) and F2 (the info line).
 enum CvKeyResult : int16_t {
     CV_KEY_NONE,  // not a key of the canvas
     CV_KEY_DONE,  // done; the header band is as it was

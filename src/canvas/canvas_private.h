@@ -14,21 +14,25 @@ void cv_store_cursor(int16_t x, int16_t y);
 // The modules as at program start: an empty font, the design's rows.
 void cv_font_init();
 void cv_view_init();
-// What goes with a font beside its glyphs: its numbering and the code points
-// cv_font_map gave. A step of the history holds it as it was and became.
+// What goes with a font beside its glyphs: its numbering, whether it has a
+// Unicode table, and the code points cv_font_set_codes gave. A step of the
+// history holds it as it was and became.
 struct CvCodePoint {
     uint32_t number;
-    uint32_t code_point;
+    std::vector<uint32_t> codes;  // never empty
 };
 struct CvFontTraits {
     bool by_code = false;
+    bool table = false;
     std::vector<CvCodePoint> code_points;  // ascending number
 };
 using CvTraits = std::shared_ptr<const CvFontTraits>;
 CvTraits cv_font_traits();
 void cv_font_set_traits(CvTraits traits);
-// The code point cv_font_map gave the glyph; false when none.
+// The first code point cv_font_set_codes gave the glyph; false when none.
 bool cv_font_code_point(uint32_t number, uint32_t* code_point);
+// True when the font holds a glyph of this number.
+bool cv_font_has(uint32_t number);
 // The info line as at program start: off.
 void cv_info_init();
 // The highest number of the font (0 when it is empty).
@@ -38,6 +42,10 @@ bool cv_view_shows(uint32_t number);
 // Moves the view as Go to does: unless it is shown already, the row of
 // `number` becomes the top row as far as the limits allow, drawn afresh.
 void cv_view_show_number(uint32_t number);
+
+// Ctrl+U: shows and edits the codes of the glyph under the cursor in the
+// header band (the caller draws its own band again).
+void cv_codes_edit();
 
 // ---- What the font tells the history ------------------------------------------------
 // While a step is open the font records each glyph the first time an edit

@@ -203,7 +203,7 @@ int16_t cv_font_cell_height() { return font.height; }
 
 // The traits a step of the history may hold are never changed: a new font
 // has traits of its own. Every glyph goes, each a change of the step open.
-void cv_font_start(bool by_code) {
+void cv_font_start(bool by_code, bool table) {
     uint32_t number = 0;
     for (uint32_t from = 0; from <= CV_LAST_NUMBER && cv_font_next_number(from, &number); from = number + 1)
         cv_font_remove(number);
@@ -213,33 +213,63 @@ void cv_font_start(bool by_code) {
         return;
     }
     fresh->by_code = by_code;
+    fresh->table = table && !by_code;
     font.traits = std::move(fresh);
 }
 
-void cv_font_map(uint32_t number, uint32_t code_point) {
+void cv_font_set_codes(uint32_t number, const std::vector<uint32_t>& codes) {
     try {
         if (!font.traits || font.traits.use_count() > 1) font.traits = std::make_shared<CvFontTraits>(traits());
         std::vector<CvCodePoint>& all = font.traits->code_points;
         auto at = all.begin() + (code_point_at(number) - all.cbegin());
-        if (at != all.end() && at->number == number)
-            at->code_point = code_point;
-        else
-            all.insert(at, CvCodePoint{number, code_point});
+        const bool found = at != all.end() && at->number == number;
+        if (codes.empty()) {
+            if (found) all.erase(at);
+        } else if (found) {
+            at->codes = codes;
+        } else {
+            all.insert(at, CvCodePoint{number, codes});
+        }
     } catch (const std::bad_alloc&) {
         font.failed = true;
     }
 }
 
+std::vector<uint32_t> cv_font_codes(uint32_t number) {
+    auto at = code_point_at(number);
+    if (at == traits().code_points.end() || at->number != number) return {};
+    return at->codes;
+}
+
 bool cv_font_code_point(uint32_t number, uint32_t* code_point) {
     auto at = code_point_at(number);
     if (at == traits().code_points.end() || at->number != number) return false;
-    *code_point = at->code_point;
+    *code_point = at->codes.front();
+    return true;
+}
+
+bool cv_font_has_codes() { return traits().table || !traits().code_points.empty(); }
+
+bool cv_font_has_table() { return traits().table; }
+
+bool cv_font_has(uint32_t number) { return cv_font_rows(number) != nullptr; }
+
+// The first glyph in number order whose codes hold the character; else, in a
+// font without a table, the glyph numbered so.
+bool cv_font_glyph_of(uint32_t code_point, uint32_t* number) {
+    for (const CvCodePoint& mapped : traits().code_points)
+        if (std::find(mapped.codes.begin(), mapped.codes.end(), code_point) != mapped.codes.end()) {
+            *number = mapped.number;
+            return true;
+        }
+    if (traits().table || !cv_font_has(code_point)) return false;
+    *number = code_point;
     return true;
 }
 
 CvTraits cv_font_traits() { return font.traits; }
 
-// Shared with the history from here on: cv_font_map copies before it writes.
+// Shared with the history from here on: cv_font_set_codes copies before it writes.
 void cv_font_set_traits(CvTraits traits) {
     if (traits != font.traits) font.traits = std::const_pointer_cast<CvFontTraits>(traits);
 }

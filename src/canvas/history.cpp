@@ -40,6 +40,7 @@ struct HistoryState {
     size_t back = 0;         // steps that can be undone: steps[0 .. back)
     size_t bytes = 0;        // of every step
     CvTraits begun_traits;
+    CvTraits saved_traits;  // the code points as last loaded, saved or initialized
     CvSource begun_source;  // the owner's source at begin
     char begun_name[NAME_BYTES] = {};  // and its file name
     CvHistoryHooks hooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -128,7 +129,8 @@ int16_t commit(bool named, const char* name_before, const char* name_after) {
         collect_changes(&step);
         if (step.named && step.source_after != step.source_before && state().hooks.source_bytes)
             step.bytes += state().hooks.source_bytes(step.source_after);
-        if (step.changes.empty()) {
+        // A step that changed only code points (Ctrl+U) is a step too.
+        if (step.changes.empty() && (named || step.traits_before == step.traits_after)) {
             cv_font_close_step();
             notify();
             return 0;
@@ -190,7 +192,7 @@ bool repaint(uint32_t number, const uint8_t* from, const uint8_t* to, size_t hei
 void apply(const Step& step, bool undo) {
     bool shown = false;
     for (const Change& change : step.changes) shown = shown || cv_view_shows(change.number);
-    if (!shown) cv_view_show_number(step.first);
+    if (!shown && !step.changes.empty()) cv_view_show_number(step.first);
     const size_t height = static_cast<size_t>(cv_font_cell_height());
     bool hidden = false;
     for (size_t c = 0; c < step.changes.size(); ++c) {
@@ -220,6 +222,7 @@ void cv_history_init() {
     state().back = 0;
     state().bytes = 0;
     state().begun_traits = nullptr;
+    state().saved_traits = nullptr;
     state().begun_source = nullptr;
     state().hooks = CvHistoryHooks{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     state().begun_name[0] = '\0';
@@ -230,6 +233,7 @@ void cv_history_reset(const CvHistoryHooks& hooks) {
     state().hooks = hooks;
     cv_font_close_step();
     cv_font_mark_saved();
+    state().saved_traits = cv_font_traits();
 }
 
 void cv_history_begin() {
@@ -280,6 +284,7 @@ void cv_history_notify() { notify(); }
 
 void cv_mark_saved() {
     cv_font_mark_saved();
+    state().saved_traits = cv_font_traits();
     notify();
 }
 
@@ -293,4 +298,4 @@ int16_t cv_history_unsaved() {
     return 0;
 }
 
-int16_t cv_modified() { return cv_font_modified() ? 1 : 0; }
+int16_t cv_modified() { return cv_font_modified() || state().saved_traits != cv_font_traits() ? 1 : 0; }

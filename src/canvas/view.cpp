@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint32_t PAGE_ROWS = CV_CELLS_Y;
 constexpr uint32_t DESIGN_TOP_ROW = CV_DESIGN_FIRST / CV_ROW_NUMBERS;  // 2
-constexpr uint32_t LAST_ROW = CV_LAST_NUMBER / CV_ROW_NUMBERS;         // 0x10FFF
 constexpr uint32_t LOWEST_LAST_ROW = 0x0F;  // every font has the rows 0x00 to 0xFF at least
 
 constexpr const char* GO_TO_TITLE = "Go to";
@@ -23,6 +22,8 @@ constexpr const char* GO_TO_PROMPT = "number? ";
 constexpr int16_t GO_TO_FIELD_X = 64;  // just after the prompt
 constexpr int16_t GO_TO_FIELD_MAX = 10;
 constexpr const char* GO_TO_ERROR = "\"%s\":not a hex number up to 10FFFF.";
+constexpr const char* GO_TO_NO_CHARACTER = "U+%04X:not in this font.";
+constexpr const char* GO_TO_PAST_LAST = "%s:past the last glyph, %X.";
 constexpr int GO_TO_MESSAGE_BYTES = 64;
 
 struct ViewState {
@@ -36,8 +37,13 @@ uint32_t paging_limit() {
     return last_row - (PAGE_ROWS - 1);
 }
 
-// Go to reaches any number of a font numbered by code, where a glyph drawn is added.
-uint32_t go_to_limit() { return cv_font_by_code() ? LAST_ROW - (PAGE_ROWS - 1) : paging_limit(); }
+// Go to shows no row past the font's last row, or past the row of the
+// number it goes to in a font numbered by code, where a glyph drawn is added.
+uint32_t go_to_limit(uint32_t number) {
+    const uint32_t row = number / CV_ROW_NUMBERS;
+    if (!cv_font_by_code() || row < PAGE_ROWS - 1) return paging_limit();
+    return std::max(paging_limit(), row - (PAGE_ROWS - 1));
+}
 
 // True when a glyph of the font has its number in the rows from `first` up
 // to `end` (exclusive).
@@ -96,12 +102,19 @@ int hex_digit(char c) {
     return -1;
 }
 
-// One character is that character; a number has two hex digits or more, or
-// a 0x or U+ before its digits.
-bool parse_number(const char* text, uint32_t* number) {
+// What Go to was given: a glyph's number, or a character (U+ and its code
+// point, or one character typed).
+struct GoToTarget {
+    uint32_t value = 0;
+    bool character = false;
+};
+
+// One character is that character; U+ and hex digits a code point; other
+// text hex digits, with 0x before them or not, a glyph's number.
+bool parse_target(const char* text, GoToTarget* target) {
     const size_t length = std::strlen(text);
     if (length == 1) {
-        *number = static_cast<uint8_t>(text[0]);
+        *target = {static_cast<uint8_t>(text[0]), true};
         return true;
     }
     const bool hex_prefix = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -114,8 +127,37 @@ bool parse_number(const char* text, uint32_t* number) {
         value = value * 16 + static_cast<uint32_t>(digit);
         if (value > CV_LAST_NUMBER) return false;
     }
-    *number = value;
+    *target = {value, unicode_prefix};
     return *digits != '\0';
+}
+
+// The glyph Go to goes to; false, with the message shown, when it is none.
+bool glyph_of_target(const char* text, const GoToTarget& target, uint32_t* number) {
+    char message[GO_TO_MESSAGE_BYTES];
+    if (target.character) {
+        if (cv_font_glyph_of(target.value, number)) return true;
+        std::snprintf(message, sizeof message, GO_TO_NO_CHARACTER, static_cast<unsigned>(target.value));
+        ui_message(message);
+        return false;
+    }
+    const uint32_t last = cv_font_last_number();
+    if (!cv_font_by_code() && target.value > last) {
+        std::snprintf(message, sizeof message, GO_TO_PAST_LAST, text, static_cast<unsigned>(last));
+        ui_message(message);
+        return false;
+    }
+    *number = target.value;
+    return true;
+}
+
+// The cursor to the top-left dot of the glyph, the view moved to it first
+// unless it shows it.
+void put_cursor_on(uint32_t number) {
+    cv_view_show_number(number);
+    if (!cv_view_shows(number)) return;
+    const uint32_t k = number - cv_view_first();
+    cv_move_cursor_to(static_cast<int16_t>((k % CV_ROW_NUMBERS) * CV_CELL_DOTS),
+                      static_cast<int16_t>((k / CV_ROW_NUMBERS) * CV_CELL_DOTS));
 }
 
 void go_to() {
@@ -125,18 +167,31 @@ void go_to() {
     const int16_t answer = ui_input_line(GO_TO_FIELD_X, UI_PROMPT_Y, GO_TO_FIELD_MAX, text);
     gr_restore_view();
     if (answer < 0 || text[0] == '\0') return;
-    uint32_t number = 0;
-    if (!parse_number(text, &number)) {
+    GoToTarget target;
+    if (!parse_target(text, &target)) {
         char message[GO_TO_MESSAGE_BYTES];
         std::snprintf(message, sizeof message, GO_TO_ERROR, text);
         ui_message(message);
         return;
     }
-    cv_view_show_number(number);
-    if (!cv_view_shows(number)) return;
-    const uint32_t k = number - cv_view_first();
-    cv_move_cursor_to(static_cast<int16_t>((k % CV_ROW_NUMBERS) * CV_CELL_DOTS),
-                      static_cast<int16_t>((k / CV_ROW_NUMBERS) * CV_CELL_DOTS));
+    uint32_t number = 0;
+    if (glyph_of_target(text, target, &number)) put_cursor_on(number);
+}
+
+// The next (forward) or previous glyph of the font after the one under the
+// cursor that holds a dot; the cursor goes to its top-left dot, the view
+// along. Nothing when there is none.
+void next_glyph_with_dots(bool forward) {
+    const size_t height = static_cast<size_t>(cv_font_cell_height());
+    uint32_t number = cv_view_number(cv_cursor_x(), cv_cursor_y());
+    while (forward ? number < CV_LAST_NUMBER && cv_font_next_number(number + 1, &number)
+                   : cv_font_previous_number(number, &number)) {
+        const uint8_t* rows = cv_font_rows(number);
+        if (rows && std::any_of(rows, rows + height, [](uint8_t row) { return row != 0; })) {
+            put_cursor_on(number);
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -158,12 +213,12 @@ bool cv_view_shows(uint32_t number) {
 
 void cv_view_show_number(uint32_t number) {
     if (cv_view_shows(number)) return;
-    show_rows(std::min(number / CV_ROW_NUMBERS, go_to_limit()));
+    show_rows(std::min(number / CV_ROW_NUMBERS, go_to_limit(number)));
 }
 
 bool cv_is_key(uint16_t code) {
     return code == IN_CTRL_Z || code == IN_CTRL_Y || code == IN_PGDN || code == IN_PGUP || code == IN_HOME ||
-           code == IN_CTRL_G || code == IN_F2;
+           code == IN_CTRL_G || code == IN_TAB || code == IN_CTRL_U || code == IN_F2;
 }
 
 CvKeyResult cv_key(uint16_t code) {
@@ -180,6 +235,8 @@ CvKeyResult cv_key(uint16_t code) {
         case IN_PGUP: shift ? row_up() : page_up(); return CV_KEY_DONE;
         case IN_HOME: show_rows(DESIGN_TOP_ROW); return CV_KEY_DONE;
         case IN_CTRL_G: go_to(); return CV_KEY_BAND;
+        case IN_TAB: next_glyph_with_dots(!shift); return CV_KEY_DONE;
+        case IN_CTRL_U: cv_codes_edit(); return CV_KEY_BAND;
         default: return cv_info_key(code) ? CV_KEY_DONE : CV_KEY_NONE;
     }
 }

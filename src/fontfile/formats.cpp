@@ -34,12 +34,12 @@ std::shared_ptr<const FmFont> source_of(FmFont&& font) {
 }
 
 // Every glyph of the font into the editor's font, the view at the design's
-// rows; the first code point of each glyph of a Unicode font goes with it.
+// rows; the code points of each glyph of a Unicode font go with it.
 void to_editor_font(const FmFont& font) {
-    cv_font_start(font.numbering == FM_BY_CODE);
+    cv_font_start(font.numbering == FM_BY_CODE, !fm_codes_are_numbers(font));
     for (const FmGlyph& glyph : font.glyphs) {
         cv_font_put(glyph.number, glyph.rows);
-        if (font.unicode && !glyph.codes.empty()) cv_font_map(glyph.number, glyph.codes.front());
+        if (font.unicode && !glyph.codes.empty()) cv_font_set_codes(glyph.number, glyph.codes);
     }
     cv_view_home();
 }
@@ -48,6 +48,24 @@ bool has_dots(const CvGlyph& glyph) {
     for (int16_t r = 0; r < cv_font_cell_height(); ++r)
         if (glyph.rows[r]) return true;
     return false;
+}
+
+// A font numbered by position that has codes (its table's, or codes given
+// with Ctrl+U) is written with them: each glyph the editor's codes. A font
+// without a table whose codes came from Ctrl+U has only those, but for the
+// editor's own 752-byte file and built-in font, whose glyphs are "!" to "~".
+void put_codes(FmFont* edited) {
+    if (cv_font_by_code() || !cv_font_has_codes()) return;
+    const bool ascii = !cv_font_has_table() && !loaded_font;
+    for (const CvGlyph& glyph : cv_font_glyphs())
+        if (!cv_font_codes(glyph.number).empty()) fm_glyph_make(edited, glyph.number);
+    for (FmGlyph& glyph : edited->glyphs) {
+        glyph.codes = cv_font_codes(glyph.number);
+        if (glyph.codes.empty() && ascii && glyph.number >= static_cast<uint32_t>(FF_FIRST) &&
+            glyph.number <= static_cast<uint32_t>(FF_LAST))
+            glyph.codes.push_back(glyph.number);
+    }
+    edited->unicode = true;
 }
 
 }  // namespace
@@ -122,6 +140,7 @@ bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_si
         if (!has_dots(glyph) && !fm_glyph_at(edited, glyph.number)) continue;
         std::memcpy(fm_glyph_make(&edited, glyph.number)->rows, glyph.rows, FF_GLYPH_BYTES);
     }
+    put_codes(&edited);
     FmWriteOptions options;
     options.gzip = gzip;
     options.name = fm_c_name(name);

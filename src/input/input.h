@@ -28,12 +28,14 @@ void ptr_forget();
 void ptr_init();
 
 // ---- Input codes ---------------------------------------------------------
-// 0 nothing, 7 Ctrl+G, 8 BS, 13 Enter, 25 Ctrl+Y, 26 Ctrl+Z, 27 Esc, 28 Home,
+// 0 nothing, 7 Ctrl+G, 8 BS, 9 Tab, 13 Enter, 21 Ctrl+U, 25 Ctrl+Y, 26 Ctrl+Z, 27 Esc, 28 Home,
 // 30 PgUp, 31 PgDn, 32..126 characters, a function key, or a motion code:
 // bits 0x8080 set, dx in bits 8..14 and dy in bits 0..6 (7-bit two's complement).
 constexpr uint16_t IN_NONE = 0;
 constexpr uint16_t IN_CTRL_G = 0x07;  // go to a glyph
 constexpr uint16_t IN_BS = 8;
+constexpr uint16_t IN_TAB = 9;        // the next glyph with dots; with SHIFT the previous
+constexpr uint16_t IN_CTRL_U = 0x15;  // the glyph's Unicode codes
 constexpr uint16_t IN_ENTER = 13;
 constexpr uint16_t IN_CTRL_Y = 0x19;  // redo
 constexpr uint16_t IN_CTRL_Z = 0x1A;  // undo; redo with SHIFT held

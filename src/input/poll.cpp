@@ -26,6 +26,7 @@ constexpr uint8_t scan_of(uint16_t event) { return static_cast<uint8_t>(event >>
 constexpr uint8_t KEY_BS = character_of(HOST_KEY_BS);
 constexpr uint8_t KEY_RETURN = character_of(HOST_KEY_RETURN);
 constexpr uint8_t KEY_ESC = character_of(HOST_KEY_ESC);
+constexpr uint8_t KEY_TAB = character_of(HOST_KEY_TAB);
 constexpr uint8_t KEY_PRINTABLE_FIRST = HOST_FIRST_PRINTABLE;
 constexpr uint8_t KEY_PRINTABLE_LAST = HOST_LAST_PRINTABLE;
 
@@ -94,7 +95,8 @@ uint16_t translate_key(uint16_t event) {
     if (c >= KEY_PRINTABLE_FIRST && c <= KEY_PRINTABLE_LAST) return c;
     if (c == KEY_BS || c == KEY_RETURN) return input.ctrl_held ? IN_NONE : c;
     if (c == IN_CTRL_Y || c == IN_CTRL_Z) return c;  // undo and redo; in_shift_held tells them apart
-    if (c == IN_CTRL_G) return c;
+    if (c == IN_CTRL_G || c == IN_CTRL_U) return c;
+    if (c == KEY_TAB) return input.ctrl_held ? IN_NONE : IN_TAB;
     if (c == KEY_ESC) {
         if (!input.shift_held) return IN_ESC;
         escape_to_top();

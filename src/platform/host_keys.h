@@ -27,7 +27,7 @@ inline constexpr HostKeyName HOST_KEYS[] = {
     {"return", HOST_KEY_RETURN, "Return", "Enter", true},
     {"esc", HOST_KEY_ESC, "Escape", "Escape", true},
     {"bs", HOST_KEY_BS, "Backspace", "Backspace", true},
-    {"tab", HOST_KEY_TAB, "Tab", "Tab", false},
+    {"tab", HOST_KEY_TAB, "Tab", "Tab", true},
     {"del", HOST_KEY_DEL, "Delete", "Delete", false},
     {"up", HOST_KEY_UP, "Up", "ArrowUp", true},
     {"left", HOST_KEY_LEFT, "Left", "ArrowLeft", true},

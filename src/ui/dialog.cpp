@@ -27,7 +27,7 @@ constexpr uint8_t KEY_NO = 'N';
 constexpr uint8_t KEY_YES = 'Y';
 constexpr UiCommand ANSWERS[] = {{"No", KEY_NO}, {"Yes", KEY_YES}};
 
-constexpr int16_t INPUT_MAX = 63;
+constexpr int16_t INPUT_MAX = UI_INPUT_LONG_MAX;
 constexpr uint16_t INPUT_FIRST = 0x20;  // the characters a name is typed with
 constexpr uint16_t INPUT_LAST = 0x7E;
 
@@ -83,22 +83,45 @@ void ui_input_cursor(int16_t x, int16_t y) {
     gr_char(x, y, GR_BLOCK_GLYPH, 0);
 }
 
-int16_t ui_input_line(int16_t x, int16_t y, int16_t max, char* text) {
+namespace {
+
+// A field that scrolls: its cells erased, then the end of the text that fits
+// them with the input cursor after it.
+void draw_scrolled(int16_t x, int16_t y, int16_t columns, const char* text, int16_t n, int16_t max) {
+    const int16_t first = n < columns ? 0 : static_cast<int16_t>(n - (columns - 1));
+    for (int16_t i = 0; i < columns; ++i) gr_erase_cell(static_cast<int16_t>(x + UI_CHAR_WIDTH * i), y);
+    for (int16_t i = first; i < n; ++i)
+        gr_char(static_cast<int16_t>(x + UI_CHAR_WIDTH * (i - first)), y, static_cast<uint8_t>(text[i]), 0);
+    if (n < max) ui_input_cursor(static_cast<int16_t>(x + UI_CHAR_WIDTH * (n - first)), y);
+}
+
+// The line input of both: a field of `columns` cells that scrolls when they
+// are fewer than `max`, else drawn a cell at a time.
+int16_t input_field(int16_t x, int16_t y, int16_t columns, int16_t max, char* text) {
     int16_t n = static_cast<int16_t>(std::strlen(text));
     if (n >= max || max > INPUT_MAX) return 0;
+    const bool scrolls = columns < max;
     const int16_t entry_length = n;
     char saved[INPUT_MAX + 1] = {};
     std::memcpy(saved, text, static_cast<size_t>(entry_length) + 1);
 
-    gr_text(x, y, text, 0);
     int16_t cx = static_cast<int16_t>(x + UI_CHAR_WIDTH * n);
-    ui_input_cursor(cx, y);  // n < max here
+    if (scrolls) {
+        draw_scrolled(x, y, columns, text, n, max);
+    } else {
+        gr_text(x, y, text, 0);
+        ui_input_cursor(cx, y);  // n < max here
+    }
     for (;;) {
         uint16_t c = in_poll();
         if (c == IN_NONE || (c & IN_MOTION)) continue;
         if (c == IN_BS) {
             if (n == 0) continue;
             --n;
+            if (scrolls) {
+                draw_scrolled(x, y, columns, text, n, max);
+                continue;
+            }
             gr_erase_cell(cx, y);
             cx = static_cast<int16_t>(cx - UI_CHAR_WIDTH);
             ui_input_cursor(cx, y);
@@ -112,11 +135,25 @@ int16_t ui_input_line(int16_t x, int16_t y, int16_t max, char* text) {
             // Only printable characters are typed; the undo and redo keys are not.
             if (n == max || c < INPUT_FIRST || c > INPUT_LAST) continue;
             text[n] = static_cast<char>(c);
+            ++n;
+            if (scrolls) {
+                draw_scrolled(x, y, columns, text, n, max);
+                continue;
+            }
             gr_erase_cell(cx, y);
             gr_char(cx, y, static_cast<int16_t>(c), 0);
-            ++n;
             cx = static_cast<int16_t>(cx + UI_CHAR_WIDTH);
             if (n < max) ui_input_cursor(cx, y);
         }
     }
+}
+
+}  // namespace
+
+int16_t ui_input_line(int16_t x, int16_t y, int16_t max, char* text) {
+    return max > UI_INPUT_LINE_MAX ? 0 : input_field(x, y, max, max, text);
+}
+
+int16_t ui_input_long(int16_t x, int16_t y, int16_t columns, int16_t max, char* text) {
+    return input_field(x, y, columns, max, text);
 }

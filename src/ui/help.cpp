@@ -63,6 +63,7 @@ constexpr HelpLine PLACE_LINES[] = {
     {"PgDn, PgUp, Shift: one row", "other rows of the font: the frame goes along"},
     {"Home", "back to the rows 20 to 7F, the same"},
     {"Ctrl+G", "Go to a glyph: the frame's corner goes there"},
+    {"Tab, Shift+Tab", "the next, previous glyph with dots, the same"},
     {"Esc, right click", "cancel: the font stays as it was"},
 };
 constexpr HelpLine SHARED_LINES[] = {
@@ -71,7 +72,11 @@ constexpr HelpLine SHARED_LINES[] = {
     {"PgDn, PgUp", "the next or previous 6 rows of glyphs"},
     {"Shift+PgDn, Shift+PgUp", "one row on or back"},
     {"Home", "back to the rows 20 to 7F"},
-    {"Ctrl+G", "Go to a glyph by its number or character"},
+    {"Ctrl+G", "Go to: B3 a number, U+2502 or A a character"},
+    {"B3, 0xB3 at Go to", "a number: a glyph's place (PSF) or code (BDF)"},
+    {"U+2502, A at Go to", "a character: by the font's table, else code"},
+    {"Tab, Shift+Tab", "the next or previous glyph with dots"},
+    {"Ctrl+U", "the glyph's Unicode codes: edit, Return stores"},
     {"F1", "this help, also choosing or placing"},
     {"F2", "the cursor info line on or off, the same"},
     {"Shift+Esc, Shift+right click", "back to the main menu from anywhere"},

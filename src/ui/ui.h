@@ -116,4 +116,10 @@ constexpr int UI_MESSAGE_CHARS = 65;
 int16_t ui_confirm(const char* question);
 // Edits text (at most max characters, max <= 63) in place: 0 accepted, -1 cancelled.
 int16_t ui_input_line(int16_t x, int16_t y, int16_t max, char* text);
+// The same for a text longer than its field of `columns` cells (at most
+// UI_INPUT_LONG_MAX characters): the field scrolls to keep the text's end and
+// the input cursor in view.
+constexpr int16_t UI_INPUT_LINE_MAX = 63;
+constexpr int16_t UI_INPUT_LONG_MAX = 255;
+int16_t ui_input_long(int16_t x, int16_t y, int16_t columns, int16_t max, char* text);
 void ui_input_cursor(int16_t x, int16_t y);

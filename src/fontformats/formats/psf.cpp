@@ -3,7 +3,9 @@
 // count and size, a table of UTF-8 codes). A glyph is shown for the codes the
 // table lists for it, or without a table for the code equal to its index.
 // A font read from a file is written back by replacing only the rows of its
-// glyphs in the file's bytes: header, table and everything else stay.
+// glyphs in the file's bytes: header, table and everything else stay, but for
+// the entries of the table whose codes the font has changed (their sequences
+// stay as they came, after the new codes).
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -442,6 +444,87 @@ bool write_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, st
     return write_new(glyphs, version, font.height, out);
 }
 
+// One glyph's entry of a PSF table: its bytes up to its sequences or its
+// separator, and of its sequences (from the first start-of-sequence mark to
+// the separator).
+struct TableEntry {
+    Bytes codes;
+    Bytes sequences;
+};
+
+// The entries of a table that read_table has read whole.
+std::vector<TableEntry> table_entries(const Bytes& bytes, const Layout& layout, size_t at) {
+    std::vector<TableEntry> entries(layout.count);
+    const size_t unit = layout.version == 1 ? 2 : 1;
+    const uint32_t separator = layout.version == 1 ? PSF1_SEPARATOR : PSF2_SEPARATOR;
+    const uint32_t mark = layout.version == 1 ? PSF1_STARTSEQ : PSF2_STARTSEQ;
+    for (TableEntry& entry : entries) {
+        const size_t start = at;
+        size_t sequences = 0;
+        for (;; at += unit) {
+            const uint32_t value = layout.version == 1 ? static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8) : bytes[at];
+            if (value == mark && sequences == 0) sequences = at;
+            if (value == separator) break;
+        }
+        const size_t codes_end = sequences ? sequences : at;
+        entry.codes.assign(bytes.begin() + static_cast<ptrdiff_t>(start), bytes.begin() + static_cast<ptrdiff_t>(codes_end));
+        entry.sequences.assign(bytes.begin() + static_cast<ptrdiff_t>(codes_end), bytes.begin() + static_cast<ptrdiff_t>(at));
+        at += unit;
+    }
+    return entries;
+}
+
+// The codes of one entry in the table's encoding.
+Bytes entry_codes(const std::vector<uint32_t>& codes, int version) {
+    Bytes out;
+    for (uint32_t code : codes) {
+        if (version == 2) {
+            put_utf8(&out, code);
+        } else if (code <= PSF1_MAX_CODE && code != PSF1_SEPARATOR && code != PSF1_STARTSEQ) {
+            out.push_back(static_cast<uint8_t>(code));
+            out.push_back(static_cast<uint8_t>(code >> 8));
+        }
+    }
+    return out;
+}
+
+// The table of a rewritten PSF when the font's codes are not the file's: the
+// entries of the glyphs whose codes changed made anew, the others as they
+// were; a file without a table gets one. False when none is needed.
+bool rewrite_table(const FmFont& font, const Layout& layout, size_t table, Bytes* out, std::string* error) {
+    if (!font.unicode) return false;
+    const Bytes& bytes = font.source.bytes;
+    FmFont read;
+    read.glyphs.resize(layout.count);
+    size_t sequences = 0;
+    if (layout.has_table && !read_table(bytes, layout, table, &read, &sequences, error)) return false;
+    bool changed = false;
+    for (const FmGlyph& glyph : font.glyphs)
+        changed = changed || (glyph.number < layout.count && glyph.codes != read.glyphs[glyph.number].codes);
+    if (!changed) return false;
+    std::vector<TableEntry> entries = layout.has_table ? table_entries(bytes, layout, table)
+                                                       : std::vector<TableEntry>(layout.count);
+    for (const FmGlyph& glyph : font.glyphs)
+        if (glyph.number < layout.count && glyph.codes != read.glyphs[glyph.number].codes)
+            entries[glyph.number].codes = entry_codes(glyph.codes, layout.version);
+    out->resize(table);
+    if (layout.version == 1)
+        (*out)[2] = static_cast<uint8_t>((*out)[2] | PSF1_MODEHASTAB);
+    else
+        (*out)[PSF2_AT_FLAGS] = static_cast<uint8_t>((*out)[PSF2_AT_FLAGS] | PSF2_HAS_UNICODE_TABLE);
+    for (const TableEntry& entry : entries) {
+        out->insert(out->end(), entry.codes.begin(), entry.codes.end());
+        out->insert(out->end(), entry.sequences.begin(), entry.sequences.end());
+        if (layout.version == 2) {
+            out->push_back(PSF2_SEPARATOR);
+        } else {
+            out->push_back(static_cast<uint8_t>(PSF1_SEPARATOR & 0xFF));
+            out->push_back(static_cast<uint8_t>(PSF1_SEPARATOR >> 8));
+        }
+    }
+    return true;
+}
+
 // A PSF of the other version asked for is written anew.
 bool rewrite_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string* error) {
     const PsfSource* source = fm_layout<PsfSource>(font.source);
@@ -450,7 +533,8 @@ bool rewrite_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, 
     const Bytes& bytes = font.source.bytes;
     Layout layout;
     if (!layout_of(bytes, false, &layout, error)) return false;
-    if (layout.glyph_offset + layout.count * layout.charsize > bytes.size()) {
+    const size_t table = layout.glyph_offset + layout.count * layout.charsize;
+    if (table > bytes.size()) {
         *error = "the glyphs no longer match the file they were read from";
         return false;
     }
@@ -459,6 +543,8 @@ bool rewrite_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, 
         if (glyph.number < layout.count)
             std::memcpy(out->data() + layout.glyph_offset + glyph.number * layout.charsize, glyph.rows,
                         static_cast<size_t>(layout.height));
+    error->clear();
+    if (!rewrite_table(font, layout, table, out, error) && !error->empty()) return false;
     return true;
 }
 
