@@ -125,4 +125,49 @@ TEST(CanvasCodes, AFontWithoutATableAndOneNumberedByCode) {
                         message_band("Codes of 2502", "U+2502:a glyph of this font is numbered by its code.")));
 }
 
+// Ctrl+U in Dot and at the Edit bar is the same; a BDF saved from the PSF
+// numbers the glyph by the codes Ctrl+U gave it.
+TEST(CanvasCodes, InDotAtTheEditBarAndIntoABdf) {
+    Session s;
+    write_file(s.path("lat2.psf.gz"), data_console_font("Lat2-VGA8.psf.gz"));
+    s.run("ctrl+g; \"A\"; return; \"d\"; ctrl+u; " + s.shot("dot") + "; esc; esc; \"e\"; ctrl+u; " + s.shot("edit") +
+              "; esc; esc; ctrl+g; \"B3\"; return; ctrl+u; " + backspaces(static_cast<int>(B3_CODES.size())) +
+              "; \"U+2016\"; return; " + save_as("out.bdf"),
+          {"lat2.psf.gz"});
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_TRUE(band_is(s.snap("dot"), codes_band("0041", A_CODES)));
+    EXPECT_TRUE(band_is(s.snap("edit"), codes_band("0041", A_CODES)));
+    const std::string bdf = read_file(s.path("out.bdf"));
+    EXPECT_NE(bdf.find("\nENCODING 8214\n"), std::string::npos);
+    EXPECT_EQ(bdf.find("\nENCODING 9474\n"), std::string::npos) << "U+2502 is no longer the glyph's";
+}
+
+// A PSF2 whose table has a sequence for "A" (A and a combining ring): the
+// codes edited come first in the glyph's entry, the sequence after them as it
+// came, and every other entry stays.
+TEST(CanvasCodes, APsf2KeepsItsSequences) {
+    std::string psf = {'\x72', '\xB5', '\x4A', '\x86'};
+    for (uint32_t word : {0u, 32u, 1u, 256u, 8u, 8u, 8u}) {
+        for (int i = 0; i < 4; ++i) psf += static_cast<char>((word >> (8 * i)) & 0xFF);
+    }
+    for (int g = 0; g < 256; ++g) psf += std::string(8, g == 'A' ? '\x18' : '\0');
+    const std::string a_entry_sequence = "\xFE" "A\xCC\x8A";
+    for (int g = 0; g < 256; ++g) {
+        if (g == 'A') psf += "A" + a_entry_sequence;
+        else if (g >= 0x20 && g < 0x7F) psf += static_cast<char>(g);
+        psf += '\xFF';
+    }
+    Session s;
+    write_file(s.path("seq.psf"), psf);
+    s.run("ctrl+g; \"A\"; return; ctrl+u; " + s.shot("a") + "; \" U+0391\"; return; " + save_as("new.psf"),
+          {"seq.psf"});
+    ASSERT_EQ(s.result.status, 0) << s.result.err;
+    EXPECT_TRUE(band_is(s.snap("a"), codes_band("0041", "U+0041")));
+    std::string want = psf;
+    const size_t a_entry = want.find("A" + a_entry_sequence, 32 + 256 * 8);
+    ASSERT_NE(a_entry, std::string::npos);
+    want.replace(a_entry, 1, "A\xCE\x91");
+    EXPECT_TRUE(read_file(s.path("new.psf")) == want) << "the table with U+0391 before the sequence";
+}
+
 }  // namespace

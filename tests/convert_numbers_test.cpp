@@ -121,7 +121,8 @@ TEST(ConvertNumbers, ALossyConversionSaysHowManyGlyphsItLeftOut) {
         {"far.hex", far_code, "far.rom", lost_line("far.rom", 2, "a dump holds 0x000 to 0x1FF only")},
         {"far.hex", far_code, "far.psf", ""},
         {"many.hex", many_glyphs, "many.psf", lost_line("many.psf", 2, "a console font holds 512 glyphs")},
-        {"far.hex", far_code, "far.bdf", ""},
+        // BDF holds every code; the X font tools drop those above U+FFFF.
+        {"far.hex", far_code, "far.bdf", "kalmo-convert: far.bdf: 1 glyphs above U+FFFF: the X font tools drop them\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in + " to " + c.out);

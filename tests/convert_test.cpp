@@ -78,7 +78,7 @@ TEST(Convert, StandardInputAndOutputAndInfo) {
     EXPECT_NE(r.out.find("0041:"), std::string::npos);
     EXPECT_EQ(code_map(font_of(r.out)), code_map(font_of(psf)));
     write_file(d.path("l.psf.gz"), psf);
-    r = d.convert({"--info", "l.psf.gz"});
+    r = d.convert({"--info", "--glyphs", "l.psf.gz"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("file: l.psf.gz\nformat: psf (PSF1), gzip\nglyphs: 256\ncell: 8x8\n"
                           "numbered: by position\nnumbers: 0x0000 to 0x00FF\n"
@@ -99,6 +99,8 @@ TEST(Convert, StandardInputAndOutputAndInfo) {
         }
         EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line;
     }
+    r = d.convert({"--info", "l.psf.gz"});
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 7) << r.out;
     r = d.convert({"--to", "psf1", "l.psf.gz", "one.psf"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(d.path("one.psf")), gunzip(psf));

@@ -93,7 +93,22 @@ std::string no_unicode(std::string font) {
     return font;
 }
 
-// A new PSF has 256 glyphs, or 512 when a number above 0xFF holds dots.
+// A BDF of `count` distinct glyphs from U+4E00.
+std::string many_glyphs(int count) {
+    std::vector<std::string> glyphs;
+    for (int g = 0; g < count; ++g) {
+        char rows[8][3];
+        std::vector<std::string> bitmap;
+        for (int r = 0; r < 8; ++r) {
+            std::snprintf(rows[r], sizeof rows[r], "%02X", r < 2 ? (g >> (8 * r)) & 0xFF : 0x81);
+            bitmap.push_back(rows[r]);
+        }
+        glyphs.push_back(bdf_glyph("g", 0x4E00 + g, "8 8 0 -1", bitmap));
+    }
+    return bdf(glyphs);
+}
+
+// A new PSF has 256 glyphs, or 512 when more than 256 hold dots.
 TEST(FontFileEveryGlyph, ANewPsfHas256Or512Glyphs) {
     const std::vector<std::string> full(8, "FF"), half(8, "0F");
     struct Case {
@@ -105,9 +120,11 @@ TEST(FontFileEveryGlyph, ANewPsfHas256Or512Glyphs) {
         {"the built-in font", "", 256},
         {"a font numbered up to 0xFF", bdf({bdf_glyph("A", 0x41, "8 8 0 -1", full), bdf_glyph("y", 0xFF, "8 8 0 -1", full)}),
          256},
+        // A code above 0xFF takes a free place below 0x100.
         {"a number above 0xFF with dots", no_unicode(bdf({bdf_glyph("A", 0x41, "8 8 0 -1", full),
                                                           bdf_glyph("L", 0x141, "8 8 0 -1", half)})),
-         512},
+         256},
+        {"more than 256 glyphs with dots", many_glyphs(257), 512},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

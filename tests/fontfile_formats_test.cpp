@@ -282,7 +282,7 @@ TEST(FontFileFormats, SaveRewritesABdfInPlace) {
     EXPECT_NE(saved.find("COMMENT kept by Save\n"), std::string::npos);
     EXPECT_NE(saved.find("STARTCHAR smile\nENCODING 9786\n"), std::string::npos);
     // Only the glyph of "!" differs.
-    std::string bang = "STARTCHAR U+0021\n";
+    std::string bang = "STARTCHAR uni0021\n";
     size_t at = original.find(bang), end = original.find("ENDCHAR\n", at);
     size_t saved_at = saved.find(bang), saved_end = saved.find("ENDCHAR\n", saved_at);
     EXPECT_TRUE(saved.substr(0, saved_at) == original.substr(0, at));

@@ -229,8 +229,9 @@ TEST(FontFormats, NewPsfHasTheGlyphCountsAConsoleLoads) {
         options.psf_version = version;
         FmFont merged = font_of(written(font_of(same_as_a), FM_PSF, options));
         ASSERT_EQ(merged.glyphs.size(), 256u);
-        EXPECT_EQ(merged.glyphs[0].codes, (std::vector<uint32_t>{0x41, 0x391, 0x410}));
-        EXPECT_EQ(merged.glyphs[1].codes, std::vector<uint32_t>{0x42});
+        // Codes below 0x100 keep their places; the others join the glyph of their dots.
+        EXPECT_EQ(merged.glyphs[0x41].codes, (std::vector<uint32_t>{0x41, 0x391, 0x410}));
+        EXPECT_EQ(merged.glyphs[0x42].codes, std::vector<uint32_t>{0x42});
         EXPECT_EQ(code_map(merged), code_map(font_of(same_as_a)));
 
         // Eight glyphs of a PSF, one without a code, through BDF.
@@ -241,8 +242,10 @@ TEST(FontFormats, NewPsfHasTheGlyphCountsAConsoleLoads) {
         FmFont back = font_of(written(font_of(written(eight, FM_BDF)), FM_PSF, options));
         ASSERT_EQ(back.glyphs.size(), 256u);
         EXPECT_EQ(code_map(back), code_map(eight));
-        EXPECT_EQ(back.glyphs[7].rows[0], 0x88);
-        EXPECT_TRUE(back.glyphs[7].codes.empty());
+        // "A" to "G" at 0x41 to 0x47, the glyph without a code at the first free place.
+        EXPECT_EQ(back.glyphs[0x41].rows[0], 0x11);
+        EXPECT_EQ(back.glyphs[0].rows[0], 0x88);
+        EXPECT_TRUE(back.glyphs[0].codes.empty());
 
         // 300 distinct glyphs take 512; of 513 the last is past what a console loads.
         std::string hex;
@@ -259,7 +262,8 @@ TEST(FontFormats, NewPsfHasTheGlyphCountsAConsoleLoads) {
         EXPECT_NE(fm_glyph_for(first_512, 0x4E00 + 511), nullptr);
         EXPECT_EQ(fm_glyph_for(first_512, 0x4E00 + 512), nullptr);
 
-        // Plain codes: the editor's file and raw dumps put glyph c at index c.
+        // Plain codes: the editor's file and raw dumps put glyph c at index
+        // c; the editor's file maps them to their code points, a dump has no table.
         FmFont fnt = font_of(read_file(test_data("fonts/clI8x8.fnt")));
         FmFont from_fnt = font_of(written(fnt, FM_PSF, options));
         ASSERT_EQ(from_fnt.glyphs.size(), 256u);
@@ -280,7 +284,8 @@ TEST(FontFormats, NewPsfHasTheGlyphCountsAConsoleLoads) {
         ASSERT_TRUE(fm_read(reinterpret_cast<const uint8_t*>(dump.data()), dump.size(), "dump", raw, &big, &error));
         FmFont shifted = font_of(written(big, FM_PSF, options));
         ASSERT_EQ(shifted.glyphs.size(), 256u);
-        EXPECT_EQ(shifted.glyphs[0x20].codes, std::vector<uint32_t>{0x20});
+        EXPECT_FALSE(shifted.unicode);
+        EXPECT_EQ(shifted.glyphs[0x20].rows[0], 0);
         EXPECT_EQ(fm_glyph_for(shifted, 0x21F), nullptr);
         FmFont wide;
         wide.numbering = FM_BY_CODE;

@@ -3,7 +3,8 @@
 // with --height, each glyph cut or padded at the bottom). Every glyph the source has that the target can hold is written,
 // at its number; the glyphs with dots the target can not hold are counted on
 // standard error. With --base the glyphs of IN replace those of FILE and
-// everything else comes from FILE. With --transform every glyph of IN is
+// everything else comes from FILE. With --codepage IN's numbers are the
+// characters of a codepage, which iconv turns into a Unicode table. With --transform every glyph of IN is
 // transformed, in the order named, before it is written. Status 0 done, 1 bad input or a file that
 // can not be read or written (one line on standard error), 2 bad usage. OUT
 // is written to a temporary file beside it and renamed over it only when it
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "fontformats/fontformats.h"
+#include "platform/host.h"
 #include "platform/posix/file_writer.h"
 #include "base/shown_text.h"
 #include "transform/transform.h"
@@ -34,9 +36,9 @@ constexpr int DECIMAL = 10, HEXADECIMAL = 16;
 constexpr const char* SEQUENCES_WHY = "only a console font rewritten in place keeps them";
 
 constexpr const char* USAGE =
-    "usage: kalmo-convert [--from FMT] [--to FMT] [--base FILE] [--first N] [--height H] [--scale N]\n"
-    "                     [--name NAME] [--transform NAME[,NAME...]] [--] IN OUT\n"
-    "       kalmo-convert --info FILE | --formats | --help | --version\n";
+    "usage: kalmo-convert [--from FMT] [--to FMT] [--base FILE] [--codepage NAME] [--first N] [--height H]\n"
+    "                     [--scale N] [--name NAME] [--transform NAME[,NAME...]] [--] IN OUT\n"
+    "       kalmo-convert --info [--glyphs] FILE | --formats | --help | --version\n";
 
 constexpr const char* HELP =
     "Converts fonts of 8x1 to 8x32 dots between formats (%s), keeping every glyph at its number\n"
@@ -45,6 +47,8 @@ constexpr const char* HELP =
     "  --from FMT     the format of IN (else found from its content, name or size)\n"
     "  --to FMT       the format of OUT (else named by its extension; fnt for any other)\n"
     "  --base FILE    IN's glyphs replace those of FILE; everything else comes from FILE\n"
+    "  --codepage NAME  IN's numbers are the characters of codepage NAME (cp437, cp850, cp866,\n"
+    "                 iso-8859-1 to 16, koi8-r, any single-byte one iconv knows): its Unicode table\n"
     "  --first N      the number of the first glyph of a raw dump (decimal, or hex after 0x)\n"
     "  --height H     the cell of OUT is 8xH (1 to 32): each glyph keeps its top H rows or gains\n"
     "                 blank ones; also the cell of a PNG sheet or raw dump IN whose size does not say it\n"
@@ -52,9 +56,15 @@ constexpr const char* HELP =
     "  --name NAME    the array's name in C source, the font's in BDF (a C identifier, no keyword; else OUT's base name)\n"
     "  --transform T  transform every glyph of IN by each name of the list T in order:\n"
     "                 %s\n"
-    "  --info FILE    print the format, cell, glyph count, numbering and Unicode table of FILE\n"
+    "  --info FILE    print the format, glyph count, cell, numbering, first and last number of FILE,\n"
+    "                 and whether it has a Unicode table\n"
+    "  --glyphs       with --info: then a line a glyph, its number and its code points\n"
     "  --formats      list the formats\n"
     "  --             the end of the options\n"
+    "A raw dump, a PNG sheet or a console font without a table makes a console font without one\n"
+    "(unless --base or --codepage gives one); the editor's 752-byte file maps its glyphs to \"!\" to \"~\".\n"
+    "Glyphs numbered by code go into a console font at their codes below 0x100, the others at the\n"
+    "free places in code order, every code in its table: 256 glyphs unless more hold dots.\n"
     "Glyphs with dots that OUT can not hold, and those --height cuts, are counted on standard error.\n"
     "Exit status: 0 done, 1 bad input or a file error, 2 bad usage.\n";
 
@@ -67,7 +77,11 @@ struct Options {
     int height = 0;  // 0: the source's
     int scale = 0;
     std::string name;
-    std::string info;
+    bool info = false;
+    std::string info_file;  // --info=FILE; else the one operand
+    bool glyphs = false;
+    std::string codepage;
+    uint32_t codepage_codes[HOST_CODEPAGE_BYTES] = {};
     std::vector<TfTransform> transforms;  // in the order named
     std::vector<std::string> files;
 };
@@ -198,8 +212,8 @@ bool informational(const std::string& arg) {
 }
 
 bool takes_value(const std::string& key) {
-    for (const char* option : {"--from", "--to", "--base", "--first", "--height", "--scale", "--name", "--info",
-                               "--transform"})
+    for (const char* option : {"--from", "--to", "--base", "--first", "--height", "--scale", "--name", "--transform",
+                               "--codepage"})
         if (key == option) return true;
     return false;
 }
@@ -252,7 +266,15 @@ int set_option(const std::string& key, const std::string& value, const std::stri
             start = comma + 1;
         }
     } else if (key == "--info") {
-        o->info = value;
+        o->info = true;
+        o->info_file = value;
+    } else if (key == "--glyphs") {
+        o->glyphs = true;
+    } else if (key == "--codepage") {
+        static_assert(HOST_NO_CODE == FM_NO_CODE, "a codepage's byte without a character is one number");
+        if (!host_codepage(value.c_str(), o->codepage_codes))
+            return usage_error("unknown codepage \"" + value + "\" (iconv knows no single-byte codepage of that name)");
+        o->codepage = value;
     } else {
         return usage_error("unknown option " + arg);
     }
@@ -291,12 +313,22 @@ Parsed parse_options(int argc, char** argv, Options* o, int* status) {
     return PARSED_ON;
 }
 
+// IN's numbers as the characters of the codepage asked for, if any.
+bool apply_codepage(const Options& o, const std::string& name, FmFont* font, std::string* error) {
+    if (o.codepage.empty() || fm_set_codepage(font, o.codepage_codes, HOST_CODEPAGE_BYTES)) return true;
+    *error = std::string(shown_name(name)) + ": its codes are Unicode code points already: --codepage " + o.codepage +
+             " is for a font numbered by position or by the codes of another charset";
+    return false;
+}
+
 int info(const Options& o) {
-    if (!o.files.empty()) return usage_error("--info takes one FILE");
+    if (o.info_file.empty() ? o.files.size() != 1 : !o.files.empty()) return usage_error("--info takes one FILE");
+    const std::string& name = o.info_file.empty() ? o.files[0] : o.info_file;
     FmFont font;
     std::string error;
-    if (!read_font(o.info, o.from, o.first, o.height, true, &font, &error)) return input_error(error);
-    std::printf("file: %s\n%s", base_shown(shown_name(o.info)).c_str(), fm_describe(font).c_str());
+    if (!read_font(name, o.from, o.first, o.height, true, &font, &error)) return input_error(error);
+    if (!apply_codepage(o, name, &font, &error)) return input_error(error);
+    std::printf("file: %s\n%s", base_shown(shown_name(name)).c_str(), fm_describe(font, o.glyphs).c_str());
     return STATUS_OK;
 }
 
@@ -347,6 +379,7 @@ int convert(const Options& o) {
     if (font.wide)
         std::fprintf(stderr, "%s: %s: %zu glyphs are 16 wide, not read\n", PROGRAM, base_shown(shown_name(in)).c_str(),
                      font.wide);
+    if (!apply_codepage(o, in, &font, &error)) return input_error(error);
     if (!transform_glyphs(o.transforms, &font, &error)) return input_error(std::string(shown_name(in)) + ": " + error);
     std::vector<uint8_t> base;
     if (!o.base.empty() && !read_all(o.base, &base, &error)) return input_error(error);
@@ -387,6 +420,8 @@ int convert(const Options& o) {
     if (loss.glyphs)
         std::fprintf(stderr, "%s: %s: %zu glyphs not written (%s)\n", PROGRAM, base_shown(shown_out).c_str(), loss.glyphs,
                      loss.why.c_str());
+    if (!loss.caveat.empty())
+        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, base_shown(shown_out).c_str(), loss.caveat.c_str());
     if (loss.sequences)
         std::fprintf(stderr, "%s: %s: %zu Unicode sequences not written (%s)\n", PROGRAM,
                      base_shown(shown_out).c_str(), loss.sequences, SEQUENCES_WHY);
@@ -402,6 +437,7 @@ int main(int argc, char** argv) {
     Parsed parsed = parse_options(argc, argv, &options, &status);
     if (parsed == PARSED_DONE) return STATUS_OK;
     if (parsed == PARSED_FAILED) return status;
-    if (!options.info.empty()) return info(options);
+    if (options.info) return info(options);
+    if (options.glyphs) return usage_error("--glyphs goes with --info");
     return convert(options);
 }

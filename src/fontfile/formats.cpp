@@ -136,6 +136,9 @@ bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_si
     // (every glyph it has is one of the editor's), and those with dots where
     // it has none.
     FmFont edited = loaded_font ? *loaded_font : FmFont{};
+    // Without a file loaded the font is the editor's own, "!" to "~" at
+    // their code points; a dump or a sheet loaded has no table to write.
+    if (!loaded_font) edited.numbers_are_code_points = true;
     for (const CvGlyph& glyph : cv_font_glyphs()) {
         if (!has_dots(glyph) && !fm_glyph_at(edited, glyph.number)) continue;
         std::memcpy(fm_glyph_make(&edited, glyph.number)->rows, glyph.rows, FF_GLYPH_BYTES);

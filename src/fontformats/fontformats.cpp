@@ -12,6 +12,8 @@
 
 namespace {
 
+// An X font name's fields, each after a '-'; the charset is the last two.
+constexpr int XLFD_FIELDS = 14, XLFD_CHARSET_FIELD = 13;
 constexpr const char* OUT_OF_MEMORY = "not enough memory to hold the font";
 constexpr uint8_t UTF8_BOM[] = {0xEF, 0xBB, 0xBF};
 
@@ -402,10 +404,13 @@ FmFont fm_renumbered(const FmFont& from, FmNumbering numbering) {
     font.width = from.width;
     font.height = from.height;
     font.unnumbered = from.unnumbered;
+    font.properties = from.properties;
     if (numbering == FM_BY_POSITION) {
-        // The code is the position: a font without a Unicode table.
+        // The code is the position: a font without a Unicode table, whose
+        // numbers are code points when the codes were.
         font.glyphs = from.glyphs;
         font.unicode = false;
+        font.numbers_are_code_points = from.unicode;
     } else {
         // Each code once, with the first glyph that has it; a glyph without
         // a code and with dots goes on without a number.
@@ -435,6 +440,48 @@ void fm_merge(FmFont* base, const FmFont& from) {
         else if (can_add_glyphs(*base)) into = fm_glyph_make(base, glyph.number);
         if (into) std::memcpy(into->rows, glyph.rows, FM_MAX_HEIGHT);
     }
+}
+
+// ---- Codepages -------------------------------------------------------------------
+bool fm_set_codepage(FmFont* font, const uint32_t* codes, size_t count) {
+    auto code_of = [&](uint32_t number) { return number < count ? codes[number] : FM_NO_CODE; };
+    if (font->numbering == FM_BY_POSITION) {
+        for (FmGlyph& glyph : font->glyphs) {
+            glyph.codes.clear();
+            if (code_of(glyph.number) != FM_NO_CODE) glyph.codes.push_back(code_of(glyph.number));
+        }
+        // The file's own table is no longer the font's: it is written anew
+        // (its sequences are not, and are counted so).
+        font->source.bytes.clear();
+    } else {
+        if (font->unicode) return false;
+        std::vector<FmGlyph> glyphs;
+        for (FmGlyph& glyph : font->glyphs) {
+            const uint32_t code = code_of(glyph.number);
+            if (code == FM_NO_CODE) {
+                font->unnumbered.push_back(std::move(glyph));
+                continue;
+            }
+            glyph.number = code;
+            glyphs.push_back(std::move(glyph));
+        }
+        font->glyphs = std::move(glyphs);
+        fm_sort_glyphs(font);
+        // Its properties now name the charset it is in: ISO10646-1.
+        for (FmProperty& p : font->properties) {
+            if (p.name == "CHARSET_REGISTRY") p.value = "ISO10646";
+            if (p.name == "CHARSET_ENCODING") p.value = "1";
+            size_t dash = std::string::npos;
+            int fields = 0;
+            for (size_t i = 0; i < p.value.size(); ++i)
+                if (p.value[i] == '-' && ++fields == XLFD_CHARSET_FIELD) dash = i;
+            if (p.name == "FONT" && fields == XLFD_FIELDS && dash != std::string::npos)
+                p.value = p.value.substr(0, dash + 1) + "ISO10646-1";
+        }
+    }
+    font->unicode = true;
+    font->numbers_are_code_points = false;
+    return true;
 }
 
 // ---- Writing ------------------------------------------------------------------
@@ -491,6 +538,11 @@ bool save_over(const FmFont& font, const char* name, FmFormat format, const FmWr
     }
     loss->glyphs = glyphs_lost(font, in_place ? base : font, format, *written, &loss->sequences);
     if (loss->glyphs) loss->why = in_place && base.source.format == format ? "the file keeps its own glyphs and cell" : row->holds;
+    FmFont back;
+    FmReadOptions as_written;
+    as_written.from = format;
+    if (row->caveat && fm_read(written->data(), written->size(), name, as_written, &back, &ignored))
+        loss->caveat = row->caveat(back);
     return true;
 }
 
@@ -504,25 +556,29 @@ bool fm_save_over(const FmFont& font, const char* name, FmFormat format, const F
     });
 }
 // ---- Description ----------------------------------------------------------------
-std::string fm_describe(const FmFont& font) {
+std::string fm_describe(const FmFont& font, bool every_glyph) {
     std::string format = fm_format_name(font.source.format);
     if (font.source.layout) format += font.source.layout->about();
     if (font.source.gzip) format += ", gzip";
     bool numbers = fm_codes_are_numbers(font);
-    size_t codes = numbers ? font.glyphs.size() : 0;
-    if (!numbers)
-        for (const FmGlyph& glyph : font.glyphs) codes += glyph.codes.size();
     std::string text = "format: " + format + "\n";
     text += fm_format("glyphs: %zu\n", font.glyphs.size());
     text += fm_format("cell: %dx%d\n", font.width, font.height);
     text += std::string("numbered: by ") + (font.numbering == FM_BY_CODE ? "code" : "position") + "\n";
     if (!font.glyphs.empty())
         text += fm_format("numbers: 0x%04X to 0x%04X\n", font.glyphs.front().number, font.glyphs.back().number);
-    if (!font.unicode) return text + "unicode table: no\n";
-    text += fm_format("unicode table: yes, %zu code points\n", codes);
-    // Then the table of a font numbered by position: each glyph's number and
-    // its code points (a font numbered by code is its own table).
-    if (numbers) return text;
+    if (!numbers) {
+        size_t codes = 0;
+        for (const FmGlyph& glyph : font.glyphs) codes += glyph.codes.size();
+        text += fm_format("unicode table: yes, %zu code points\n", codes);
+    } else if (font.unicode || font.numbers_are_code_points) {
+        // A font numbered by code is its own table.
+        text += "unicode table: no, its numbers are Unicode code points\n";
+    } else {
+        text += "unicode table: no\n";
+    }
+    if (!every_glyph) return text;
+    // Then a line a glyph: its number and the code points its table gives it.
     for (const FmGlyph& glyph : font.glyphs) {
         text += fm_format("0x%03x", glyph.number);
         for (uint32_t code : glyph.codes) text += fm_format(" U+%04X", code);

@@ -89,6 +89,14 @@ struct FmSource {
 // A field of the source's layout record; -1 when it has none.
 long fm_layout_field(const FmSource& source, const char* name);
 
+// A property of a font as BDF and PCF hold them: FOUNDRY "Schumacher",
+// PIXEL_SIZE 8; FONT is the font's name (its XLFD).
+struct FmProperty {
+    std::string name;
+    std::string value;  // a string's text, or an integer's decimal digits
+    bool is_string = false;
+};
+
 struct FmFont {
     FmNumbering numbering = FM_BY_POSITION;
     std::vector<FmGlyph> glyphs;  // by ascending number, each number once
@@ -97,11 +105,19 @@ struct FmFont {
     // index they had: carried along and written where a format can.
     std::vector<FmGlyph> unnumbered;
     bool unicode = false;         // codes are Unicode code points
+    // A font numbered by position without a table whose numbers are code
+    // points all the same: the editor's 752-byte file, whose glyphs are "!"
+    // to "~" by definition. A console font written from it maps them so; one
+    // from a raw dump, a sheet or a console font without a table has none.
+    bool numbers_are_code_points = false;
     // The cell in dots: 8 wide (or less) and FM_MIN_HEIGHT to FM_MAX_HEIGHT
     // tall; larger only when read with any_cell, to be described.
     int width = FM_CELL;
     int height = FM_CELL;
     size_t wide = 0;  // glyphs wider than 8 dots the file holds that were not read (hex's 16x16)
+    // The properties of a PCF, in the order a BDF of it lists them (FONT
+    // first): a new BDF of the font writes them; empty for any other font.
+    std::vector<FmProperty> properties;
     FmSource source;
 };
 
@@ -205,6 +221,16 @@ FmFont fm_renumbered(const FmFont& from, FmNumbering numbering);
 // numbers base lacks are added where its format can hold them.
 void fm_merge(FmFont* base, const FmFont& from);
 
+// ---- Codepages -----------------------------------------------------------------
+constexpr uint32_t FM_NO_CODE = 0xFFFFFFFFu;  // a number a codepage gives no character
+// The Unicode table a codepage makes: number n (below `count`) is the code
+// point codes[n], or none for FM_NO_CODE. A font numbered by position gets it
+// as its table (any it had is replaced); one numbered by codes that are no
+// Unicode code points (a BDF of another charset) is numbered by it instead,
+// a glyph whose code it does not map going on without a number. False, the
+// font unchanged, for a font numbered by Unicode code points.
+bool fm_set_codepage(FmFont* font, const uint32_t* codes, size_t count);
+
 // ---- Writing ------------------------------------------------------------------
 struct FmWriteOptions {
     int psf_version = 0;  // 1 or 2; 0: the source's when it is a PSF, else 2
@@ -233,6 +259,9 @@ struct FmLoss {
     // The Unicode sequences of the font's table that the file written does
     // not hold (only a console font rewritten in place keeps them).
     size_t sequences = 0;
+    // What the file written can not give the tools of its format ("3 glyphs
+    // above U+FFFF: the X font tools drop them"); "" for nothing.
+    std::string caveat;
 };
 // Saving `font` over the file `name` in `format`: the one way the editor's
 // Save and kalmo-convert write a file. `existing` is the file's bytes
@@ -244,7 +273,9 @@ bool fm_save_over(const FmFont& font, const char* name, FmFormat format, const F
                   std::string* error);
 
 // ---- Description ----------------------------------------------------------------
-// Lines describing the font: format, cell, glyph count, numbering, first and
-// last number, Unicode entries; then a Unicode table of a font numbered by
-// position, a line a glyph ("0x041 U+0041 U+0391").
-std::string fm_describe(const FmFont& font);
+// Lines describing the font: format, glyph count, cell, numbering, first and
+// last number, and whether it has a Unicode table ("unicode table: yes, N
+// code points", "unicode table: no", or no table because its numbers are
+// code points); with `every_glyph` then a line a glyph, its number and the
+// code points its table gives it ("0x041 U+0041 U+0391").
+std::string fm_describe(const FmFont& font, bool every_glyph);

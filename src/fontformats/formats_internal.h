@@ -75,6 +75,10 @@ struct FmFormatRow {
     // The numbers a new file of it holds, for a format that can not be read
     // back (a font numbered by position): [*first, *first + *count).
     void (*numbers_written)(const FmFont& font, uint32_t* first, uint32_t* count) = nullptr;
+    // What a file written of it can not give the tools of its ecosystem, for
+    // one line to the user ("3 glyphs above U+FFFF: the X font tools drop
+    // them"), from the font read back from it; "" for nothing.
+    std::string (*caveat)(const FmFont& written) = nullptr;
 };
 // The format whose detect accepts the (uncompressed) bytes; FM_NONE when none.
 FmFormat fm_detect_plain(const uint8_t* data, size_t size);

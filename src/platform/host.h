@@ -176,3 +176,16 @@ constexpr int16_t HOST_FILE_CUT = 2;       // one was, and the old bytes can not
 // read: a journal left by a save that was cut short (killed, a crash) puts
 // the file's old bytes back, and goes.
 int16_t host_file_recover(const char* name);
+
+// ---- Codepages ------------------------------------------------------------
+// A single-byte codepage's 256 characters, as the C library's iconv knows
+// them (cp437, cp850, cp866, iso-8859-1 to 16, koi8-r, ...; the browser
+// build's C library knows these too). Byte b is the Unicode code point
+// codes[b], or HOST_NO_CODE where the codepage has no character for it
+// alone, or only a control (C0, DEL, C1): no glyph stands for those. False
+// when iconv does not know the name, or it gives no character for any byte
+// alone (a codepage of several bytes a character). The editor's Save and
+// kalmo-convert --codepage make a font's Unicode table from it.
+constexpr int HOST_CODEPAGE_BYTES = 256;
+constexpr uint32_t HOST_NO_CODE = 0xFFFFFFFFu;
+bool host_codepage(const char* name, uint32_t codes[HOST_CODEPAGE_BYTES]);

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (font.glyphs.size() > FM_MAX_GLYPHS) std::abort();
-    const std::string text = fm_describe(font);
+    const std::string text = fm_describe(font, true);
     if (text.find("glyphs: " + std::to_string(font.glyphs.size()) + "\n") == std::string::npos) std::abort();
     return 0;
 }

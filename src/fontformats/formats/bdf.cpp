@@ -8,6 +8,8 @@
 // comments and every other glyph stay as they were, byte for byte.
 #include <algorithm>
 #include <charconv>
+#include <map>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string_view>
@@ -53,10 +55,16 @@ constexpr int DESCENT_PART = 4;
 int new_descent(int height) { return height <= FM_CELL ? SMALL_DESCENT : height / DESCENT_PART; }
 int swidth(int height) { return (SWIDTH_DOTS_POINTS + height / 2) / height; }
 
+constexpr long NEW_POINTS = 8, NEW_RESOLUTION = 75;  // a new font's SIZE without properties
+constexpr long DECIPOINTS = 10;                      // POINT_SIZE is in tenths of a point
 constexpr const char* DEFAULT_FAMILY = "Fixed";  // a new font's FONT and FAMILY_NAME without a name
 constexpr const char* BDF_MAGIC = "STARTFONT";
 constexpr const char* UNICODE_REGISTRY = "ISO10646";
 constexpr int HEX_DIGITS_A_BYTE = 2;
+// A new glyph is named uniXXXX up to U+FFFF, then u and its five or six hex digits.
+constexpr uint32_t LAST_UNI_NAME = 0xFFFF;
+// The X font tools hold codes up to 0xFFFF: bdftopcf drops a glyph above.
+constexpr uint32_t LAST_X_CODE = 0xFFFF;
 constexpr size_t MIN_GLYPH_BYTES = 30;  // "STARTCHAR\nENCODING 0\nBITMAP\nENDCHAR\n": a bound on CHARS
 
 struct Box {
@@ -76,6 +84,7 @@ struct Span {
 // has none) to its ENDCHAR line. Every other line of the glyph stays.
 struct GlyphSpan {
     long number = -1;  // its ENCODING; -1 for none
+    size_t start = 0;  // where its STARTCHAR line starts
     Span bbx;
     Span bitmap;
 };
@@ -329,6 +338,7 @@ bool parse(const FmIn& in, bool any_cell, FmFont* font, Layout* layout, std::str
             }
             FmGlyph glyph;
             GlyphSpan span;
+            span.start = line.begin;
             long code = -1;
             if (!parse_glyph(&reader, line, layout->font_box, any_cell, glyphs++, &glyph, &code, &span, error))
                 return false;
@@ -370,9 +380,10 @@ std::string glyph_body(const FmGlyph& glyph, const Box& cell) {
 
 // numbered false: a glyph without a code, written as ENCODING -1 with its index.
 std::string glyph_block(const FmGlyph& glyph, bool numbered, bool unicode, const Box& cell) {
-    std::string name = !numbered ? fm_format("glyph%u", glyph.number)
-                       : unicode ? fm_format("U+%04X", glyph.number)
-                                 : fm_format("char%u", glyph.number);
+    std::string name = !numbered                      ? fm_format("glyph%u", glyph.number)
+                       : !unicode                     ? fm_format("char%u", glyph.number)
+                       : glyph.number <= LAST_UNI_NAME ? fm_format("uni%04X", glyph.number)
+                                                       : fm_format("u%X", glyph.number);
     std::string text = "STARTCHAR " + name + "\n";
     text += numbered ? fm_format("ENCODING %u\n", glyph.number) : fm_format("ENCODING -1 %u\n", glyph.number);
     text += fm_format("SWIDTH %d 0\nDWIDTH %d 0\n", swidth(cell.h), FM_CELL);
@@ -421,22 +432,30 @@ bool rewrite_bdf(const FmFont& font, const FmWriteOptions&, Bytes* out, std::str
     std::vector<Edit> edits;
     glyph_edits(font, base, layout, cell, &edits);
     bool changed = !edits.empty();
-    std::string added;
+    // A glyph added goes before the first glyph of the file with a larger
+    // code (or none), so that a file in code order stays so.
+    std::map<size_t, std::string> added;
     size_t count = layout.glyphs.size();
     for (const FmGlyph& glyph : font.glyphs)
         if (!fm_glyph_at(base, glyph.number)) {
-            added += glyph_block(glyph, true, font.unicode, cell);
+            size_t at = layout.endfont;
+            for (const GlyphSpan& span : layout.glyphs)
+                if (span.number < 0 || static_cast<uint32_t>(span.number) > glyph.number) {
+                    at = span.start;
+                    break;
+                }
+            added[at] += glyph_block(glyph, true, font.unicode, cell);
             ++count;
         }
     if (!added.empty()) {
         edits.push_back({layout.chars_line, fm_format("CHARS %zu\n", count)});
-        edits.push_back({{layout.endfont, layout.endfont}, added});
+        for (const auto& [at, text] : added) edits.push_back({{at, at}, text});
         changed = true;
     }
     if (changed && (fb.w != cell.w || fb.h != cell.h))
         edits.push_back({layout.font_box_line,
                          fm_format("FONTBOUNDINGBOX %d %d %d %d\n", cell.w, cell.h, cell.x, cell.y)});
-    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.span.begin < b.span.begin; });
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.span.begin < b.span.begin; });
     out->clear();
     size_t at = 0;
     for (const Edit& edit : edits) {
@@ -462,25 +481,72 @@ bool read_bdf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::s
 
 // A new font: one glyph a code, in the order of the codes, then the glyphs
 // without a code that have dots; named by options.name (else "Fixed").
+// A property's value as BDF writes it: a string quoted, its quotes doubled.
+std::string property_value(const FmProperty& p) {
+    if (!p.is_string) return p.value;
+    std::string text = "\"";
+    for (char c : p.value) text += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return text + "\"";
+}
+
+// The header of a new font whose properties came with it (from a PCF): its
+// FONT name, its SIZE from POINT_SIZE and the resolutions, the new cell's
+// box, and every property but FONT in their order.
+std::string header_of(const std::vector<FmProperty>& properties, const Box& cell) {
+    std::string name = fm_format("-Kalmo-%s-Medium-R-Normal--8-80-75-75-C-80-ISO10646-1", DEFAULT_FAMILY);
+    long size[3] = {NEW_POINTS, NEW_RESOLUTION, NEW_RESOLUTION};
+    const char* size_names[3] = {"POINT_SIZE", "RESOLUTION_X", "RESOLUTION_Y"};
+    std::string listed;
+    size_t count = 0;
+    for (const FmProperty& p : properties) {
+        if (p.name == "FONT") {
+            name = p.value;
+            continue;
+        }
+        for (int i = 0; i < 3; ++i)
+            if (!p.is_string && p.name == size_names[i]) {
+                char* end = nullptr;
+                long value = std::strtol(p.value.c_str(), &end, 10);
+                if (*end == '\0') size[i] = i == 0 ? value / DECIPOINTS : value;
+            }
+        listed += p.name + " " + property_value(p) + "\n";
+        ++count;
+    }
+    return fm_format("STARTFONT 2.1\nFONT %s\nSIZE %ld %ld %ld\nFONTBOUNDINGBOX %d %d %d %d\nSTARTPROPERTIES %zu\n",
+                     name.c_str(), size[0], size[1], size[2], cell.w, cell.h, cell.x, cell.y, count) +
+           listed + "ENDPROPERTIES\n";
+}
+
 bool write_bdf(const FmFont& font, const FmWriteOptions& options, Bytes* out, std::string*) {
     const int height = font.height, descent = new_descent(height);
     const Box cell = {FM_CELL, height, 0, -descent};
     std::string body;
     size_t count = font.glyphs.size();
-    for (const FmGlyph& glyph : font.glyphs) body += glyph_block(glyph, true, true, cell);
+    // A font of its own properties says its charset; any other is written as Unicode.
+    const bool unicode = font.properties.empty() || font.unicode;
+    for (const FmGlyph& glyph : font.glyphs) body += glyph_block(glyph, true, unicode, cell);
     for (const FmGlyph& glyph : font.unnumbered)
         if (fm_has_dots(glyph)) {
-            body += glyph_block(glyph, false, true, cell);
+            body += glyph_block(glyph, false, unicode, cell);
             ++count;
         }
     std::string family = options.name.empty() ? std::string(DEFAULT_FAMILY) : options.name;
     out->clear();
-    fm_append(out, fm_format(NEW_FONT_HEADER, family.c_str(), height, height, height, height, -descent,
-                             family.c_str(), height, height, height - descent, descent));
+    if (font.properties.empty())
+        fm_append(out, fm_format(NEW_FONT_HEADER, family.c_str(), height, height, height, height, -descent,
+                                 family.c_str(), height, height, height - descent, descent));
+    else
+        fm_append(out, header_of(font.properties, cell));
     fm_append(out, fm_format("CHARS %zu\n", count));
     fm_append(out, body);
     fm_append(out, "ENDFONT\n");
     return true;
+}
+
+std::string caveat_bdf(const FmFont& written) {
+    size_t beyond = 0;
+    for (const FmGlyph& glyph : written.glyphs) beyond += glyph.number > LAST_X_CODE;
+    return beyond ? fm_format("%zu glyphs above U+FFFF: the X font tools drop them", beyond) : "";
 }
 
 }  // namespace
@@ -496,4 +562,5 @@ extern const FmFormatRow fm_format_bdf = {
     .write = write_bdf,
     .rewrite = rewrite_bdf,
     .holds = "a glyph without a code has no place",
+    .caveat = caveat_bdf,
 };

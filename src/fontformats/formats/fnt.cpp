@@ -24,6 +24,7 @@ bool read_fnt(const FmIn& in, const FmReadOptions&, FmFont* font, std::string* e
         glyph.number = static_cast<uint32_t>(FNT_FIRST + g);
         std::memcpy(glyph.rows, in.data() + g * FM_CELL, FM_CELL);
     }
+    font->numbers_are_code_points = true;  // "!" to "~"
     return true;
 }
 

@@ -18,6 +18,10 @@ constexpr size_t TOC_ENTRY_BYTES = 16;
 constexpr size_t MAX_TABLES = 64;  // far more than the nine types
 
 constexpr uint32_t PCF_PROPERTIES = 1u << 0;
+constexpr uint32_t PCF_ACCELERATORS = 1u << 1;
+constexpr uint32_t PCF_BDF_ACCELERATORS = 1u << 8;
+// The accelerators' flags before the font's ascent and descent.
+constexpr size_t ACCELERATOR_FLAG_BYTES = 8;
 constexpr uint32_t PCF_METRICS = 1u << 2;
 constexpr uint32_t PCF_BITMAPS = 1u << 3;
 constexpr uint32_t PCF_BDF_ENCODINGS = 1u << 5;
@@ -36,6 +40,11 @@ constexpr uint16_t NO_GLYPH = 0xFFFF;
 constexpr int BYTE_BITS = 8;
 constexpr const char* REGISTRY = "CHARSET_REGISTRY";
 constexpr const char* UNICODE_REGISTRY = "ISO10646";
+constexpr const char* FONT_NAME = "FONT";
+constexpr const char* NOT_LISTED = "RESOLUTION";
+constexpr const char* DEFAULT_CHAR = "DEFAULT_CHAR";
+constexpr const char* FONT_ASCENT = "FONT_ASCENT";
+constexpr const char* FONT_DESCENT = "FONT_DESCENT";
 
 struct Table {
     uint32_t type = 0, format = 0, size = 0, offset = 0;
@@ -164,12 +173,12 @@ bool read_metrics(const FmIn& in, const std::vector<Table>& tables, std::vector<
 
 // Each glyph's code from the encodings table (-1 for none).
 bool read_codes(const FmIn& in, const std::vector<Table>& tables, size_t glyphs, std::vector<long>* codes,
-                std::string* error) {
+                uint16_t* default_char, std::string* error) {
     Cursor c{in};
     uint32_t format = 0;
     if (!open_table(in, tables, PCF_BDF_ENCODINGS, "encodings", &c, &format, error)) return false;
     int min2 = c.s16(), max2 = c.s16(), min1 = c.s16(), max1 = c.s16();
-    c.s16();  // the default glyph
+    *default_char = c.u16();
     if (c.bad || min2 > max2 || min1 > max1 || min2 < 0 || max2 > 0xFF || min1 < 0 || max1 > 0xFF) {
         *error = fm_at_byte(c.at) + ": bad encoding ranges";
         return false;
@@ -282,14 +291,16 @@ bool read_bitmaps(const FmIn& in, const std::vector<Table>& tables, const std::v
     return true;
 }
 
-// Whether CHARSET_REGISTRY is ISO10646; no properties table is no charset.
-bool unicode_registry(const FmIn& in, const std::vector<Table>& tables) {
+// The properties table as a BDF lists it: in the file's order, FONT first,
+// without RESOLUTION (the compiler's own); no table, or a damaged one, is no
+// properties.
+void read_properties(const FmIn& in, const std::vector<Table>& tables, std::vector<FmProperty>* out) {
     Cursor c{in};
     uint32_t format = 0;
     std::string ignored;
-    if (!open_table(in, tables, PCF_PROPERTIES, "properties", &c, &format, &ignored)) return false;
+    if (!open_table(in, tables, PCF_PROPERTIES, "properties", &c, &format, &ignored)) return;
     size_t count = c.u32();
-    if (c.bad || count > (c.end - c.at) / 9) return false;
+    if (c.bad || count > (c.end - c.at) / 9) return;
     struct Property {
         uint32_t name;
         bool is_string;
@@ -303,15 +314,60 @@ bool unicode_registry(const FmIn& in, const std::vector<Table>& tables) {
     }
     if (count % 4) c.at += 4 - count % 4;  // padded to a word
     size_t strings_size = c.u32();
-    if (c.bad || strings_size > c.end - c.at) return false;
+    if (c.bad || strings_size > c.end - c.at) return;
     const char* strings = reinterpret_cast<const char*>(in.data() + c.at);
     auto string_at = [&](uint32_t offset) {
         if (offset >= strings_size) return std::string();
         const char* s = strings + offset;
         return std::string(s, strnlen(s, strings_size - offset));
     };
-    for (const Property& p : properties)
-        if (p.is_string && string_at(p.name) == REGISTRY) return string_at(p.value) == UNICODE_REGISTRY;
+    for (const Property& p : properties) {
+        FmProperty property{string_at(p.name), p.is_string ? string_at(p.value)
+                                                           : std::to_string(static_cast<int32_t>(p.value)),
+                            p.is_string};
+        if (property.name == NOT_LISTED || property.name.empty()) continue;
+        if (property.name == FONT_NAME)
+            out->insert(out->begin(), std::move(property));
+        else
+            out->push_back(std::move(property));
+    }
+}
+
+// The font's ascent and descent from its accelerators; false without them.
+bool read_ascent(const FmIn& in, const std::vector<Table>& tables, int* ascent, int* descent) {
+    Cursor c{in};
+    uint32_t format = 0;
+    std::string ignored;
+    if (!open_table(in, tables, PCF_BDF_ACCELERATORS, "accelerators", &c, &format, &ignored) &&
+        !open_table(in, tables, PCF_ACCELERATORS, "accelerators", &c, &format, &ignored))
+        return false;
+    c.at += ACCELERATOR_FLAG_BYTES;
+    *ascent = static_cast<int32_t>(c.u32());
+    *descent = static_cast<int32_t>(c.u32());
+    return !c.bad;
+}
+
+// What the compiler took out of the properties into its tables, put back as
+// a BDF has them: DEFAULT_CHAR, FONT_DESCENT, FONT_ASCENT.
+void add_compiled_properties(const FmIn& in, const std::vector<Table>& tables, uint16_t default_char, FmFont* font) {
+    auto add = [&](const char* name, long value) {
+        for (const FmProperty& p : font->properties)
+            if (p.name == name) return;
+        font->properties.push_back({name, std::to_string(value), false});
+    };
+    if (font->properties.empty()) return;
+    if (default_char != NO_GLYPH) add(DEFAULT_CHAR, default_char);
+    int ascent = 0, descent = 0;
+    if (read_ascent(in, tables, &ascent, &descent)) {
+        add(FONT_DESCENT, descent);
+        add(FONT_ASCENT, ascent);
+    }
+}
+
+// Whether CHARSET_REGISTRY is ISO10646.
+bool unicode_registry(const std::vector<FmProperty>& properties) {
+    for (const FmProperty& p : properties)
+        if (p.is_string && p.name == REGISTRY) return p.value == UNICODE_REGISTRY;
     return false;
 }
 
@@ -324,8 +380,9 @@ bool read_pcf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::s
     std::vector<Table> tables;
     std::vector<Metric> metrics;
     std::vector<long> codes;
+    uint16_t default_char = NO_GLYPH;
     if (!table_of_contents(in, &tables, error) || !read_metrics(in, tables, &metrics, error) ||
-        !read_codes(in, tables, metrics.size(), &codes, error))
+        !read_codes(in, tables, metrics.size(), &codes, &default_char, error))
         return false;
     Metric box = font_box(metrics);
     font->width = box.right - box.left;
@@ -336,7 +393,9 @@ bool read_pcf(const FmIn& in, const FmReadOptions& options, FmFont* font, std::s
         return false;
     }
     if (!read_bitmaps(in, tables, metrics, codes, box, font, error)) return false;
-    font->unicode = unicode_registry(in, tables);
+    read_properties(in, tables, &font->properties);
+    add_compiled_properties(in, tables, default_char, font);
+    font->unicode = unicode_registry(font->properties);
     return true;
 }
 

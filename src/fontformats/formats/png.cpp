@@ -1,9 +1,12 @@
 // Sprite sheets as PNG: 16 columns of 8xH cells (8x8 unless the height is
 // given: a sheet does not say it), 6 rows from 0x20, 8 rows from 0x00 or 16
 // rows from 0x00, each dot a square of whole pixels; cell i
-// is glyph number FIRST + i. A dot is set where its pixel differs from the
-// sheet's background, its most common colour (so white on black and
-// transparent sheets read as they look). Written black on white, 8-bit grey.
+// is glyph number FIRST + i. A pixel less than half opaque is background;
+// the background is light or dark as the cell of 0x20 is, when the sheet has
+// it and it is of one colour, else as most opaque pixels are; a dot is an
+// opaque pixel on the other side of half brightness (so black on white,
+// white on black and transparent sheets read as they look, and every sheet
+// written reads back). Written black on white, 8-bit grey.
 // The PNG files themselves are decoded and encoded by the codec (codec.h).
 #include "fontformats/formats_internal.h"
 
@@ -28,7 +31,6 @@ constexpr SheetShape ASCII_SHEET = {6, 0x20};
 constexpr SheetShape FULL_SHEET = {16, 0x00};
 constexpr int CHANNELS = 4;      // RGBA as read
 constexpr uint8_t INK = 0x00, PAPER = 0xFF;
-constexpr size_t MAX_COLOURS_COUNTED = 256;
 
 bool sheet_shape(int rows, SheetShape* shape) {
     for (const SheetShape& s : SHAPES)
@@ -49,35 +51,54 @@ struct SheetSource : FmLayout {
     }
 };
 
-using Rgba = uint32_t;  // a pixel's 8-bit RGBA as one word
-constexpr uint8_t TRANSPARENT = 0;
+// A pixel less than half opaque is background; of the others, a dot is one
+// on the other side of half brightness from the background.
+constexpr int HALF = 128;
+constexpr int LUMA_RED = 299, LUMA_GREEN = 587, LUMA_BLUE = 114, LUMA_SCALE = 1000;
+constexpr uint32_t SPACE = 0x20;  // the cell that tells the background, where it is one colour
 
-// Every fully transparent pixel is one colour, whatever its RGB.
-Rgba rgba_of(const uint8_t* pixel) {
-    if (pixel[3] == TRANSPARENT) return 0;
-    return static_cast<Rgba>(pixel[0]) << 24 | static_cast<Rgba>(pixel[1]) << 16 | static_cast<Rgba>(pixel[2]) << 8 |
-           pixel[3];
+bool is_opaque(const uint8_t* pixel) { return pixel[3] >= HALF; }
+bool is_light(const uint8_t* pixel) {
+    return (LUMA_RED * pixel[0] + LUMA_GREEN * pixel[1] + LUMA_BLUE * pixel[2]) / LUMA_SCALE >= HALF;
 }
 
-// The most common colour of the dots' pixels (the first seen of a tie).
+// Whether the background is light: as the cell of 0x20 is, when the sheet
+// has it and it is of one opaque colour; else as most opaque pixels are
+// (the other side of them when most pixels are transparent).
 template <typename RgbaAt>
-Rgba background(const SheetShape& shape, int scale, const RgbaAt& rgba_at) {
-    std::vector<std::pair<Rgba, size_t>> counts;
-    int half = scale / 2;
+bool light_background(const SheetShape& shape, int scale, const RgbaAt& rgba_at) {
+    const int half = scale / 2;  // each dot's pixel is read at the middle of its square
+    auto pixel_at = [&](int x, int y, uint8_t* pixel) {
+        rgba_at(static_cast<size_t>(x * scale + half), static_cast<size_t>(y * scale + half), pixel);
+    };
+    const int space = static_cast<int>(SPACE - shape.first);
+    if (space >= 0 && space < shape.rows * COLUMNS) {
+        const int x0 = (space % COLUMNS) * FM_CELL, y0 = (space / COLUMNS) * shape.height;
+        uint8_t first[CHANNELS];
+        pixel_at(x0, y0, first);
+        bool one_colour = is_opaque(first);
+        for (int y = 0; y < shape.height && one_colour; ++y)
+            for (int x = 0; x < FM_CELL && one_colour; ++x) {
+                uint8_t pixel[CHANNELS];
+                pixel_at(x0 + x, y0 + y, pixel);
+                one_colour = std::memcmp(pixel, first, CHANNELS) == 0;
+            }
+        if (one_colour) return is_light(first);
+    }
+    size_t light = 0, dark = 0, clear = 0;
     for (int y = 0; y < shape.rows * shape.height; ++y)
         for (int x = 0; x < COLUMNS * FM_CELL; ++x) {
             uint8_t pixel[CHANNELS];
-            rgba_at(static_cast<size_t>(x * scale + half), static_cast<size_t>(y * scale + half), pixel);
-            Rgba colour = rgba_of(pixel);
-            auto at = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == colour; });
-            if (at != counts.end())
-                ++at->second;
-            else if (counts.size() < MAX_COLOURS_COUNTED)  // a sheet of dots has few colours
-                counts.push_back({colour, 1});
+            pixel_at(x, y, pixel);
+            if (is_opaque(pixel))
+                ++(is_light(pixel) ? light : dark);
+            else
+                ++clear;
         }
-    auto most = std::max_element(counts.begin(), counts.end(),
-                                 [](const auto& a, const auto& b) { return a.second < b.second; });
-    return most->first;
+    // On paper that is mostly transparent the opaque pixels are the dots:
+    // the background is on their other side.
+    if (clear > light + dark) return light < dark;
+    return light >= dark;
 }
 
 // The shape and scale of a sheet of width x height pixels.
@@ -98,7 +119,7 @@ bool sheet_layout(int64_t width, int64_t height, int cell, SheetShape* shape, in
 template <typename RgbaAt>
 void sheet_glyphs(const SheetShape& shape, int scale, const RgbaAt& rgba_at, FmFont* font) {
     int half = scale / 2;  // each dot's pixel is read at the middle of its square
-    Rgba paper = background(shape, scale, rgba_at);
+    const bool light = light_background(shape, scale, rgba_at);
     font->glyphs.reserve(static_cast<size_t>(shape.rows * COLUMNS));
     for (int cell = 0; cell < shape.rows * COLUMNS; ++cell) {
         FmGlyph glyph;
@@ -108,7 +129,8 @@ void sheet_glyphs(const SheetShape& shape, int scale, const RgbaAt& rgba_at, FmF
             for (int c = 0; c < FM_CELL; ++c) {
                 uint8_t pixel[CHANNELS];
                 rgba_at(static_cast<size_t>(x0 + c * scale + half), static_cast<size_t>(y0 + r * scale + half), pixel);
-                if (rgba_of(pixel) != paper) glyph.rows[r] = static_cast<uint8_t>(glyph.rows[r] | (0x80 >> c));
+                if (is_opaque(pixel) && is_light(pixel) != light)
+                    glyph.rows[r] = static_cast<uint8_t>(glyph.rows[r] | (0x80 >> c));
             }
         font->glyphs.push_back(glyph);
     }

@@ -10,7 +10,6 @@
 #include <array>
 #include <cstring>
 #include <map>
-#include <set>
 
 #include "fontformats/formats_internal.h"
 
@@ -253,88 +252,78 @@ Rows rows_of(const FmGlyph& glyph) {
 
 bool is_blank(const FmGlyph& glyph) { return rows_of(glyph) == Rows{}; }
 
-// The glyphs of a new PSF from a Unicode-mapped font of another format:
-// identical dots are one glyph, carrying all their code points in the order
-// first seen (each code point with the first glyph that has it). A glyph
-// without code points is kept once when it is not blank (the padding holds
-// the blank ones).
-std::vector<FmGlyph> unicode_glyphs(const FmFont& font) {
-    std::vector<FmGlyph> glyphs;
-    std::map<Rows, size_t> by_rows;
-    std::set<uint32_t> seen;
-    std::vector<FmGlyph> all = font.glyphs;
-    all.insert(all.end(), font.unnumbered.begin(), font.unnumbered.end());
-    for (size_t g = 0; g < all.size(); ++g) {
-        const FmGlyph& source = all[g];
-        std::vector<uint32_t> codes;
-        // A numbered glyph is shown for its code; those without a number for none.
-        if (g < font.glyphs.size() && seen.insert(source.number).second) codes.push_back(source.number);
-        auto found = by_rows.find(rows_of(source));
-        if (found != by_rows.end()) {
-            std::vector<uint32_t>& into = glyphs[found->second].codes;
-            into.insert(into.end(), codes.begin(), codes.end());
-            continue;
-        }
-        if (codes.empty() && is_blank(source)) continue;
-        by_rows.emplace(rows_of(source), glyphs.size());
-        glyphs.push_back(source);
-        glyphs.back().codes = std::move(codes);
+// The places of a new console font from a font numbered by code (BDF, hex,
+// PCF). A glyph whose code is below 0x100 keeps that place; the others, in
+// code order, join a glyph of the same dots already placed or take the
+// first free place; a glyph without a code that has dots takes one too. The
+// table records every code. 256 places, 512 when they do not hold the
+// glyphs (more than 512 are not written, and counted). When the codes below
+// 0x100 that repeat another's dots would make it 512 where 256 hold every
+// distinct glyph, those above ASCII join the first instead.
+class ConsolePlaces {
+  public:
+    ConsolePlaces(const FmFont& font, bool share_below_0x100) : font_(font), share_(share_below_0x100) {
+        glyphs_.assign(CONSOLE_LARGE, FmGlyph{});
+        used_.assign(CONSOLE_LARGE, false);
+        const std::vector<FmCodeGlyph> pairs = fm_codes_in_order(font);
+        for (const FmCodeGlyph& pair : pairs)
+            if (pair.code < CONSOLE_SMALL) place_own(pair);
+        for (const FmCodeGlyph& pair : pairs)
+            if (pair.code >= CONSOLE_SMALL) place_shared(font.glyphs[pair.glyph], pair.code, true);
+        for (const FmGlyph& source : font.unnumbered)
+            if (!is_blank(source)) place_shared(source, 0, false);
     }
-    return glyphs;
-}
+    size_t count() const { return count_; }
+    std::vector<FmGlyph> glyphs() const { return {glyphs_.begin(), glyphs_.begin() + static_cast<long>(count_)}; }
 
-// The glyphs of a new PSF from a font numbered by code whose codes are no
-// Unicode code points (a BDF of another charset): glyph c holds code c, so
-// the font works with and without its table. A code past the largest
-// console font goes with a glyph of the same dots or takes a place no code
-// uses, as does a glyph without a code that is not blank; those that find
-// none lie past the 512 places.
-void positional_glyphs(const FmFont& font, std::vector<FmGlyph>* glyphs) {
-    glyphs->assign(CONSOLE_LARGE, FmGlyph{});
-    std::vector<bool> used(CONSOLE_LARGE, false);
-    std::map<Rows, size_t> by_rows;
-    std::vector<FmCodeGlyph> beyond;
-    size_t count = CONSOLE_SMALL;
-    for (const FmCodeGlyph& pair : fm_codes_in_order(font)) {
-        if (pair.code >= CONSOLE_LARGE) {
-            beyond.push_back(pair);
-            continue;
+  private:
+    static constexpr uint32_t ASCII_END = 0x80;
+    void place_own(const FmCodeGlyph& pair) {
+        const FmGlyph& source = font_.glyphs[pair.glyph];
+        const auto found = by_rows_.find(rows_of(source));
+        if (share_ && pair.code >= ASCII_END && found != by_rows_.end()) {
+            glyphs_[found->second].codes.push_back(pair.code);
+            return;
         }
-        FmGlyph& glyph = (*glyphs)[pair.code];
-        std::memcpy(glyph.rows, font.glyphs[pair.glyph].rows, FM_MAX_HEIGHT);
-        glyph.codes.push_back(pair.code);
-        used[pair.code] = true;
-        by_rows.emplace(rows_of(glyph), pair.code);
-        if (pair.code >= CONSOLE_SMALL) count = CONSOLE_LARGE;
+        put(pair.code, source, true, pair.code);
     }
-    size_t free = 0;
-    // The first place no glyph uses; past the end when there is none.
-    auto place = [&](const FmGlyph& source) {
-        while (free < used.size() && used[free]) ++free;
-        if (free == used.size()) {
-            used.push_back(false);
-            glyphs->emplace_back();
+    void place_shared(const FmGlyph& source, uint32_t code, bool has_code) {
+        const auto found = by_rows_.find(rows_of(source));
+        if (found != by_rows_.end()) {
+            if (has_code) glyphs_[found->second].codes.push_back(code);
+            return;
         }
-        used[free] = true;
-        std::memcpy((*glyphs)[free].rows, source.rows, FM_MAX_HEIGHT);
-        by_rows.emplace(rows_of(source), free);
-        if (free >= CONSOLE_SMALL) count = CONSOLE_LARGE;
-        return free;
-    };
-    for (const FmCodeGlyph& pair : beyond) {
-        const FmGlyph& source = font.glyphs[pair.glyph];
-        auto found = by_rows.find(rows_of(source));
-        size_t at = found != by_rows.end() ? found->second : place(source);
-        (*glyphs)[at].codes.push_back(pair.code);
+        while (free_ < used_.size() && used_[free_]) ++free_;
+        if (free_ == used_.size()) return;  // past what a console loads
+        put(free_, source, has_code, code);
     }
-    for (const FmGlyph& source : font.unnumbered)
-        if (!is_blank(source) && by_rows.find(rows_of(source)) == by_rows.end()) place(source);
-    // Past the 512 places a console loads nothing is written (and counted so).
-    glyphs->resize(std::min(glyphs->size(), count));
+    void put(size_t at, const FmGlyph& source, bool has_code, uint32_t code) {
+        std::memcpy(glyphs_[at].rows, source.rows, FM_MAX_HEIGHT);
+        if (has_code) glyphs_[at].codes.push_back(code);
+        used_[at] = true;
+        by_rows_.emplace(rows_of(source), at);
+        if (at >= CONSOLE_SMALL) count_ = CONSOLE_LARGE;
+    }
+    const FmFont& font_;
+    bool share_;
+    std::vector<FmGlyph> glyphs_;
+    std::vector<bool> used_;
+    std::map<Rows, size_t> by_rows_;  // the first place of each bitmap
+    size_t free_ = 0;
+    size_t count_ = CONSOLE_SMALL;
+};
+
+std::vector<FmGlyph> console_places(const FmFont& font) {
+    ConsolePlaces strict(font, false);
+    if (strict.count() == CONSOLE_SMALL) return strict.glyphs();
+    ConsolePlaces shared(font, true);
+    return shared.count() == CONSOLE_SMALL ? shared.glyphs() : strict.glyphs();
 }
 
 // The glyphs of a font numbered by position at their places: 256, or 512
 // when a place past 0xFF holds dots or a code (the places past 511 are lost).
+// A font without a table gets none (a ROM's 0xB3 is no U+00B3), unless its
+// numbers are code points.
 std::vector<FmGlyph> positions(const FmFont& font) {
     size_t count = CONSOLE_SMALL;
     for (const FmGlyph& glyph : font.glyphs)
@@ -344,15 +333,17 @@ std::vector<FmGlyph> positions(const FmFont& font) {
     for (const FmGlyph& glyph : font.glyphs)
         if (glyph.number < count) {
             glyphs[glyph.number] = glyph;
-            // Without a table the position is the code, which the new table says.
-            if (!font.unicode) glyphs[glyph.number].codes.assign(1, glyph.number);
+            // Numbers that are code points without a table (the editor's
+            // file) are what the new table says.
+            if (!font.unicode && font.numbers_are_code_points) glyphs[glyph.number].codes.assign(1, glyph.number);
         }
     return glyphs;
 }
 
 // A new PSF of the glyphs given, `height` rows each, padded with blank
-// glyphs to the 256 or 512 a console loads.
-bool write_new(const std::vector<FmGlyph>& source, int version, int height, Bytes* out) {
+// glyphs to the 256 or 512 a console loads; with a Unicode table of their
+// codes, or without one.
+bool write_new(const std::vector<FmGlyph>& source, int version, int height, bool table, Bytes* out) {
     const uint8_t rows = static_cast<uint8_t>(height);
     std::vector<FmGlyph> glyphs = source;
     glyphs.resize(glyphs.size() > CONSOLE_SMALL ? CONSOLE_LARGE : CONSOLE_SMALL);
@@ -360,19 +351,20 @@ bool write_new(const std::vector<FmGlyph>& source, int version, int height, Byte
     if (version == 1) {
         out->push_back(PSF1_MAGIC0);
         out->push_back(PSF1_MAGIC1);
-        out->push_back(static_cast<uint8_t>(PSF1_MODEHASTAB | (glyphs.size() == CONSOLE_LARGE ? PSF1_MODE512 : 0)));
+        out->push_back(static_cast<uint8_t>((table ? PSF1_MODEHASTAB : 0) | (glyphs.size() == CONSOLE_LARGE ? PSF1_MODE512 : 0)));
         out->push_back(rows);
     } else {
         out->insert(out->end(), std::begin(PSF2_MAGIC), std::end(PSF2_MAGIC));
         put_word(out, 0);  // version
         put_word(out, PSF2_HEADER);
-        put_word(out, PSF2_HAS_UNICODE_TABLE);
+        put_word(out, table ? PSF2_HAS_UNICODE_TABLE : 0);
         put_word(out, static_cast<uint32_t>(glyphs.size()));
         put_word(out, rows);     // bytes a glyph
         put_word(out, rows);     // height
         put_word(out, FM_CELL);  // width
     }
     for (const FmGlyph& glyph : glyphs) out->insert(out->end(), glyph.rows, glyph.rows + rows);
+    if (!table) return true;
     for (const FmGlyph& glyph : glyphs) {
         for (uint32_t code : glyph.codes) {
             if (version == 2) {
@@ -434,14 +426,9 @@ bool write_psf(const FmFont& font, const FmWriteOptions& options, Bytes* out, st
     // A font numbered by position keeps its glyphs in their places (as many
     // as a console loads); one numbered by code is laid out for the console.
     // Either way the glyphs past the 512 a console loads are not written.
-    if (font.numbering == FM_BY_POSITION) return write_new(positions(font), version, font.height, out);
-    std::vector<FmGlyph> glyphs;
-    if (!font.unicode)
-        positional_glyphs(font, &glyphs);
-    else
-        glyphs = unicode_glyphs(font);
-    glyphs.resize(std::min(glyphs.size(), CONSOLE_LARGE));
-    return write_new(glyphs, version, font.height, out);
+    if (font.numbering == FM_BY_POSITION)
+        return write_new(positions(font), version, font.height, font.unicode || font.numbers_are_code_points, out);
+    return write_new(console_places(font), version, font.height, true, out);
 }
 
 // One glyph's entry of a PSF table: its bytes up to its sequences or its
