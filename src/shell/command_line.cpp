@@ -23,23 +23,18 @@ constexpr const char* USAGE =
     "number of arguments is ignored.\n"
     "\n"
     "Options:\n";
+// The keys of every mode; those shared by the main menu, Dot and the Edit
+// bar follow, from the lines their F1 pages end with.
 constexpr const char* KEYS_HELP =
     "Keys in the editor (see kalmo(1) for each mode's own):\n"
     "  arrows, mouse         move the editor cursor\n"
     "  Return, left button   open the mode's menu, or confirm\n"
-    "  Esc, right button     leave the mode, dialog or menu (Shift: up to the main menu)\n"
-    "  Ctrl+Z                undo (main menu, Dot mode, the Edit menu's bar)\n"
-    "  Ctrl+Y, Ctrl+Shift+Z  redo\n"
-    "  PgDn, PgUp            the next or previous six rows of the font (Shift: one row)\n"
-    "  Home                  back to the rows 0x20 to 0x7F\n"
-    "  Ctrl+G                go to a glyph's number (B3) or a character (U+2502, A)\n"
-    "  Tab, Shift+Tab        the next or previous glyph that holds dots\n"
-    "  Ctrl+U                show and edit the Unicode codes of the glyph under the cursor\n"
-    "  F1                    help: the keys of the place it is pressed in\n"
-    "  F2                    the info line (the glyph under the cursor) on and off\n"
+    "  Esc, right button     leave the mode, dialog or menu\n";
+constexpr const char* TRANSFORMS_HELP =
     "Transforms at the Edit bar, as kalmo-convert --transform names them, of the\n"
     "rectangle chosen next (each glyph in its own cell when it lies on cell edges):\n";
 constexpr size_t KEY_COLUMNS = 22;  // the descriptions start this many characters in
+constexpr size_t KEY_GAP = 2;       // blanks at least after longer keys
 
 char refusal[REFUSAL_BYTES] = {};
 
@@ -65,8 +60,10 @@ const char* kalmo_keys_help() {
     static const std::string text = [] {
         std::string t = KEYS_HELP;
         auto line = [&t](const std::string& keys, const std::string& what) {
-            t += "  " + keys + std::string(keys.size() < KEY_COLUMNS ? KEY_COLUMNS - keys.size() : 1, ' ') + what + "\n";
+            t += "  " + keys + std::string(keys.size() + KEY_GAP < KEY_COLUMNS ? KEY_COLUMNS - keys.size() : KEY_GAP, ' ') + what + "\n";
         };
+        for (const UiHelpLine& help : ui_shared_keys_help()) line(help.keys, help.what);
+        t += TRANSFORMS_HELP;
         for (const AeTransformKey& key : AE_TRANSFORM_KEYS) line(key.keys, tf_name(key.transform));
         line(AE_ALL_KEYS, AE_ALL_WHAT);
         for (const NamedBar& named : BARS) {

@@ -69,7 +69,7 @@ constexpr HelpLine PLACE_LINES[] = {
 constexpr HelpLine SHARED_LINES[] = {
     {"Ctrl+Z", "undo the latest step"},
     {"Ctrl+Y, Ctrl+Shift+Z", "redo what the latest undo took back"},
-    {"PgDn, PgUp", "the next or previous 6 rows of glyphs"},
+    {"PgDn, PgUp", "the next or previous page of glyphs"},
     {"Shift+PgDn, Shift+PgUp", "one row on or back"},
     {"Home", "back to the rows 20 to 7F"},
     {"Ctrl+G", "Go to: B3 a number, U+2502 or A a character"},
@@ -77,8 +77,8 @@ constexpr HelpLine SHARED_LINES[] = {
     {"U+2502, A at Go to", "a character: by the font's table, else code"},
     {"Tab, Shift+Tab", "the next or previous glyph with dots"},
     {"Ctrl+U", "the glyph's Unicode codes: edit, Return stores"},
-    {"F1", "this help, also choosing or placing"},
-    {"F2", "the cursor info line on or off, the same"},
+    {"F1", "help: the keys of the place it is pressed in"},
+    {"F2", "the info line of the glyph under the cursor"},
     {"Shift+Esc, Shift+right click", "back to the main menu from anywhere"},
 };
 
@@ -223,6 +223,8 @@ const char* ui_help_text() {
     }();
     return text.c_str();
 }
+
+const std::vector<UiHelpLine>& ui_shared_keys_help() { return shared().lines; }
 
 bool ui_help_fits() {
     // Title, blank, the place's lines, blank, the shared heading and lines, blank.

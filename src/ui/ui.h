@@ -96,6 +96,9 @@ bool ui_help_key(uint16_t code, int16_t place);
 // the shared keys: for each a title line, then a line a key, indented by two
 // blanks, the keys padded to a column of their own.
 const char* ui_help_text();
+// The keys shared by the main menu, Dot and the Edit bar, as their F1 pages
+// end with them: --help lists the same lines.
+const std::vector<UiHelpLine>& ui_shared_keys_help();
 // True when every text of every page fits its column and every page the
 // screen (a test checks it: the pages are made from the bars' commands).
 bool ui_help_fits();
