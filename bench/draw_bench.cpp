@@ -197,7 +197,7 @@ BENCHMARK(undo_redo_one_dot_ref)->Name("undo_one_dot/ref");
 void dot_and_undo(benchmark::State& state, uint32_t glyphs) {
     start_up();
     cv_font_start(false);
-    std::vector<uint8_t> rows(static_cast<size_t>(cv_font_cell_height()), 0x5A);
+    std::vector<uint8_t> rows(static_cast<size_t>(CV_GLYPH_ROWS), 0x5A);
     for (uint32_t n = 0; n < glyphs; ++n) cv_font_put(FF_FIRST + n, rows.data());  // "!" on
     cv_view_home();
     ptr_hide();

@@ -62,20 +62,20 @@ TEST(CanvasHistoryCost, UndoRedoAndInitializeOfALargeFontAreLinear) {
     EXPECT_TRUE(preview_is(s.snap("shown"), view_preview([](int k) { return rows_of(static_cast<size_t>(k)); })));
 }
 
-// Steps that each change every glyph of a font of 65,536 (about 1.5 MiB
+// Steps that each change every glyph of a font of 65,536 (about 4.5 MiB
 // each) fill the history's bytes long before its count of steps: the oldest
 // go, and undo takes back the newest only, to the font after the oldest kept.
 TEST(CanvasHistoryCost, TheOldestStepsGoOnceTheHistoryHoldsItsBytes) {
     constexpr uint32_t GLYPHS = 65536;
     constexpr int STEPS = 300;
-    constexpr size_t LEAST_STEP_BYTES = GLYPHS * 2 * 8;  // each glyph's rows before and after
+    constexpr size_t LEAST_STEP_BYTES = GLYPHS * 2 * CV_GLYPH_ROWS;  // each glyph's rows before and after
     use_test_host();
     ASSERT_EQ(cv_alloc(), 1);
     in_reset();
     gr_open();
     cv_init();
     cv_home();
-    std::vector<uint8_t> rows(static_cast<size_t>(cv_font_cell_height()), 0);
+    std::vector<uint8_t> rows(static_cast<size_t>(CV_GLYPH_ROWS), 0);
     cv_font_start(false);
     for (uint32_t n = 0; n < GLYPHS; ++n) cv_font_put(n, rows.data());
     cv_history_reset(CvHistoryHooks{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
@@ -90,7 +90,7 @@ TEST(CanvasHistoryCost, TheOldestStepsGoOnceTheHistoryHoldsItsBytes) {
     while (cv_undo()) ++undone;
     EXPECT_LT(undone, STEPS);
     EXPECT_LE(static_cast<size_t>(undone), CV_HISTORY_BYTES / LEAST_STEP_BYTES);
-    EXPECT_GT(undone, STEPS / 4);
+    EXPECT_GT(static_cast<size_t>(undone), CV_HISTORY_BYTES / LEAST_STEP_BYTES / 2);
     const uint8_t oldest_kept = value(STEPS - undone - 1);
     EXPECT_EQ(cv_font_rows(0)[0], oldest_kept);
     EXPECT_EQ(cv_font_rows(GLYPHS - 1)[7], oldest_kept);
@@ -108,7 +108,8 @@ TEST(CanvasHistoryCost, ManyLoadsOfALargeFontStayNearTheHistorysBytes) {
 #endif
     constexpr size_t GLYPHS = 400000;
     constexpr int CYCLES = 24;
-    constexpr size_t WORKING_BYTES = size_t{128} << 20;  // the font, its file and a Load's work
+    // The font (every glyph's CV_GLYPH_ROWS rows), its file and a Load's work.
+    constexpr size_t WORKING_BYTES = size_t{160} << 20;
     Session s;
     write_file(s.path("big.hex"), big_hex(GLYPHS));
     std::string script;

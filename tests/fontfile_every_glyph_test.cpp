@@ -142,9 +142,9 @@ TEST(FontFileEveryGlyph, ANewPsfHas256Or512Glyphs) {
 
 // The name offered by Save after the steps before it.
 TEST(FontFileEveryGlyph, TheNameFollowsLoadAndInitializeOnly) {
-    // An 8x16 console font: a known format, but no 8x8 font.
-    std::string tall("\x36\x04\x00\x10", 4);
-    tall += std::string(256 * 16, '\x18');
+    // An 8x33 console font: a known format, but taller than the editor's cells.
+    std::string tall("\x36\x04\x00\x21", 4);
+    tall += std::string(256 * 33, '\x18');
     struct Case {
         const char* what;
         std::string keys;

@@ -105,29 +105,29 @@ void expect_load_refused(const std::string& name, const std::string& bytes, cons
     EXPECT_TRUE(preview_is(s.snap("after"), preview(LAT)));
 }
 
-// A file of a known format that is no usable 8x8 font: the message with a
+// A file of a known format that is no usable font (8 wide, 1 to 32 tall): the message with a
 // beep, and the canvas as it was.
 TEST(FontFileFormats, UnusableFilesAreRefusedWithTheirMessage) {
-    const std::string psf16 = std::string("\x36\x04\x00\x10", 4) + std::string(4096, '\0');
+    const std::string psf33 = std::string("\x36\x04\x00\x21", 4) + std::string(256 * 33, '\0');
     const std::string gz = data_console_font("Lat7-VGA8.psf.gz");
     struct Case {
         const char* what;
         std::string bytes;
     };
     const Case cases[] = {
-        {"8x16 console font", psf16},
+        {"8x33 console font", psf33},
         {"PSF glyph table cut short", std::string("\x36\x04\x00\x08", 4) + std::string(1000, '\0')},
         {"PSF2 of width 9", std::string("\x72\xb5\x4a\x86", 4) + std::string(28, '\0')},
         {"corrupt gzip stream", gz.substr(0, 30) + std::string(800, 'x')},
         {"BDF without ENDCHAR", fontformats_test::bdf({fontformats_test::bdf_glyph("A", 65, "8 1 0 6", {"18"}, false)})},
-        {"hex of 8x16", "0041:" + std::string(32, '0') + "\n"},
+        {"hex of 16x16 glyphs only", "0041:" + std::string(64, '0') + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         expect_load_refused("BAD.FNT", c.bytes);
     }
     // The longest name: its end is shown, so that the reason and "Hit [Enter]." fit the band.
-    expect_load_refused("AVERYVERYVERYLONGDIRECTORYNAMETHATGOES_LAT15-TERMINUS16.PSF.GZ", psf16,
+    expect_load_refused("AVERYVERYVERYLONGDIRECTORYNAMETHATGOES_LAT15-TERMINUS16.PSF.GZ", psf33,
                         "~TORYNAMETHATGOES_LAT15-TERMINUS16.PSF.GZ");
 }
 

@@ -95,7 +95,7 @@ TEST(FontFileLoad, AFailedLoadKeepsTheNameOfTheFontOnScreen) {
         {"not 8x8", "big.psf", "File \"BIG.PSF\":not an 8x8 font."},
     };
     const std::string notes = "call Anna\n";
-    const std::string big = std::string("\x36\x04\x00\x10", 4) + std::string(4096, '\0');
+    const std::string big = std::string("\x36\x04\x00\x21", 4) + std::string(256 * 33, '\0');  // 8x33
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Session s;

@@ -44,33 +44,35 @@ void put_dots(int16_t x0, int16_t y0, int w, int h, const uint8_t* dots) {
         }
 }
 
-constexpr uint32_t SHOWN_NUMBERS = CV_ROW_NUMBERS * static_cast<uint32_t>(CV_CELLS_Y);
+// The numbers the view shows.
+uint32_t shown_numbers() { return CV_ROW_NUMBERS * static_cast<uint32_t>(cv_cells_y()); }
 
 // The glyph number of canvas dot (x, y) in the view from `first`.
 uint32_t number_at(uint32_t first, int x, int y) {
-    return first + static_cast<uint32_t>(y / CV_CELL_DOTS) * CV_ROW_NUMBERS + static_cast<uint32_t>(x / CV_CELL_DOTS);
+    return first + static_cast<uint32_t>(y / cv_font_cell_height()) * CV_ROW_NUMBERS +
+           static_cast<uint32_t>(x / CV_CELL_DOTS);
 }
 
 // A Move placed in another view clears its source in the font: on the
 // canvas where a glyph of it is shown now, else in the font's own glyphs.
 void clear_source(const CvRect& r, uint32_t source_first) {
     const uint32_t first = cv_view_first();
-    std::map<uint32_t, std::array<uint8_t, CV_CELL_DOTS>> away;  // the glyphs not shown: the dots to clear
+    std::map<uint32_t, std::array<uint8_t, CV_GLYPH_ROWS>> away;  // the glyphs not shown: the dots to clear
     for (int16_t y = r.y1; y <= r.y2; ++y)
         for (int16_t x = r.x1; x <= r.x2; ++x) {
             const uint32_t number = number_at(source_first, x, y);
             const int gx = x % CV_CELL_DOTS;
-            const int gy = y % CV_CELL_DOTS;
-            if (number >= first && number - first < SHOWN_NUMBERS) {
+            const int gy = y % cv_font_cell_height();
+            if (number >= first && number - first < shown_numbers()) {
                 const int k = static_cast<int>(number - first);
                 cv_clear_dot(static_cast<int16_t>((k % CV_CELLS_X) * CV_CELL_DOTS + gx),
-                             static_cast<int16_t>((k / CV_CELLS_X) * CV_CELL_DOTS + gy));
+                             static_cast<int16_t>((k / CV_CELLS_X) * cv_font_cell_height() + gy));
                 continue;
             }
             uint8_t& row = away[number][static_cast<size_t>(gy)];
             row = static_cast<uint8_t>(row | (LEFT_DOT_BIT >> gx));
         }
-    const size_t height = static_cast<size_t>(cv_font_cell_height());
+    const size_t height = static_cast<size_t>(CV_GLYPH_ROWS);
     std::vector<uint8_t> rows(height);
     for (const auto& [number, clear] : away) {
         const uint8_t* now = cv_font_rows(number);
@@ -82,8 +84,8 @@ void clear_source(const CvRect& r, uint32_t source_first) {
 }
 
 bool on_cell_edges(const CvRect& r) {
-    return r.x1 % CV_CELL_DOTS == 0 && (r.x2 + 1) % CV_CELL_DOTS == 0 && r.y1 % CV_CELL_DOTS == 0 &&
-           (r.y2 + 1) % CV_CELL_DOTS == 0;
+    return r.x1 % CV_CELL_DOTS == 0 && (r.x2 + 1) % CV_CELL_DOTS == 0 && r.y1 % cv_font_cell_height() == 0 &&
+           (r.y2 + 1) % cv_font_cell_height() == 0;
 }
 
 }  // namespace
@@ -125,7 +127,7 @@ void ae_limit_placement() {
     const int cy = cv_cursor_y();
     cv_set_limits(static_cast<int16_t>(cx - area_rect.x1), static_cast<int16_t>(cy - area_rect.y1),
                   static_cast<int16_t>(cx + CV_DOTS_X - area_rect.x2),
-                  static_cast<int16_t>(cy + CV_DOTS_Y - area_rect.y2));
+                  static_cast<int16_t>(cy + cv_shown_dots_y() - area_rect.y2));
 }
 
 void ae_fill_area(int16_t value) {
@@ -201,9 +203,10 @@ bool ae_transform_area(TfTransform transform) {
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i) dots[static_cast<size_t>(j * w + i)] = canvas[(r.y1 + j) * CV_STRIDE + r.x1 + i];
     if (on_cell_edges(r)) {
-        for (int j = 0; j < h; j += CV_CELL_DOTS)
+        const int height = cv_font_cell_height();
+        for (int j = 0; j < h; j += height)
             for (int i = 0; i < w; i += CV_CELL_DOTS)
-                tf_apply_dots(transform, TfDots{dots.data() + j * w + i, CV_CELL_DOTS, CV_CELL_DOTS, w});
+                tf_apply_dots(transform, TfDots{dots.data() + j * w + i, CV_CELL_DOTS, height, w});
     } else if (!tf_apply_dots(transform, TfDots{dots.data(), w, h, w})) {
         return false;
     }
@@ -217,23 +220,23 @@ size_t ae_glyph_count() { return cv_font_count(); }
 // that differ), any other in the font alone.
 void ae_transform_all(TfTransform transform) {
     const uint32_t first = cv_view_first();
-    const uint32_t shown = CV_ROW_NUMBERS * static_cast<uint32_t>(CV_CELLS_Y);
+    const uint32_t shown = shown_numbers();
     const int16_t height = cv_font_cell_height();
-    const int16_t rows_shown = std::min<int16_t>(height, CV_CELL_DOTS);
-    std::vector<uint8_t> rows(static_cast<size_t>(height));
+    const int16_t rows_shown = height;
+    std::vector<uint8_t> rows(static_cast<size_t>(CV_GLYPH_ROWS));
     for (const CvGlyph& glyph : cv_font_glyphs()) {
-        std::copy(glyph.rows, glyph.rows + height, rows.begin());
+        std::copy(glyph.rows, glyph.rows + CV_GLYPH_ROWS, rows.begin());
         tf_apply_rows(transform, rows.data(), CV_CELL_DOTS, height);
         if (glyph.number < first || glyph.number - first >= shown) {
             cv_font_put(glyph.number, rows.data());
             continue;
         }
         const uint32_t k = glyph.number - first;
-        uint8_t dots[CV_CELL_DOTS * CV_CELL_DOTS];
+        uint8_t dots[CV_CELL_DOTS * CV_GLYPH_ROWS];
         for (int y = 0; y < rows_shown; ++y)
             for (int x = 0; x < CV_CELL_DOTS; ++x) dots[y * CV_CELL_DOTS + x] = (rows[static_cast<size_t>(y)] & (LEFT_DOT_BIT >> x)) != 0;
         put_dots(static_cast<int16_t>((k % CV_ROW_NUMBERS) * CV_CELL_DOTS),
-                 static_cast<int16_t>((k / CV_ROW_NUMBERS) * CV_CELL_DOTS), CV_CELL_DOTS, rows_shown, dots);
+                 static_cast<int16_t>((k / CV_ROW_NUMBERS) * static_cast<uint32_t>(height)), CV_CELL_DOTS, rows_shown, dots);
     }
 }
 

@@ -64,8 +64,14 @@ void cv_get_limits(int16_t* left, int16_t* top, int16_t* right, int16_t* bottom)
     *bottom = cv.bottom;
 }
 
+// The dots below the cells shown are outside every limit.
 int16_t cv_allowed(int16_t x, int16_t y) {
-    return (x >= cv.left && x < cv.right && y >= cv.top && y < cv.bottom) ? 1 : 0;
+    const int16_t bottom = cv.bottom < cv_shown_dots_y() ? cv.bottom : cv_shown_dots_y();
+    return (x >= cv.left && x < cv.right && y >= cv.top && y < bottom) ? 1 : 0;
+}
+
+void cv_fit_cursor() {
+    if (cv.cursor_y >= cv_shown_dots_y()) cv.cursor_y = static_cast<int16_t>(cv_shown_dots_y() - 1);
 }
 
 void cv_home() {

@@ -65,21 +65,31 @@ int16_t cv_cursor_y();
 // sixteen numbers onto it. Every edit is one of the functions below (or a
 // dot of the canvas display); none of the getters writes.
 constexpr uint32_t CV_LAST_NUMBER = 0x10FFFF;
-constexpr int16_t CV_DESIGN_CELL_HEIGHT = CV_CELL_DOTS;  // the 8 x 8 cell of every font today
-// A glyph as the font holds it: rows points to cv_font_cell_height() bytes,
-// valid until the font is next changed.
+constexpr int16_t CV_DESIGN_CELL_HEIGHT = CV_CELL_DOTS;  // the 8 x 8 cell of fonts up to 8 x 8
+constexpr int16_t CV_MAX_CELL_HEIGHT = 32;               // a taller font's cell: 8 x its height, up to 8 x 32
+// The row bytes a glyph has in the font: its cell's rows, then blank ones.
+constexpr int16_t CV_GLYPH_ROWS = CV_MAX_CELL_HEIGHT;
+// A glyph as the font holds it: rows points to CV_GLYPH_ROWS bytes, valid
+// until the font is next changed.
 struct CvGlyph {
     uint32_t number;
     const uint8_t* rows;
 };
 // Empties the font. by_code: numbered by code, so paging skips empty rows;
 // table: numbered by position with a Unicode table that gives the glyphs'
-// characters (else a glyph's number is its character).
-void cv_font_start(bool by_code, bool table = false);
-// The rows of a glyph: the font's cell height, 8 dots wide.
+// characters (else a glyph's number is its character); height: the cell's
+// rows (CV_DESIGN_CELL_HEIGHT to CV_MAX_CELL_HEIGHT).
+void cv_font_start(bool by_code, bool table = false, int16_t height = CV_DESIGN_CELL_HEIGHT);
+// The rows of a glyph's cell: the font's cell height, 8 dots wide.
 int16_t cv_font_cell_height();
+// The rows of cells the canvas shows: as many as fit in its CV_DOTS_Y dots
+// down, at most CV_CELLS_Y (6 of 8 x 8, 3 of 8 x 16, 1 of 8 x 32).
+int16_t cv_cells_y();
+// The canvas dots down that the cells shown cover; those below them are
+// outside the grid, where the cursor never goes.
+int16_t cv_shown_dots_y();
 // Adds the glyph, or replaces the rows of the one with its number (rows:
-// cv_font_cell_height() bytes). The canvas shows it at once.
+// CV_GLYPH_ROWS bytes, blank below the cell). The canvas shows it at once.
 void cv_font_put(uint32_t number, const uint8_t* rows);
 // Takes the glyph out of the font; nothing when it lacks it.
 void cv_font_remove(uint32_t number);

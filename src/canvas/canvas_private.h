@@ -9,6 +9,9 @@
 
 // Stores (x, y) as the editor cursor; the caller has checked cv_allowed.
 void cv_store_cursor(int16_t x, int16_t y);
+// A cursor below the cells shown (the font's cell became taller) moves up
+// onto the last row of dots shown.
+void cv_fit_cursor();
 
 // ---- The font and the view ------------------------------------------------------
 // The modules as at program start: an empty font, the design's rows.
@@ -24,6 +27,7 @@ struct CvCodePoint {
 struct CvFontTraits {
     bool by_code = false;
     bool table = false;
+    int16_t height = CV_DESIGN_CELL_HEIGHT;  // the cell's rows
     std::vector<CvCodePoint> code_points;  // ascending number
 };
 using CvTraits = std::shared_ptr<const CvFontTraits>;
@@ -49,8 +53,8 @@ void cv_codes_edit();
 
 // ---- What the font tells the history ------------------------------------------------
 // While a step is open the font records each glyph the first time an edit
-// touches it, as it was (had: the font held it; rows: the cell height of
-// bytes, blank when it lacked it). An edit that can not get the memory it
+// touches it, as it was (had: the font held it; rows: CV_GLYPH_ROWS bytes,
+// blank when it lacked it). An edit that can not get the memory it
 // needs is not done, and the step is marked failed.
 struct CvTouched {
     uint32_t number;
@@ -60,7 +64,7 @@ void cv_font_open_step();
 bool cv_font_step_open();
 bool cv_font_step_failed();
 // The glyphs touched so far, in the order they were first touched, and the
-// rows each had (cv_font_cell_height() bytes each, in the same order).
+// rows each had (CV_GLYPH_ROWS bytes each, in the same order).
 const std::vector<CvTouched>& cv_font_touched();
 const std::vector<uint8_t>& cv_font_touched_rows();
 // Closes the step; the font stays as it is. Frees what the record held.

@@ -9,13 +9,16 @@
 
 namespace {
 
-// Magnified grid: origin, dot pitch, cell pitch and far corner.
+// Magnified grid: origin, dot pitch, cell pitch and far corner. A cell is
+// CELL_PITCH across and cell_pitch_y() down (32 for 8 x 8); the grid ends
+// below the last row of cells shown (342 for 8 x 8).
 constexpr int16_t GRID_X = 20;
 constexpr int16_t GRID_Y = 150;
 constexpr int16_t DOT_PITCH = 4;
 constexpr int16_t CELL_PITCH = DOT_PITCH * CV_CELL_DOTS;            // 32
 constexpr int16_t GRID_RIGHT = GRID_X + CELL_PITCH * CV_CELLS_X;    // 532
-constexpr int16_t GRID_BOTTOM = GRID_Y + CELL_PITCH * CV_CELLS_Y;   // 342
+int16_t cell_pitch_y() { return static_cast<int16_t>(DOT_PITCH * cv_font_cell_height()); }
+int16_t grid_bottom() { return static_cast<int16_t>(GRID_Y + cell_pitch_y() * cv_cells_y()); }
 // The dot's 3 x 3 square starts one pixel in from the grid lines; its centre
 // is two pixels in.
 constexpr int16_t SQUARE_INSET = 1;
@@ -32,7 +35,7 @@ constexpr char LABEL_DIGITS[] = "0123456789ABCDEF";
 constexpr int16_t COLUMN_LABEL_X = 32;
 constexpr int16_t COLUMN_LABEL_Y = 140;
 constexpr int16_t ROW_LABEL_X = 10;
-constexpr int16_t ROW_LABEL_Y = 162;
+constexpr int16_t ROW_LABEL_CENTRE_UP = 4;  // a label's top is this far above the middle of its row of cells (162 for 8 x 8)
 constexpr uint32_t ROW_DIGIT_MASK = 0xF;  // a row's label is the low digit of its number / 16
 
 // The range line: the first and last number shown, while the view shows
@@ -62,7 +65,7 @@ void paint_dot(int16_t x, int16_t y, int16_t colour) {
                    static_cast<int16_t>(GRID_Y + DOT_PITCH * y + SQUARE_INSET), DOT_PATTERN, colour,
                    GR_REPLACE);
     gr_pset(static_cast<int16_t>(PREVIEW_X + x),
-            static_cast<int16_t>(PREVIEW_Y + y + PREVIEW_ROW_GAP * (y / CV_CELL_DOTS)), colour, 0);
+            static_cast<int16_t>(PREVIEW_Y + y + PREVIEW_ROW_GAP * (y / cv_font_cell_height())), colour, 0);
 }
 
 }  // namespace
@@ -113,18 +116,20 @@ void cv_paint_all() {
 // Thin lines first, then the cell lines over them where they cross; then the
 // labels. The text colour stays that of the labels.
 void cv_draw_grid() {
+    const int16_t rows = cv_cells_y(), height = cv_font_cell_height(), pitch_y = cell_pitch_y();
+    const int16_t bottom = grid_bottom();
     for (int16_t i = 0; i < CV_CELLS_X; ++i)
         for (int16_t k = 1; k < CV_CELL_DOTS; ++k)
-            gr_vline(static_cast<int16_t>(GRID_X + CELL_PITCH * i + DOT_PITCH * k), GRID_Y, GRID_BOTTOM,
+            gr_vline(static_cast<int16_t>(GRID_X + CELL_PITCH * i + DOT_PITCH * k), GRID_Y, bottom,
                      THIN_LINE_COLOUR, 0);
-    for (int16_t j = 0; j < CV_CELLS_Y; ++j)
-        for (int16_t k = 1; k < CV_CELL_DOTS; ++k)
-            gr_hline(GRID_X, GRID_RIGHT, static_cast<int16_t>(GRID_Y + CELL_PITCH * j + DOT_PITCH * k),
+    for (int16_t j = 0; j < rows; ++j)
+        for (int16_t k = 1; k < height; ++k)
+            gr_hline(GRID_X, GRID_RIGHT, static_cast<int16_t>(GRID_Y + pitch_y * j + DOT_PITCH * k),
                      THIN_LINE_COLOUR, GR_REPLACE);
     for (int16_t i = 0; i <= CV_CELLS_X; ++i)
-        gr_vline(static_cast<int16_t>(GRID_X + CELL_PITCH * i), GRID_Y, GRID_BOTTOM, CELL_LINE_COLOUR, 0);
-    for (int16_t j = 0; j <= CV_CELLS_Y; ++j)
-        gr_hline(GRID_X, GRID_RIGHT, static_cast<int16_t>(GRID_Y + CELL_PITCH * j), CELL_LINE_COLOUR,
+        gr_vline(static_cast<int16_t>(GRID_X + CELL_PITCH * i), GRID_Y, bottom, CELL_LINE_COLOUR, 0);
+    for (int16_t j = 0; j <= rows; ++j)
+        gr_hline(GRID_X, GRID_RIGHT, static_cast<int16_t>(GRID_Y + pitch_y * j), CELL_LINE_COLOUR,
                  GR_REPLACE);
 
     gr_set_color(LABEL_COLOUR);
@@ -132,19 +137,20 @@ void cv_draw_grid() {
         gr_char(static_cast<int16_t>(COLUMN_LABEL_X + CELL_PITCH * i), COLUMN_LABEL_Y,
                 static_cast<uint8_t>(LABEL_DIGITS[i]), 0);
     const uint32_t top_row = cv_view_first() / CV_ROW_NUMBERS;
-    for (int16_t j = 0; j < CV_CELLS_Y; ++j)
-        gr_char(ROW_LABEL_X, static_cast<int16_t>(ROW_LABEL_Y + CELL_PITCH * j),
+    for (int16_t j = 0; j < rows; ++j)
+        gr_char(ROW_LABEL_X, static_cast<int16_t>(GRID_Y + pitch_y * j + pitch_y / 2 - ROW_LABEL_CENTRE_UP),
                 static_cast<uint8_t>(LABEL_DIGITS[(top_row + static_cast<uint32_t>(j)) & ROW_DIGIT_MASK]), 0);
     if (cv_view_first() != CV_DESIGN_FIRST) {
         char range[RANGE_BYTES];
         const uint32_t first = cv_view_first();
         std::snprintf(range, sizeof range, RANGE_FORMAT, static_cast<unsigned>(first),
-                      static_cast<unsigned>(first + CV_ROW_NUMBERS * CV_CELLS_Y - 1));
+                      static_cast<unsigned>(first + CV_ROW_NUMBERS * static_cast<uint32_t>(rows) - 1));
         gr_text(RANGE_X, RANGE_Y, range, 0);
     }
 }
 
 void cv_redraw() {
+    cv_fit_cursor();
     gr_fill_box(0, DISPLAY_TOP, GR_MAX_X, GR_MAX_Y, CLEAR_COLOUR, 0);
     cv_draw_grid();
     cv_paint_all();

@@ -45,7 +45,9 @@ using Saved = std::array<std::unique_ptr<uint8_t[]>, PAGE_COUNT>;
 struct FontState {
     std::array<std::unique_ptr<Page>, PAGE_COUNT> pages;
     size_t count = 0;
-    int16_t height = CV_DESIGN_CELL_HEIGHT;
+    // Every glyph's rows are CV_GLYPH_ROWS bytes, whatever its cell's height
+    // (a trait of the font, which the history puts back with the rest).
+    int16_t height = CV_GLYPH_ROWS;
     std::shared_ptr<CvFontTraits> traits;  // null: by position, no code points (the program's start)
     std::unique_ptr<Saved> saved;          // null: nothing saved, every glyph blank
     size_t differing = 0;                  // glyphs whose rows differ from the saved state
@@ -199,11 +201,15 @@ bool previous_in_page(uint32_t p, uint32_t before, uint32_t* number) {
 
 void cv_font_init() { font = FontState{}; }
 
-int16_t cv_font_cell_height() { return font.height; }
+int16_t cv_font_cell_height() { return traits().height; }
+
+int16_t cv_cells_y() { return std::min<int16_t>(CV_CELLS_Y, static_cast<int16_t>(CV_DOTS_Y / cv_font_cell_height())); }
+
+int16_t cv_shown_dots_y() { return static_cast<int16_t>(cv_cells_y() * cv_font_cell_height()); }
 
 // The traits a step of the history may hold are never changed: a new font
 // has traits of its own. Every glyph goes, each a change of the step open.
-void cv_font_start(bool by_code, bool table) {
+void cv_font_start(bool by_code, bool table, int16_t height) {
     uint32_t number = 0;
     for (uint32_t from = 0; from <= CV_LAST_NUMBER && cv_font_next_number(from, &number); from = number + 1)
         cv_font_remove(number);
@@ -214,6 +220,7 @@ void cv_font_start(bool by_code, bool table) {
     }
     fresh->by_code = by_code;
     fresh->table = table && !by_code;
+    fresh->height = std::clamp(height, CV_DESIGN_CELL_HEIGHT, CV_MAX_CELL_HEIGHT);
     font.traits = std::move(fresh);
 }
 
@@ -324,15 +331,16 @@ constexpr uint8_t LEFT_DOT_BIT = 0x80;
 }  // namespace
 
 int16_t cv_dot(int16_t x, int16_t y) {
-    const int16_t row = static_cast<int16_t>(y % CV_CELL_DOTS);
-    const uint8_t* rows = row < font.height ? cv_font_rows(cv_view_number(x, y)) : nullptr;
+    if (y >= cv_shown_dots_y()) return 0;
+    const int16_t row = static_cast<int16_t>(y % cv_font_cell_height());
+    const uint8_t* rows = cv_font_rows(cv_view_number(x, y));
     return rows && (rows[row] & (LEFT_DOT_BIT >> (x % CV_CELL_DOTS))) ? 1 : 0;
 }
 
 // A dot cleared in a glyph the font lacks leaves it out.
 void cv_put_dot(int16_t x, int16_t y, int16_t set) {
-    const int16_t row = static_cast<int16_t>(y % CV_CELL_DOTS);
-    if (row >= font.height) return;
+    if (y >= cv_shown_dots_y()) return;
+    const int16_t row = static_cast<int16_t>(y % cv_font_cell_height());
     const uint32_t number = cv_view_number(x, y);
     const uint8_t bit = static_cast<uint8_t>(LEFT_DOT_BIT >> (x % CV_CELL_DOTS));
     if (!set && !cv_font_rows(number)) return;
@@ -341,16 +349,19 @@ void cv_put_dot(int16_t x, int16_t y, int16_t set) {
     });
 }
 
-// Cell by cell: each glyph in view is looked up once.
+// Cell by cell: each glyph in view is looked up once. The dots below the
+// cells shown are clear.
 CvCanvas cv_canvas() {
     CvCanvas canvas{};
     const uint32_t first = cv_view_first();
-    const int16_t rows_shown = std::min<int16_t>(CV_CELL_DOTS, font.height);
-    for (uint32_t k = 0; k < CV_ROW_NUMBERS * CV_CELLS_Y; ++k) {
+    const int16_t height = cv_font_cell_height();
+    const uint32_t shown = CV_ROW_NUMBERS * static_cast<uint32_t>(cv_cells_y());
+    for (uint32_t k = 0; k < shown; ++k) {
         const uint8_t* rows = cv_font_rows(first + k);
         if (!rows) continue;
-        uint8_t* cell = canvas.dots + (k / CV_ROW_NUMBERS) * CV_CELL_DOTS * CV_STRIDE + (k % CV_ROW_NUMBERS) * CV_CELL_DOTS;
-        for (int16_t r = 0; r < rows_shown; ++r)
+        uint8_t* cell = canvas.dots + (k / CV_ROW_NUMBERS) * static_cast<uint32_t>(height) * CV_STRIDE +
+                        (k % CV_ROW_NUMBERS) * CV_CELL_DOTS;
+        for (int16_t r = 0; r < height; ++r)
             for (int16_t i = 0; i < CV_CELL_DOTS; ++i)
                 cell[r * CV_STRIDE + i] = (rows[r] & (LEFT_DOT_BIT >> i)) ? 1 : 0;
     }
@@ -360,7 +371,8 @@ CvCanvas cv_canvas() {
 // The glyphs in view that the font holds become blank; the others stay out.
 void cv_clear() {
     const uint32_t first = cv_view_first();
-    for (uint32_t k = 0; k < CV_ROW_NUMBERS * CV_CELLS_Y; ++k)
+    const uint32_t shown = CV_ROW_NUMBERS * static_cast<uint32_t>(cv_cells_y());
+    for (uint32_t k = 0; k < shown; ++k)
         if (cv_font_rows(first + k))
             change(first + k, true, true, [](uint8_t* rows) { std::memset(rows, 0, static_cast<size_t>(font.height)); });
 }

@@ -62,7 +62,7 @@ CvSource owner_source() { return state().hooks.source ? state().hooks.source() :
 void collect_changes(Step* step) {
     const std::vector<CvTouched>& touched = cv_font_touched();
     const std::vector<uint8_t>& was = cv_font_touched_rows();
-    const size_t height = static_cast<size_t>(cv_font_cell_height());
+    const size_t height = static_cast<size_t>(CV_GLYPH_ROWS);
     const std::vector<uint8_t> blank(height, 0);
     auto changed = [&](size_t t) {
         const uint8_t* now = cv_font_rows(touched[t].number);
@@ -166,9 +166,10 @@ void end_open_step() {
 bool repaint(uint32_t number, const uint8_t* from, const uint8_t* to, size_t height, bool hidden) {
     constexpr uint8_t LEFT_DOT_BIT = 0x80;
     const uint32_t k = number - cv_view_first();
+    const int16_t cell = cv_font_cell_height();
     const int16_t x0 = static_cast<int16_t>((k % CV_ROW_NUMBERS) * CV_CELL_DOTS);
-    const int16_t y0 = static_cast<int16_t>((k / CV_ROW_NUMBERS) * CV_CELL_DOTS);
-    for (int16_t r = 0; r < CV_CELL_DOTS && static_cast<size_t>(r) < height; ++r) {
+    const int16_t y0 = static_cast<int16_t>((k / CV_ROW_NUMBERS) * static_cast<uint32_t>(cell));
+    for (int16_t r = 0; r < cell && static_cast<size_t>(r) < height; ++r) {
         if (from[r] == to[r]) continue;
         for (int16_t i = 0; i < CV_CELL_DOTS; ++i) {
             const uint8_t bit = static_cast<uint8_t>(LEFT_DOT_BIT >> i);
@@ -193,7 +194,10 @@ void apply(const Step& step, bool undo) {
     bool shown = false;
     for (const Change& change : step.changes) shown = shown || cv_view_shows(change.number);
     if (!shown && !step.changes.empty()) cv_view_show_number(step.first);
-    const size_t height = static_cast<size_t>(cv_font_cell_height());
+    const size_t height = static_cast<size_t>(CV_GLYPH_ROWS);
+    const CvTraits& traits = undo ? step.traits_before : step.traits_after;
+    // A font of another cell is another grid: drawn afresh once it is back.
+    const bool regrid = (traits ? traits->height : CV_DESIGN_CELL_HEIGHT) != cv_font_cell_height();
     bool hidden = false;
     for (size_t c = 0; c < step.changes.size(); ++c) {
         const Change& change = step.changes[c];
@@ -203,11 +207,16 @@ void apply(const Step& step, bool undo) {
             cv_font_put(change.number, undo ? before : after);
         else
             cv_font_remove(change.number);
-        if (cv_view_shows(change.number))
+        if (!regrid && cv_view_shows(change.number))
             hidden = repaint(change.number, undo ? after : before, undo ? before : after, height, hidden);
     }
+    cv_font_set_traits(traits);
+    if (regrid) {
+        if (!hidden) ptr_hide();
+        hidden = true;
+        cv_redraw();
+    }
     if (hidden) ptr_show();
-    cv_font_set_traits(undo ? step.traits_before : step.traits_after);
     if (step.named && state().hooks.put_name)
         state().hooks.put_name((undo ? step.name_before : step.name_after).c_str());
     if (step.named && state().hooks.put_source) state().hooks.put_source(undo ? step.source_before : step.source_after);

@@ -50,7 +50,7 @@ void cv_info_update() {
     else if (mapped)
         used += std::snprintf(text + used, sizeof text - static_cast<size_t>(used), " U+%04X",
                               static_cast<unsigned>(code_point));
-    std::snprintf(text + used, sizeof text - static_cast<size_t>(used), " %d,%d", x % CV_CELL_DOTS, y % CV_CELL_DOTS);
+    std::snprintf(text + used, sizeof text - static_cast<size_t>(used), " %d,%d", x % CV_CELL_DOTS, y % cv_font_cell_height());
     clear_line();
     gr_set_color(INFO_COLOUR);
     gr_text(INFO_X, INFO_Y, text, 0);

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t PAGE_ROWS = CV_CELLS_Y;
 constexpr uint32_t DESIGN_TOP_ROW = CV_DESIGN_FIRST / CV_ROW_NUMBERS;  // 2
 constexpr uint32_t LOWEST_LAST_ROW = 0x0F;  // every font has the rows 0x00 to 0xFF at least
 
@@ -31,18 +30,21 @@ struct ViewState {
 };
 ViewState view;
 
+// The rows of cells in view: those of the font's cell.
+uint32_t page_rows() { return static_cast<uint32_t>(cv_cells_y()); }
+
 // The highest top row paging reaches: the font's last row at the bottom.
 uint32_t paging_limit() {
     const uint32_t last_row = std::max(LOWEST_LAST_ROW, cv_font_last_number() / CV_ROW_NUMBERS);
-    return last_row - (PAGE_ROWS - 1);
+    return last_row - (page_rows() - 1);
 }
 
 // Go to shows no row past the font's last row, or past the row of the
 // number it goes to in a font numbered by code, where a glyph drawn is added.
 uint32_t go_to_limit(uint32_t number) {
     const uint32_t row = number / CV_ROW_NUMBERS;
-    if (!cv_font_by_code() || row < PAGE_ROWS - 1) return paging_limit();
-    return std::max(paging_limit(), row - (PAGE_ROWS - 1));
+    if (!cv_font_by_code() || row < page_rows() - 1) return paging_limit();
+    return std::max(paging_limit(), row - (page_rows() - 1));
 }
 
 // True when a glyph of the font has its number in the rows from `first` up
@@ -64,10 +66,10 @@ void show_rows(uint32_t top) {
 // In a font numbered by code, rows that hold no glyph are passed over to the
 // next row that holds one; with none, the view stays.
 void page_down() {
-    uint32_t target = view.top + PAGE_ROWS;
-    if (cv_font_by_code() && !rows_hold_glyph(target, target + PAGE_ROWS)) {
+    uint32_t target = view.top + page_rows();
+    if (cv_font_by_code() && !rows_hold_glyph(target, target + page_rows())) {
         uint32_t number = 0;
-        if (!cv_font_next_number((target + PAGE_ROWS) * CV_ROW_NUMBERS, &number)) return;
+        if (!cv_font_next_number((target + page_rows()) * CV_ROW_NUMBERS, &number)) return;
         target = number / CV_ROW_NUMBERS;
     }
     target = std::min(target, paging_limit());
@@ -77,12 +79,12 @@ void page_down() {
 // The previous row that holds a glyph comes in at the bottom of the view.
 void page_up() {
     if (view.top == 0) return;
-    uint32_t target = view.top > PAGE_ROWS ? view.top - PAGE_ROWS : 0;
+    uint32_t target = view.top > page_rows() ? view.top - page_rows() : 0;
     if (cv_font_by_code() && !rows_hold_glyph(target, view.top)) {
         uint32_t number = 0;
         if (!cv_font_previous_number(target * CV_ROW_NUMBERS, &number)) return;
         const uint32_t row = number / CV_ROW_NUMBERS;
-        target = row > PAGE_ROWS - 1 ? row - (PAGE_ROWS - 1) : 0;
+        target = row > page_rows() - 1 ? row - (page_rows() - 1) : 0;
     }
     show_rows(target);
 }
@@ -157,7 +159,7 @@ void put_cursor_on(uint32_t number) {
     if (!cv_view_shows(number)) return;
     const uint32_t k = number - cv_view_first();
     cv_move_cursor_to(static_cast<int16_t>((k % CV_ROW_NUMBERS) * CV_CELL_DOTS),
-                      static_cast<int16_t>((k / CV_ROW_NUMBERS) * CV_CELL_DOTS));
+                      static_cast<int16_t>((k / CV_ROW_NUMBERS) * static_cast<uint32_t>(cv_font_cell_height())));
 }
 
 void go_to() {
@@ -201,14 +203,17 @@ void cv_view_init() { view = ViewState{}; }
 uint32_t cv_view_first() { return view.top * CV_ROW_NUMBERS; }
 
 uint32_t cv_view_number(int16_t x, int16_t y) {
-    return cv_view_first() + static_cast<uint32_t>(y / CV_CELL_DOTS) * CV_ROW_NUMBERS +
+    return cv_view_first() + static_cast<uint32_t>(y / cv_font_cell_height()) * CV_ROW_NUMBERS +
            static_cast<uint32_t>(x / CV_CELL_DOTS);
 }
 
-void cv_view_home() { view.top = DESIGN_TOP_ROW; }
+void cv_view_home() {
+    view.top = DESIGN_TOP_ROW;
+    cv_fit_cursor();
+}
 
 bool cv_view_shows(uint32_t number) {
-    return number >= cv_view_first() && number < cv_view_first() + CV_ROW_NUMBERS * PAGE_ROWS;
+    return number >= cv_view_first() && number < cv_view_first() + CV_ROW_NUMBERS * page_rows();
 }
 
 void cv_view_show_number(uint32_t number) {

@@ -18,10 +18,11 @@ constexpr uint32_t BUFFER_FONT_NUMBERS = 0x100;
 // Every number but "!" to "~" is blank; the view shows the design's rows.
 void ff_font_from_file(const uint8_t* bytes) {
     cv_font_start(false);
-    const uint8_t blank[FF_GLYPH_BYTES] = {};
     for (uint32_t number = 0; number < BUFFER_FONT_NUMBERS; ++number) {
         const bool stored = number >= static_cast<uint32_t>(FF_FIRST) && number <= static_cast<uint32_t>(FF_LAST);
-        cv_font_put(number, stored ? bytes + (number - FF_FIRST) * FF_GLYPH_BYTES : blank);
+        uint8_t rows[CV_GLYPH_ROWS] = {};
+        if (stored) std::memcpy(rows, bytes + (number - FF_FIRST) * FF_GLYPH_BYTES, FF_GLYPH_BYTES);
+        cv_font_put(number, rows);
     }
     cv_view_home();
 }

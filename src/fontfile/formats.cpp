@@ -6,6 +6,7 @@
 // through the one save of the font formats, which keeps everything but the
 // glyphs of the file it replaces, or of the file that was loaded. Every glyph
 // goes between a file and the editor's font by its number.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -36,7 +37,8 @@ std::shared_ptr<const FmFont> source_of(FmFont&& font) {
 // Every glyph of the font into the editor's font, the view at the design's
 // rows; the code points of each glyph of a Unicode font go with it.
 void to_editor_font(const FmFont& font) {
-    cv_font_start(font.numbering == FM_BY_CODE, !fm_codes_are_numbers(font));
+    cv_font_start(font.numbering == FM_BY_CODE, !fm_codes_are_numbers(font),
+                  static_cast<int16_t>(std::max(font.height, FM_CELL)));
     for (const FmGlyph& glyph : font.glyphs) {
         cv_font_put(glyph.number, glyph.rows);
         if (font.unicode && !glyph.codes.empty()) cv_font_set_codes(glyph.number, glyph.codes);
@@ -76,8 +78,7 @@ FfReadResult ff_read_font_bytes(const uint8_t* data, size_t size, const char* na
     FmKnown known = size == FF_SIZE ? FM_KNOWN_NOT : fm_read_known(data, size, name, &font, &error);
     // Memory running out fails the step under way, as anywhere else.
     if (known == FM_KNOWN_NO_MEMORY) throw std::bad_alloc();
-    // The editor's cells are 8x8: a taller font is read, but not edited.
-    if (known == FM_KNOWN_READ && !fm_is_8x8(font, name, &error)) known = FM_KNOWN_UNUSABLE;
+    if (known == FM_KNOWN_READ && !fm_fits_cell(font, name, &error)) known = FM_KNOWN_UNUSABLE;
     if (known == FM_KNOWN_UNUSABLE) return FF_READ_UNUSABLE;
     if (known == FM_KNOWN_NOT && size < FF_SIZE) return FF_READ_SHORT;
     if (known == FM_KNOWN_READ) {
@@ -116,6 +117,13 @@ const char* ff_formats_saved() {
     return names.c_str();
 }
 
+int16_t ff_cell_height_held(const char* name) {
+    FmFormat format = fm_format_of_name(name);
+    if (format == FM_NONE) format = fm_editor_format();
+    // The editor's own file holds 8x8 glyphs only.
+    return format == fm_editor_format() && cv_font_cell_height() > FF_GLYPH_BYTES ? FF_GLYPH_BYTES : 0;
+}
+
 bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_size, std::vector<uint8_t>* out,
                    int* not_saved) {
     *not_saved = 0;
@@ -136,12 +144,13 @@ bool ff_save_bytes(const char* name, const uint8_t* existing, size_t existing_si
     // (every glyph it has is one of the editor's), and those with dots where
     // it has none.
     FmFont edited = loaded_font ? *loaded_font : FmFont{};
+    if (cv_font_cell_height() > FM_CELL) edited.height = cv_font_cell_height();
     // Without a file loaded the font is the editor's own, "!" to "~" at
     // their code points; a dump or a sheet loaded has no table to write.
     if (!loaded_font) edited.numbers_are_code_points = true;
     for (const CvGlyph& glyph : cv_font_glyphs()) {
         if (!has_dots(glyph) && !fm_glyph_at(edited, glyph.number)) continue;
-        std::memcpy(fm_glyph_make(&edited, glyph.number)->rows, glyph.rows, FF_GLYPH_BYTES);
+        std::memcpy(fm_glyph_make(&edited, glyph.number)->rows, glyph.rows, CV_GLYPH_ROWS);
     }
     put_codes(&edited);
     FmWriteOptions options;

@@ -11,7 +11,7 @@
 enum FfReadResult : int16_t {
     FF_READ_OK,        // the editor's font holds the file's glyphs
     FF_READ_SHORT,     // unknown content shorter than 752 bytes
-    FF_READ_UNUSABLE,  // a known format, but no usable 8x8 font
+    FF_READ_UNUSABLE,  // a known format, but no usable font (8 dots wide, 1 to 32 tall)
 };
 // Reads a whole file into the editor's font (shown from the design's rows):
 // 752 bytes as they are, a recognised format by every glyph it numbers (what
@@ -30,6 +30,10 @@ size_t ff_loaded_font_bytes(const CvSource& font);
 // False when the name's extension names a format that is only read (pcf):
 // Save refuses such a name before anything is written.
 bool ff_can_save_as(const char* name);
+// The cell height of the file a name saves to when it holds fewer rows than
+// the editor's font (the 752-byte file's 8, for a taller font); 0 when it
+// holds the font's cell.
+int16_t ff_cell_height_held(const char* name);
 // The formats Save writes, "fnt psf bdf ...", for the message that refuses a name.
 const char* ff_formats_saved();
 // The bytes Save writes to `name` from every glyph of the editor's font: the

@@ -45,6 +45,7 @@ constexpr const char* SAVE_OPEN_ERROR = "File \"%s\" open error.";
 constexpr const char* SAVE_WRITE_ERROR = "File \"%s\":write error.";
 constexpr const char* SAVE_NOT_SAVED = "File \"%s\":%d glyphs not saved.";
 constexpr const char* SAVE_READ_ONLY = "File \"%s\":Save writes %s.";
+constexpr const char* SAVE_OTHER_CELL = "File \"%s\":glyphs are 8x%d, not 8x%d.";
 
 // Room for the longest text with a 63-character name and a count of glyphs
 // or the list of the formats Save writes.
@@ -258,6 +259,14 @@ int16_t ff_save() {
     if (!ff_can_save_as(current_file_name)) {
         char message[MESSAGE_BYTES];
         format_with_name(message, UI_MESSAGE_CHARS, SAVE_READ_ONLY, ff_formats_saved());
+        ui_message(message);
+        return 0;
+    }
+    // A file of a smaller cell than the font's (the 752-byte file's 8x8) is refused, and nothing written.
+    if (const int16_t holds = ff_cell_height_held(current_file_name)) {
+        char message[MESSAGE_BYTES];
+        format_with_name(message, UI_MESSAGE_CHARS, SAVE_OTHER_CELL, static_cast<int>(cv_font_cell_height()),
+                         static_cast<int>(holds));
         ui_message(message);
         return 0;
     }

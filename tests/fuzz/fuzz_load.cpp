@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FmFont font;
         std::string error;
         // The editor's cells are 8x8: a taller font is read, but refused.
-        loads = fm_read(data, size, "FONT.FNT", FmReadOptions{}, &font, &error) && fm_is_8x8(font, "", &error);
+        loads = fm_read(data, size, "FONT.FNT", FmReadOptions{}, &font, &error) && fm_fits_cell(font, "", &error);
     }
     if (loaded != (loads ? 1 : 0)) std::abort();
     if (!loaded && std::memcmp(before.data(), canvas.dots, before.size()) != 0) std::abort();
