@@ -10,6 +10,7 @@
 
 #include "canvas/canvas.h"
 #include "fontfile/fontfile.h"
+#include "fontfile/formats.h"
 #include "gfx/gfx.h"
 #include "input/input.h"
 #include "platform/backend.h"
@@ -222,6 +223,82 @@ BENCHMARK(dot_undo_large)->Name("dot_undo/65536");
 
 void dot_undo_small(benchmark::State& state) { dot_and_undo(state, 94); }
 BENCHMARK(dot_undo_small)->Name("dot_undo/ref/65536");
+
+// ---- A font of 512 glyphs of 8x16 against one of 8x8 -----------------------------
+// The console font's size of each: a Load of its bytes (a PSF2 made here), a
+// page change (PgDn and PgUp, each drawing the view afresh) and a dot set as
+// a step and its undo; the reference is the same on the 8x8 font.
+
+constexpr uint32_t TALL_GLYPHS = 512;
+
+// A PSF2 of 512 glyphs of 8 x height, every glyph's rows 0x5A, no table.
+std::vector<uint8_t> psf2_of(int height) {
+    std::vector<uint8_t> psf = {0x72, 0xB5, 0x4A, 0x86};
+    auto word = [&psf](uint32_t v) {
+        for (int i = 0; i < 4; ++i) psf.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    for (uint32_t v : {0u, 32u, 0u, TALL_GLYPHS, static_cast<uint32_t>(height), static_cast<uint32_t>(height), 8u})
+        word(v);
+    psf.insert(psf.end(), TALL_GLYPHS * static_cast<size_t>(height), 0x5A);
+    return psf;
+}
+
+void load_font(benchmark::State& state, int height) {
+    start_up();
+    const std::vector<uint8_t> psf = psf2_of(height);
+    for (auto _ : state) benchmark::DoNotOptimize(ff_read_font_bytes(psf.data(), psf.size(), "F.PSF"));
+    state.SetLabel("the same of 512 glyphs of 8x8");
+    tear_down();
+}
+void load_tall(benchmark::State& state) { load_font(state, 16); }
+BENCHMARK(load_tall)->Name("load/8x16");
+void load_small(benchmark::State& state) { load_font(state, CV_CELL_DOTS); }
+BENCHMARK(load_small)->Name("load/ref/8x16");
+
+void page_change(benchmark::State& state, int height) {
+    start_up();
+    const std::vector<uint8_t> psf = psf2_of(height);
+    ff_read_font_bytes(psf.data(), psf.size(), "F.PSF");
+    ptr_hide();
+    cv_redraw();
+    ptr_show();
+    for (auto _ : state) {
+        cv_key(IN_PGDN);
+        cv_key(IN_PGUP);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel("the same on 512 glyphs of 8x8");
+    tear_down();
+}
+void page_tall(benchmark::State& state) { page_change(state, 16); }
+BENCHMARK(page_tall)->Name("page/8x16");
+void page_small(benchmark::State& state) { page_change(state, CV_CELL_DOTS); }
+BENCHMARK(page_small)->Name("page/ref/8x16");
+
+void tall_dot_and_undo(benchmark::State& state, int height) {
+    start_up();
+    const std::vector<uint8_t> psf = psf2_of(height);
+    ff_read_font_bytes(psf.data(), psf.size(), "F.PSF");
+    ptr_hide();
+    cv_redraw();
+    ptr_show();
+    cv_history_reset(CvHistoryHooks{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+    for (auto _ : state) {
+        cv_history_begin();
+        ptr_hide();
+        cv_set_dot(8, 0);  // the top-left dot of "!", clear in its rows
+        ptr_show();
+        benchmark::DoNotOptimize(cv_history_commit());
+        benchmark::DoNotOptimize(cv_undo());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel("the same on 512 glyphs of 8x8");
+    tear_down();
+}
+void dot_undo_tall(benchmark::State& state) { tall_dot_and_undo(state, 16); }
+BENCHMARK(dot_undo_tall)->Name("dot_undo/8x16");
+void dot_undo_tall_ref(benchmark::State& state) { tall_dot_and_undo(state, CV_CELL_DOTS); }
+BENCHMARK(dot_undo_tall_ref)->Name("dot_undo/ref/8x16");
 
 // ---- Header band ------------------------------------------------------------
 
