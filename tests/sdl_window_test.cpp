@@ -111,6 +111,18 @@ TEST_F(SdlWindow, PageKeysShowTheHeadlessScreenPixelForPixel) {
     play(PAGE_SESSION, &script);
 }
 
+// The view's keys on a console font of 8x16: three rows of cells.
+TEST_F(SdlWindow, AnEightBySixteenFontShowsTheHeadlessScreenPixelForPixel) {
+    const std::string font = dir_ + "/t16.psf.gz";
+    write_file(font, read_file(test_data("consolefonts/Lat2-Terminus16.psf.gz")));
+    start_kalmo({}, {"--scale", "1", font});
+    if (IsSkipped() || HasFailure()) return;
+    expect_screen(run_and_snap("", {font}), "at start");
+    ASSERT_FALSE(HasFailure());
+    std::vector<std::string> script;
+    play(PAGE_SESSION, &script, {font});
+}
+
 TEST_F(SdlWindow, CopyAcrossPagesAndTransformsShowTheHeadlessScreenPixelForPixel) {
     start_kalmo();
     if (IsSkipped() || HasFailure()) return;

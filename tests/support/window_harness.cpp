@@ -281,11 +281,12 @@ void WindowTest::expect_screen(const Screen& want, const std::string& what) {
 
 // Sends a session step by step, waiting after each until the window shows
 // what the headless host shows after the same steps.
-void WindowTest::play(const std::vector<Step>& steps, std::vector<std::string>* script) {
+void WindowTest::play(const std::vector<Step>& steps, std::vector<std::string>* script,
+                      const std::vector<std::string>& args) {
     for (const Step& s : steps) {
         send(s.xdotool);
         if (*s.script) script->push_back(s.script);
-        expect_screen(run_and_snap(join_script(*script)), std::string("after ") + s.script);
+        expect_screen(run_and_snap(join_script(*script), args), std::string("after ") + s.script);
         if (HasFailure()) return;
     }
 }

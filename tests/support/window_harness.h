@@ -100,8 +100,10 @@ protected:
     // Waits until the window shows `want`; on a timeout reports the differences.
     void expect_screen(const Screen& want, const std::string& what);
     // Sends a session step by step, waiting after each until the window shows
-    // what the headless host shows after the same steps.
-    void play(const std::vector<Step>& steps, std::vector<std::string>* script);
+    // what the headless host shows after the same steps (run with `args`,
+    // the font file the window was started with).
+    void play(const std::vector<Step>& steps, std::vector<std::string>* script,
+              const std::vector<std::string>& args = {});
     // The exit status once the program ends by itself, -1 on a timeout.
     int wait_exit();
 
