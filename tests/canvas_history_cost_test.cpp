@@ -15,13 +15,8 @@
 #include "fontfile_support.h"
 #include "gfx/gfx.h"
 #include "input/input.h"
+#include "support/kalmo_run.h"
 #include "support/test_host.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KALMO_TEST_SANITIZED 1
-#endif
-#endif
 
 namespace {
 

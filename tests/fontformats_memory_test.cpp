@@ -9,13 +9,8 @@
 
 #include "fontfile_support.h"
 #include "fontformats_support.h"
+#include "support/kalmo_run.h"
 #include "support/run_tool.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KALMO_TEST_SANITIZED 1
-#endif
-#endif
 
 namespace {
 

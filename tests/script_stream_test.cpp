@@ -295,6 +295,40 @@ TEST(ScriptLog, ALogThatCanNotBeOpenedOrWritten) {
     }
 }
 
+// The log is made new, so it is refused before anything runs where it would
+// be written over the font given at start (also where the name finds it
+// only in upper case), the recording or a script the run reads.
+TEST(ScriptLog, ALogIsNeverWrittenOverTheFontTheRecordingOrAScript) {
+    const std::string font(752, '\x5A');
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--log", "f.fnt", "--keys", "esc", "f.fnt"}, "kalmo: --log f.fnt: is the font file given at start\n"},
+        {{"--log", "UP.FNT", "--keys", "esc", "up.fnt"}, "kalmo: --log UP.FNT: is the font file given at start\n"},
+        {{"--log", "r.kms", "--record", "./r.kms", "--keys", "esc"}, "kalmo: --log r.kms: is the file of --record\n"},
+        {{"--log", "./s.kms", "--script", "s.kms"}, "kalmo: --log ./s.kms: is the script s.kms\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        RunOptions options;
+        options.cwd = make_temp_dir();
+        write_file(options.cwd + "/f.fnt", font);
+        write_file(options.cwd + "/UP.FNT", font);
+        write_file(options.cwd + "/s.kms", "esc\n");
+        std::vector<std::string> args = {"--headless"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult r = run_kalmo(args, options);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(read_file(options.cwd + "/f.fnt"), font);
+        EXPECT_EQ(read_file(options.cwd + "/UP.FNT"), font);
+        EXPECT_EQ(read_file(options.cwd + "/s.kms"), "esc\n");
+        EXPECT_FALSE(file_exists(options.cwd + "/r.kms"));
+    }
+}
+
 // The command interpreter does not inherit the log.
 TEST(ScriptLog, TheLogIsNotInheritedByTheShell) {
     std::string dir = make_temp_dir(), shell = dir + "/shell.sh";

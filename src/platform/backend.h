@@ -124,6 +124,10 @@ void host_record_session(const char* version, const char* host, const std::strin
 void host_record_target(const std::string& path);
 const std::string& host_record_target();
 bool host_same_file(const std::string& a, const std::string& b);
+// The font file named at start (null: none), known to the backend's start
+// (the headless host refuses a log over it).
+void host_start_font(const char* name);
+const char* host_start_font();
 // Starts writing to `path` (`--record FILE`); false with `error` set to one line.
 bool host_record_start(const std::string& path, std::string* error);
 // Ends the recording (a comment line `note` first, when not null).

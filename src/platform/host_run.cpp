@@ -14,6 +14,9 @@ namespace {
 constexpr int ONE_FONT = 2;  // the program name and a font file name: it is loaded at start
 constexpr const char* NO_HOST_TEXT = "kalmo: this build has no display host: run with --headless (see kalmo --help)";
 
+std::string start_font;
+bool has_start_font = false;
+
 // Whether the recording `path` is the file the font name `font` leads to.
 bool records_over_font(const std::string& path, const char* font) {
     if (host_same_file(path, font)) return true;
@@ -23,6 +26,12 @@ bool records_over_font(const std::string& path, const char* font) {
 }
 
 }  // namespace
+
+void host_start_font(const char* name) {
+    has_start_font = name != nullptr;
+    start_font = name ? name : "";
+}
+const char* host_start_font() { return has_start_font ? start_font.c_str() : nullptr; }
 
 int host_run(std::span<const HostEntry* const> hosts, int argc, const char* const argv[],
              const SystemProgram& program) {
@@ -56,6 +65,7 @@ int host_run(std::span<const HostEntry* const> hosts, int argc, const char* cons
     }
     host_reset_state();
     host_record_target(options.record_path);
+    host_start_font(arg_count == ONE_FONT ? args[1] : nullptr);
     if (int status = options.host->start ? options.host->start() : 0; status != 0) return status;
     host_use(options.host->backend);
     // A recording is never written over the font it starts from, also where

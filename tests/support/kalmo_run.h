@@ -6,6 +6,14 @@
 #include <string>
 #include <vector>
 
+// Defined in the sanitizers' build (the program and the tests built with
+// AddressSanitizer), where memory and time bounds are set apart.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KALMO_TEST_SANITIZED 1
+#endif
+#endif
+
 struct RunResult {
     int status = -1;   // exit status (0..255), or -1 when it did not exit normally
     int signal = 0;    // the signal that ended it, when one did

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "platform/headless/script.h"
 #include "platform/headless/script_source.h"
 #include "platform/host.h"
+#include "platform/posix/names.h"
 #include "platform/posix/posix.h"
 
 namespace {
@@ -262,6 +264,36 @@ void reset_run_state() {
     state.in_step = false;
 }
 
+constexpr const char* STDIN_NAME = "-";
+constexpr const char* STDIN_SOURCE = "stdin";
+
+// Whether two names are one file: one that exists, or the same new one.
+bool same_target(const std::string& a, const std::string& b) {
+    if (host_same_file(a, b)) return true;
+    std::error_code error_a, error_b;
+    const std::filesystem::path path_a =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(a, error_a), error_a);
+    const std::filesystem::path path_b =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(b, error_b), error_b);
+    return !error_a && !error_b && path_a == path_b;
+}
+
+// Why the log may not be written to `path` ("" when it may): the log is
+// made new, so it is never the font given at start (found as Load finds
+// it), the recording or a script the run reads.
+std::string log_refusal(const std::string& path) {
+    const std::string start = "kalmo: --log " + path + ": ";
+    if (const char* font = host_start_font())
+        if (same_target(path, font) || same_target(path, posix_look_up(font).path))
+            return start + "is the font file given at start";
+    if (!host_record_target().empty() && same_target(path, host_record_target()))
+        return start + "is the file of --record";
+    for (const ScriptSource& source : state.options.scripts)
+        if (!source.keys && source.path != STDIN_NAME && same_target(path, source.path))
+            return start + "is the script " + source.path;
+    return "";
+}
+
 // Reads the scripts, opens the log and starts the watchdog; 2 (after one
 // line on standard error) for a script or log that can not be used.
 int start() {
@@ -280,6 +312,11 @@ int start() {
     }
     close_log();
     const std::string& log_path = state.options.log_path;
+    if (const std::string refusal = log_path.empty() ? "" : log_refusal(log_path); !refusal.empty()) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
+        scripts_close();
+        return STATUS_SCRIPT_ERROR;
+    }
     if (!log_path.empty()) {
         state.log_path = log_path;
         state.log = std::fopen(log_path.c_str(), LOG_MODE);
@@ -296,8 +333,6 @@ int start() {
 
 // ---- Options -------------------------------------------------------------------
 
-constexpr const char* STDIN_NAME = "-";
-constexpr const char* STDIN_SOURCE = "stdin";
 
 bool take_script(const std::string& value, std::string*) {
     state.options.scripts.push_back({value == STDIN_NAME ? STDIN_SOURCE : value, "", false, value});
