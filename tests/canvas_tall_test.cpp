@@ -3,7 +3,7 @@
 // cell 8 dots wide and the font's height tall, with the grid, labels, range
 // line and preview following the cell. Every 8-wide console font of the
 // system opens and shows what the format's reader reads, at start and after
-// PgDn; an edit and a Copy saved over a real 8x16 console font change only
+// PgDn, in Dot and while choosing; an edit and a Copy saved over a real 8x16 console font change only
 // their glyph's bytes, and the undo brings the file back; the 752-byte file
 // refuses a taller font.
 #include <gtest/gtest.h>
@@ -134,6 +134,33 @@ TEST(CanvasTall, DotModeReachesTheLastRowOfTheCellsShown) {
         s.run("\"d\"" + downs + "; " + s.shot("dot"), {name});
         ASSERT_EQ(s.result.status, 0) << s.result.err;
         EXPECT_TRUE(screen_is(s.snap("dot"), view_screen(font, 0x20, 0, 3 * font.height - 1, Header::Dot)));
+    }
+}
+
+// Choosing a Copy's rectangle on an 8x14 and an 8x16 font: from the dot
+// (1, 1) the opposite corner goes down to the last row of dots of the cells
+// shown and no further, and the frame through the corner dots' centres is
+// XORed in red over the view, as on 8x8 cells.
+TEST(CanvasTall, ChoosingARectangleStopsAtTheLastRowOfTheCellsShown) {
+    for (const char* name : {"Lat2-VGA14.psf.gz", "Lat2-Terminus16.psf.gz"}) {
+        SCOPED_TRACE(name);
+        FmFont font;
+        ASSERT_TRUE(read_font(gunzip(data_console_font(name)), &font));
+        Session s;
+        write_file(s.path(name), data_console_font(name));
+        std::string moves;
+        for (int i = 0; i < 50; ++i) moves += "; down";
+        for (int i = 0; i < 10; ++i) moves += "; right";
+        s.run("\"e\"; down; right; \"c\"" + moves + "; " + s.shot("choosing"), {name});
+        ASSERT_EQ(s.result.status, 0) << s.result.err;
+        const int last_y = cell_rows(font) * cell_height(font) - 1;
+        Screen want = view_screen(font, 0x20, 11, last_y, Header::Main);
+        const int x1 = 4 * 1 + 22, x2 = 4 * 11 + 22, y1 = 4 * 1 + 152, y2 = 4 * last_y + 152;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x)
+                if (((y == y1) + (y == y2) + (x == x1) + (x == x2)) % 2) want.set(x, y, want.at(x, y) ^ canvas_model::RED);
+        // The band names the mode; what is checked here is the view below it.
+        EXPECT_TRUE(region_is(s.snap("choosing"), want, 0, 20, 639, 399));
     }
 }
 
