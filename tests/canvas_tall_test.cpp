@@ -120,39 +120,44 @@ TEST(CanvasTall, EveryEightWideConsoleFontShowsWhatItsReaderReads) {
     EXPECT_GT(tall, 180);
 }
 
-// Dot mode on an 8x14 and an 8x16 font: the cursor goes down to the last
-// row of dots of the cells shown and no further.
-TEST(CanvasTall, DotModeReachesTheLastRowOfTheCellsShown) {
+// `step` n times, each after "; ".
+std::string repeated(const std::string& step, int n) {
+    std::string steps;
+    for (int i = 0; i < n; ++i) steps += "; " + step;
+    return steps;
+}
+
+// Runs `keys` on an 8x14 and on an 8x16 console font, then hands `check` the
+// font as its reader reads it and the screen after the keys.
+template <typename Check>
+void on_tall_fonts(const std::string& keys, Check check) {
     for (const char* name : {"Lat2-VGA14.psf.gz", "Lat2-Terminus16.psf.gz"}) {
         SCOPED_TRACE(name);
         FmFont font;
         ASSERT_TRUE(read_font(gunzip(data_console_font(name)), &font));
         Session s;
         write_file(s.path(name), data_console_font(name));
-        std::string downs;
-        for (int i = 0; i < 50; ++i) downs += "; down";
-        s.run("\"d\"" + downs + "; " + s.shot("dot"), {name});
+        s.run(keys + "; " + s.shot("after"), {name});
         ASSERT_EQ(s.result.status, 0) << s.result.err;
-        EXPECT_TRUE(screen_is(s.snap("dot"), view_screen(font, 0x20, 0, 3 * font.height - 1, Header::Dot)));
+        check(font, s.snap("after"));
     }
 }
 
-// Choosing a Copy's rectangle on an 8x14 and an 8x16 font: from the dot
-// (1, 1) the opposite corner goes down to the last row of dots of the cells
-// shown and no further, and the frame through the corner dots' centres is
-// XORed in red over the view, as on 8x8 cells.
+// Dot mode: the cursor goes down to the last row of dots of the cells shown
+// and no further.
+TEST(CanvasTall, DotModeReachesTheLastRowOfTheCellsShown) {
+    on_tall_fonts("\"d\"" + repeated("down", 50), [](const FmFont& font, const Screen& got) {
+        EXPECT_TRUE(screen_is(got, view_screen(font, 0x20, 0, 3 * font.height - 1, Header::Dot)));
+    });
+}
+
+// Choosing a Copy's rectangle from the dot (1, 1): the opposite corner goes
+// down to the last row of dots of the cells shown and no further, and the
+// frame through the corner dots' centres is XORed in red over the view, as
+// on 8x8 cells.
 TEST(CanvasTall, ChoosingARectangleStopsAtTheLastRowOfTheCellsShown) {
-    for (const char* name : {"Lat2-VGA14.psf.gz", "Lat2-Terminus16.psf.gz"}) {
-        SCOPED_TRACE(name);
-        FmFont font;
-        ASSERT_TRUE(read_font(gunzip(data_console_font(name)), &font));
-        Session s;
-        write_file(s.path(name), data_console_font(name));
-        std::string moves;
-        for (int i = 0; i < 50; ++i) moves += "; down";
-        for (int i = 0; i < 10; ++i) moves += "; right";
-        s.run("\"e\"; down; right; \"c\"" + moves + "; " + s.shot("choosing"), {name});
-        ASSERT_EQ(s.result.status, 0) << s.result.err;
+    const std::string keys = "\"e\"; down; right; \"c\"" + repeated("down", 50) + repeated("right", 10);
+    on_tall_fonts(keys, [](const FmFont& font, const Screen& got) {
         const int last_y = cell_rows(font) * cell_height(font) - 1;
         Screen want = view_screen(font, 0x20, 11, last_y, Header::Main);
         const int x1 = 4 * 1 + 22, x2 = 4 * 11 + 22, y1 = 4 * 1 + 152, y2 = 4 * last_y + 152;
@@ -160,8 +165,8 @@ TEST(CanvasTall, ChoosingARectangleStopsAtTheLastRowOfTheCellsShown) {
             for (int x = x1; x <= x2; ++x)
                 if (((y == y1) + (y == y2) + (x == x1) + (x == x2)) % 2) want.set(x, y, want.at(x, y) ^ canvas_model::RED);
         // The band names the mode; what is checked here is the view below it.
-        EXPECT_TRUE(region_is(s.snap("choosing"), want, 0, 20, 639, 399));
-    }
+        EXPECT_TRUE(region_is(got, want, 0, 20, 639, 399));
+    });
 }
 
 const char* const TERMINUS = "LAT2-TERMINUS16.PSF.GZ";
