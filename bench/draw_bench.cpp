@@ -195,15 +195,16 @@ BENCHMARK(undo_redo_one_dot_ref)->Name("undo_one_dot/ref");
 // and its undo, on a font of 65,536 glyphs; the reference is the same on a
 // font of 94. A step costs what it changed, so the two are alike.
 
-void dot_and_undo(benchmark::State& state, uint32_t glyphs) {
-    start_up();
-    cv_font_start(false);
-    std::vector<uint8_t> rows(static_cast<size_t>(CV_GLYPH_ROWS), 0x5A);
-    for (uint32_t n = 0; n < glyphs; ++n) cv_font_put(FF_FIRST + n, rows.data());  // "!" on
-    cv_view_home();
+// The view drawn afresh, as after a Load.
+void draw_view() {
     ptr_hide();
     cv_redraw();
     ptr_show();
+}
+
+// Times one dot set as a step and its undo, on the font in the store.
+void time_dot_and_undo(benchmark::State& state) {
+    draw_view();
     cv_history_reset(CvHistoryHooks{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
     for (auto _ : state) {
         cv_history_begin();
@@ -214,6 +215,15 @@ void dot_and_undo(benchmark::State& state, uint32_t glyphs) {
         benchmark::DoNotOptimize(cv_undo());
         benchmark::ClobberMemory();
     }
+}
+
+void dot_and_undo(benchmark::State& state, uint32_t glyphs) {
+    start_up();
+    cv_font_start(false);
+    std::vector<uint8_t> rows(static_cast<size_t>(CV_GLYPH_ROWS), 0x5A);
+    for (uint32_t n = 0; n < glyphs; ++n) cv_font_put(FF_FIRST + n, rows.data());  // "!" on
+    cv_view_home();
+    time_dot_and_undo(state);
     state.SetLabel("the same on a font of 94 glyphs");
     tear_down();
 }
@@ -259,9 +269,7 @@ void page_change(benchmark::State& state, int height) {
     start_up();
     const std::vector<uint8_t> psf = psf2_of(height);
     ff_read_font_bytes(psf.data(), psf.size(), "F.PSF");
-    ptr_hide();
-    cv_redraw();
-    ptr_show();
+    draw_view();
     for (auto _ : state) {
         cv_key(IN_PGDN);
         cv_key(IN_PGUP);
@@ -279,19 +287,7 @@ void tall_dot_and_undo(benchmark::State& state, int height) {
     start_up();
     const std::vector<uint8_t> psf = psf2_of(height);
     ff_read_font_bytes(psf.data(), psf.size(), "F.PSF");
-    ptr_hide();
-    cv_redraw();
-    ptr_show();
-    cv_history_reset(CvHistoryHooks{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
-    for (auto _ : state) {
-        cv_history_begin();
-        ptr_hide();
-        cv_set_dot(8, 0);  // the top-left dot of "!", clear in its rows
-        ptr_show();
-        benchmark::DoNotOptimize(cv_history_commit());
-        benchmark::DoNotOptimize(cv_undo());
-        benchmark::ClobberMemory();
-    }
+    time_dot_and_undo(state);
     state.SetLabel("the same on 512 glyphs of 8x8");
     tear_down();
 }
