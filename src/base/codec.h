@@ -1,11 +1,11 @@
 // Codecs: gzip streams and PNG images, the only way the font formats and the
 // hosts' screen files compress, inflate, encode and decode; below both, so
-// that neither depends on the other. The work is done by well-kept
-// libraries: zlib and libpng natively (fontformats/gzip.cpp,
-// fontformats/png_codec.cpp), the browser's own codecs in the browser build
-// (platform/web/web_codec.cpp, awaited where the formats read and write),
-// but for reading gzip there: the formats' own reader
-// (fontformats/inflate.cpp), since the browser's tells not where a member ends.
+// that neither depends on the other. Natively the work is done by well-kept
+// libraries, zlib and libpng (fontformats/gzip.cpp, fontformats/png_codec.cpp);
+// the browser build has the formats' own for gzip, plain functions that
+// return when they are done (fontformats/inflate.cpp, deflate.cpp), which
+// the tests hold to zlib natively, and the browser's own for PNG
+// (platform/web/web_codec.cpp, awaited where the formats read and write).
 #pragma once
 
 #include <cstddef>
@@ -24,6 +24,9 @@ bool fm_gunzip(const uint8_t* data, size_t size, size_t limit, std::vector<uint8
 bool fm_gunzip_builtin(const uint8_t* data, size_t size, size_t limit, std::vector<uint8_t>* out, std::string* error);
 // `in` as one gzip member, compressed as well as the codec can.
 bool fm_gzip(const std::vector<uint8_t>& in, std::vector<uint8_t>* out);
+// The same, compressed without zlib: the browser build's writer (its
+// deflate blocks are the formats' own; gzip -d and zlib read them).
+bool fm_gzip_builtin(const std::vector<uint8_t>& in, std::vector<uint8_t>* out);
 
 // ---- PNG ----------------------------------------------------------------------
 struct FmImage {

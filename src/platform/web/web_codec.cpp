@@ -1,6 +1,6 @@
-// The codecs of the browser build (base/codec.h): the browser's own, but
-// for reading gzip (the formats' own reader, as zlib reads it).
-// gzip written through CompressionStream, PNG read through
+// The codecs of the browser build (base/codec.h): the formats' own for gzip
+// (read as zlib reads it, written by their own compressor), the browser's
+// for PNG: read through
 // createImageBitmap (no colour conversion, alpha not premultiplied, the
 // pixels taken through WebGL) and written through OffscreenCanvas.convertToBlob. Each is awaited (ASYNCIFY)
 // where the formats read and write; its result waits on the page's side
@@ -16,19 +16,6 @@ constexpr size_t ERROR_BYTES = 256;  // room for the browser's message
 }  // namespace
 
 // ---- The browser's side -----------------------------------------------------------
-
-// Compresses as one gzip member: its size, or -1.
-EM_ASYNC_JS(double, web_gzip, (const uint8_t* data, size_t size), {
-    try {
-        const input = HEAPU8.slice(data, data + size);
-        const stream = new Blob([input]).stream().pipeThrough(new CompressionStream("gzip"));
-        const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
-        Module.codecResult = [bytes];
-        return bytes.length;
-    } catch (e) {
-        return -1;
-    }
-});
 
 // Decodes a PNG and keeps the bitmap (Module.codecBitmap): 0 with its size
 // in size[0] and size[1], or -1 with the message in `error`.
@@ -124,9 +111,7 @@ bool fm_gunzip(const uint8_t* data, size_t size, size_t limit, std::vector<uint8
     return fm_gunzip_builtin(data, size, limit, out, error);
 }
 
-bool fm_gzip(const std::vector<uint8_t>& in, std::vector<uint8_t>* out) {
-    return take(web_gzip(in.data(), in.size()), out);
-}
+bool fm_gzip(const std::vector<uint8_t>& in, std::vector<uint8_t>* out) { return fm_gzip_builtin(in, out); }
 
 bool fm_png_decode(const uint8_t* data, size_t size, const FmImageSizeCheck& check, FmImage* image,
                    std::string* error) {
