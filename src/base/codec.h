@@ -2,10 +2,10 @@
 // hosts' screen files compress, inflate, encode and decode; below both, so
 // that neither depends on the other. Natively the work is done by well-kept
 // libraries, zlib and libpng (fontformats/gzip.cpp, fontformats/png_codec.cpp);
-// the browser build has the formats' own for gzip, plain functions that
-// return when they are done (fontformats/inflate.cpp, deflate.cpp), which
-// the tests hold to zlib natively, and the browser's own for PNG
-// (platform/web/web_codec.cpp, awaited where the formats read and write).
+// the browser build has the formats' own, plain functions that return when
+// they are done (fontformats/inflate.cpp, deflate.cpp, png_builtin.cpp;
+// platform/web/web_codec.cpp passes them on), which the tests hold to zlib
+// and libpng natively.
 #pragma once
 
 #include <cstddef>
@@ -43,3 +43,14 @@ bool fm_png_decode(const uint8_t* data, size_t size, const FmImageSizeCheck& che
                    std::string* error);
 // `image` as a compressed PNG file. False with `error` set when it can not be made.
 bool fm_png_encode(const FmImage& image, std::vector<uint8_t>* out, std::string* error);
+// The same two without libpng: the browser build's. The decoder reads what
+// libpng reads (every colour type and bit depth, transparency, interlace;
+// 16-bit samples and a stated gamma brought to sRGB as libpng does, to
+// within a level around half brightness and a few near black; 16-bit
+// interlaced images right, which libpng's simplified reader mixes up),
+// refuses what it refuses (a bad CRC of a critical chunk, a bad header,
+// data cut short or missing); the encoder writes 8-bit samples of the
+// image's channels, each row filtered as suits it.
+bool fm_png_decode_builtin(const uint8_t* data, size_t size, const FmImageSizeCheck& check, FmImage* image,
+                           std::string* error);
+bool fm_png_encode_builtin(const FmImage& image, std::vector<uint8_t>* out, std::string* error);

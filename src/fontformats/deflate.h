@@ -61,11 +61,13 @@ uint32_t fm_adler32(uint32_t adler, const uint8_t* data, size_t size);
 
 // Why a zlib stream was not read: `at` the byte of the input where, `what`
 // zlib's word for it (nullptr: the input ended first, or it inflates past
-// the limit when `past_limit`).
+// the limit when `past_limit`); and, read or not, the bytes of input used
+// when the output reached the limit (`full_at`).
 struct FmInflateRefusal {
     size_t at = 0;
     const char* what = nullptr;
     bool past_limit = false;
+    size_t full_at = 0;
 };
 // A zlib stream (RFC 1950: header, deflate blocks, Adler-32) inflated into
 // `out`, at most `limit` bytes; `*used` the bytes of `data` it took. Refused

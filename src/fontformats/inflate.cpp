@@ -126,7 +126,8 @@ public:
     // One zlib stream; false with `refusal` set. With `stop_at_limit` the
     // output ends at the limit, quietly, and `*whole` says whether the stream
     // was read to its end.
-    bool zlib_stream(bool stop_at_limit, Refusal* refusal, bool* past_limit, bool* whole, size_t* used) {
+    bool zlib_stream(bool stop_at_limit, Refusal* refusal, bool* past_limit, bool* whole, size_t* used,
+                     size_t* full_at) {
         stop_at_limit_ = stop_at_limit;
         zlib_header();
         member_start_ = out_->size();
@@ -142,6 +143,7 @@ public:
         *past_limit = past_limit_;
         *whole = !stopped_;
         *used = pos_ - static_cast<size_t>(bit_count_ / 8);
+        *full_at = full_at_;
         return !refused_;
     }
 
@@ -157,6 +159,7 @@ private:
     bool past_limit_ = false;
     bool stop_at_limit_ = false;  // output ends at the limit without a refusal
     bool stopped_ = false;        // it did
+    size_t full_at_ = 0;          // the input used when the output reached the limit
     // The first refusal; once refused every read gives zeros and every loop
     // ends, so that nothing runs on.
     bool refused_ = false;
@@ -251,6 +254,7 @@ private:
             refuse("past the limit");
         }
         out_->push_back(b);
+        if (out_->size() == limit_) full_at_ = pos_ - static_cast<size_t>(bit_count_ / 8);
     }
 
     // Refused where zlib refuses it: the magic after its two bytes, the
@@ -380,6 +384,12 @@ private:
             }
             const size_t distance = DIST_BASE[d] + take(DIST_EXTRA[d]);
             if (refused_) return;
+            // Output that stops at the limit stops before the distance is
+            // checked, as zlib's does when its output is full.
+            if (stop_at_limit_ && out_->size() >= limit_) {
+                stopped_ = true;
+                return;
+            }
             if (distance > out_->size() - member_start_) {
                 refuse("invalid distance too far back");
                 return;
@@ -470,8 +480,9 @@ bool fm_inflate_zlib(const uint8_t* data, size_t size, size_t limit, bool stop_a
     Inflater inflater(data, size, limit, out);
     Refusal refused{0, nullptr};
     bool past_limit = false;
-    const bool read = inflater.zlib_stream(stop_at_limit, &refused, &past_limit, whole, used);
-    *refusal = FmInflateRefusal{refused.at, refused.what, past_limit};
+    size_t full_at = 0;
+    const bool read = inflater.zlib_stream(stop_at_limit, &refused, &past_limit, whole, used, &full_at);
+    *refusal = FmInflateRefusal{refused.at, refused.what, past_limit, full_at};
     return read;
 }
 
