@@ -87,7 +87,7 @@ void collect_changes(Step* step) {
 }
 
 // Memory ran out: the step is undone as if it never was, and the user told.
-void fail(bool named, const char* name_before) {
+InTask<> fail(bool named, const char* name_before) {
     cv_font_roll_back();
     cv_font_set_traits(state().begun_traits);
     if (named && state().hooks.put_name) state().hooks.put_name(name_before);
@@ -95,7 +95,7 @@ void fail(bool named, const char* name_before) {
     ptr_hide();
     cv_redraw();
     ptr_show();
-    ui_message(CV_NO_MEMORY);
+    co_await ui_message(CV_NO_MEMORY);
     notify();
 }
 
@@ -109,11 +109,12 @@ void trim() {
     }
 }
 
-int16_t commit(bool named, const char* name_before, const char* name_after) {
+InTask<int16_t> commit(bool named, const char* name_before, const char* name_after) {
     if (!cv_font_step_open()) {
         notify();
-        return 0;
+        co_return 0;
     }
+    bool failed = false;
     try {
         if (cv_font_step_failed()) throw std::bad_alloc();
         Step step;
@@ -133,7 +134,7 @@ int16_t commit(bool named, const char* name_before, const char* name_after) {
         if (step.changes.empty() && (named || step.traits_before == step.traits_after)) {
             cv_font_close_step();
             notify();
-            return 0;
+            co_return 0;
         }
         const size_t bytes = step.bytes;
         state().steps.push_back(std::move(step));
@@ -144,13 +145,16 @@ int16_t commit(bool named, const char* name_before, const char* name_after) {
         state().bytes += bytes;
         state().back = state().steps.size();
     } catch (const std::bad_alloc&) {
-        fail(named, name_before);
-        return -1;
+        failed = true;
+    }
+    if (failed) {
+        co_await fail(named, name_before);
+        co_return -1;
     }
     cv_font_close_step();
     trim();
     notify();
-    return 1;
+    co_return 1;
 }
 
 // An open step is ended before the history moves.
@@ -255,21 +259,21 @@ void cv_history_begin() {
     state().begun_name[NAME_BYTES - 1] = '\0';
 }
 
-void cv_history_out_of_memory() {
+InTask<> cv_history_out_of_memory() {
     if (cv_font_step_open()) {
-        fail(true, state().begun_name);
-        return;
+        co_await fail(true, state().begun_name);
+        co_return;
     }
     ptr_hide();
     cv_redraw();
     ptr_show();
-    ui_message(CV_NO_MEMORY);
+    co_await ui_message(CV_NO_MEMORY);
     notify();
 }
 
-int16_t cv_history_commit() { return commit(false, "", ""); }
+InTask<int16_t> cv_history_commit() { return commit(false, "", ""); }
 
-int16_t cv_history_commit_named(const char* name_before, const char* name_after) {
+InTask<int16_t> cv_history_commit_named(const char* name_before, const char* name_after) {
     return commit(true, name_before, name_after);
 }
 

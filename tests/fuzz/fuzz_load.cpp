@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ff_set_file_name("font.fnt");
     int16_t loaded = 0;
     try {
-        loaded = ff_load();
+        loaded = in_run(ff_load());
     } catch (const FuzzEnd&) {
         std::abort();  // Load never waits for more than one answer
     }
