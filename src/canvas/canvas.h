@@ -253,6 +253,9 @@ InTask<int16_t> cv_history_commit_named(const char* name_before, const char* nam
 // loop): the step open fails as CV_NO_MEMORY says, the name at its begin put
 // back; with no step open the canvas is drawn again and the message shown.
 InTask<> cv_history_out_of_memory();
+// The message of a step that failed for want of memory when an undo or a
+// redo committed it (they commit a step still open), once; nothing else.
+InTask<> cv_history_tell();
 // Puts back the glyphs before the latest step, or those the latest undo took
 // away, in time linear in their number (a step still open is committed
 // first). When none of them is shown the view first moves to the row of the

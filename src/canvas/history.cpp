@@ -42,7 +42,8 @@ struct HistoryState {
     CvTraits begun_traits;
     CvTraits saved_traits;  // the code points as last loaded, saved or initialized
     CvSource begun_source;  // the owner's source at begin
-    char begun_name[NAME_BYTES] = {};  // and its file name
+    char begun_name[NAME_BYTES] = {};
+    bool untold = false;    // a step failed for want of memory, and the user is not told yet  // and its file name
     CvHistoryHooks hooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 };
 // Made at its first use: the start-up may run before the statics of this
@@ -86,8 +87,9 @@ void collect_changes(Step* step) {
                   step->name_before.capacity() + step->name_after.capacity();
 }
 
-// Memory ran out: the step is undone as if it never was, and the user told.
-InTask<> fail(bool named, const char* name_before) {
+// Memory ran out: the step is undone as if it never was, and the user is
+// to be told (tell).
+void fail(bool named, const char* name_before) {
     cv_font_roll_back();
     cv_font_set_traits(state().begun_traits);
     if (named && state().hooks.put_name) state().hooks.put_name(name_before);
@@ -95,6 +97,13 @@ InTask<> fail(bool named, const char* name_before) {
     ptr_hide();
     cv_redraw();
     ptr_show();
+    state().untold = true;
+}
+
+// The message of a step that failed for want of memory, once.
+InTask<> tell() {
+    if (!state().untold) co_return;
+    state().untold = false;
     co_await ui_message(CV_NO_MEMORY);
     notify();
 }
@@ -109,12 +118,13 @@ void trim() {
     }
 }
 
-InTask<int16_t> commit(bool named, const char* name_before, const char* name_after) {
+// The step open becomes one of the history: 1, or 0 when it changed
+// nothing, or -1 when memory ran out (it is then undone, the user yet to be told).
+int16_t commit_now(bool named, const char* name_before, const char* name_after) {
     if (!cv_font_step_open()) {
         notify();
-        co_return 0;
+        return 0;
     }
-    bool failed = false;
     try {
         if (cv_font_step_failed()) throw std::bad_alloc();
         Step step;
@@ -134,7 +144,7 @@ InTask<int16_t> commit(bool named, const char* name_before, const char* name_aft
         if (step.changes.empty() && (named || step.traits_before == step.traits_after)) {
             cv_font_close_step();
             notify();
-            co_return 0;
+            return 0;
         }
         const size_t bytes = step.bytes;
         state().steps.push_back(std::move(step));
@@ -145,16 +155,19 @@ InTask<int16_t> commit(bool named, const char* name_before, const char* name_aft
         state().bytes += bytes;
         state().back = state().steps.size();
     } catch (const std::bad_alloc&) {
-        failed = true;
-    }
-    if (failed) {
-        co_await fail(named, name_before);
-        co_return -1;
+        fail(named, name_before);
+        return -1;
     }
     cv_font_close_step();
     trim();
     notify();
-    co_return 1;
+    return 1;
+}
+
+InTask<int16_t> commit(bool named, const char* name_before, const char* name_after) {
+    const int16_t result = commit_now(named, name_before, name_after);
+    co_await tell();
+    co_return result;
 }
 
 // An open step is ended before the history moves.
@@ -163,7 +176,7 @@ void end_open_step() {
     if (cv_font_touched().empty())
         cv_font_close_step();
     else
-        commit(false, "", "");
+        commit_now(false, "", "");  // a failure is told after the undo or redo (cv_history_tell)
 }
 
 // Paints the dots of a shown glyph that differ between two of its states.
@@ -261,15 +274,17 @@ void cv_history_begin() {
 
 InTask<> cv_history_out_of_memory() {
     if (cv_font_step_open()) {
-        co_await fail(true, state().begun_name);
-        co_return;
+        fail(true, state().begun_name);
+    } else {
+        ptr_hide();
+        cv_redraw();
+        ptr_show();
+        state().untold = true;
     }
-    ptr_hide();
-    cv_redraw();
-    ptr_show();
-    co_await ui_message(CV_NO_MEMORY);
-    notify();
+    co_await tell();
 }
+
+InTask<> cv_history_tell() { return tell(); }
 
 InTask<int16_t> cv_history_commit() { return commit(false, "", ""); }
 

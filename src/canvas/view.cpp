@@ -235,8 +235,12 @@ InTask<CvKeyResult> cv_key(uint16_t code) {
                 cv_redo();
             else
                 cv_undo();
+            co_await cv_history_tell();
             co_return CV_KEY_DONE;
-        case IN_CTRL_Y: cv_redo(); co_return CV_KEY_DONE;
+        case IN_CTRL_Y:
+            cv_redo();
+            co_await cv_history_tell();
+            co_return CV_KEY_DONE;
         case IN_PGDN: shift ? row_down() : page_down(); co_return CV_KEY_DONE;
         case IN_PGUP: shift ? row_up() : page_up(); co_return CV_KEY_DONE;
         case IN_HOME: show_rows(DESIGN_TOP_ROW); co_return CV_KEY_DONE;

@@ -29,7 +29,7 @@ Loop loop;
 void resume(in_co::coroutine_handle<> task) {
     task.resume();
     while (loop.ready) {
-        const in_co::coroutine_handle<> next = loop.ready;
+        in_co::coroutine_handle<> next = loop.ready;
         loop.ready = {};
         next.resume();
     }
@@ -49,7 +49,7 @@ HostLoopTurn run(in_co::coroutine_handle<> task, bool* started) {
                 loop.slept = true;
                 return {HostLoopTurn::What::time, loop.delay_ms};
             }
-            const in_co::coroutine_handle<> mode = loop.sleeping;
+            in_co::coroutine_handle<> mode = loop.sleeping;
             loop.sleeping = {};
             loop.slept = false;
             resume(mode);
@@ -65,7 +65,7 @@ HostLoopTurn run(in_co::coroutine_handle<> task, bool* started) {
             case HostTurn::end: return {HostLoopTurn::What::end, host_end_status()};
         }
         loop.polled = false;
-        const in_co::coroutine_handle<> mode = loop.waiting;
+        in_co::coroutine_handle<> mode = loop.waiting;
         loop.waiting = {};
         resume(mode);
     }

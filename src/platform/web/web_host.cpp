@@ -1,5 +1,7 @@
-// The browser backend: the sense takes the page's queued events and, while
-// the program is idle, awaits the next one; the picture goes to the page's
+// The browser backend: the host's turn takes the page's queued events; the
+// system's loop hands control back to the browser whenever it waits (for
+// the page's next event, for time, or for a turn while it is busy) and the
+// page runs it on again (kalmo_resume); the picture goes to the page's
 // canvas before the browser gets a turn; files are the POSIX services over
 // the page's working folder.
 #include "platform/web/web_host.h"
@@ -28,12 +30,17 @@ EM_JS(int, web_next_event, (int* out), {
     return e[0];
 });
 
-// Resolves at the page's next event (at once when one is queued).
-EM_ASYNC_JS(void, web_wait_event, (), { await Module.page.nextEvent(); });
-
-// Gives the browser one turn: a message to itself, which runs after
-// everything already queued (a resolved promise would be only a microtask).
-EM_ASYNC_JS(void, web_give_turn, (), { await Module.page.turn(); });
+// The program goes on at the page's next event (soon when one is queued),
+// after the browser has had one turn, or after `ms` milliseconds: each time
+// through kalmo_resume.
+EM_JS(void, web_wait_event, (), { Module.page.waitEvent(); });
+EM_JS(void, web_give_turn, (), { Module.page.giveTurn(); });
+EM_JS(void, web_sleep, (int ms), { Module.page.sleep(ms); });
+// The working folder written back to IndexedDB after a save (the fsync of a
+// file system in memory); then the page knows `name` as the file last used,
+// and the program goes on once the page has it (web_wait_persisted).
+EM_JS(void, web_persist, (const char* name), { Module.page.persist(UTF8ToString(name)); });
+EM_JS(void, web_wait_persisted, (), { Module.page.waitPersisted(); });
 
 EM_JS(void, web_buzzer, (int on), { Module.page.buzzer(on); });
 EM_JS(void, web_set_title, (const char* text), { Module.page.setTitle(UTF8ToString(text)); });
@@ -72,18 +79,12 @@ EM_JS(void, web_settings_folder, (const char* folder), {
     Module.page.writeSettings(FS);
 });
 
-// Mounts the working folder, an IndexedDB file system (once: a start again
-// finds it), and loads what it holds; the page then reaches the files too.
-EM_ASYNC_JS(void, web_mount_files, (const char* folder), {
+// The working folder, an IndexedDB file system that the page mounted and
+// read before the program started (kalmo-page.js, at its preRun); the page
+// reaches the files too.
+EM_JS(void, web_mount_files, (const char* folder), {
     const path = UTF8ToString(folder);
-    if (!FS.analyzePath(path).exists) {
-        FS.mkdir(path);
-        FS.mount(IDBFS, {}, path);
-    }
-    await new Promise((done) => FS.syncfs(true, (error) => {
-        if (error) console.error("kalmo: the saved files could not be read:", error);
-        done();
-    }));
+    if (!FS.analyzePath(path).exists) FS.mkdir(path);  // the page could not mount it: memory only
     Module.page.useFiles(FS);
 });
 
@@ -112,6 +113,8 @@ constexpr const char* RECORD_OFF_NOTE = "the recording was switched off here";
 struct Web {
     double last_turn_ms = 0;
     bool screen_on = false;
+    bool nothing_came = false;       // the last refill found no event: the pause waits for one
+    bool persisting = false;         // a save is being written back: the program waits for it
     uint8_t shift = 0, buttons = 0;  // what the page last sent
 };
 Web web;
@@ -163,21 +166,29 @@ bool pump() {
 }
 
 // A busy program gives the browser a turn now and then.
-void sense() {
-    if (emscripten_get_now() - web.last_turn_ms < TURN_MS) return;
-    if (web.screen_on) web_screen_present();
-    web_give_turn();
-    web.last_turn_ms = emscripten_get_now();
-}
+// A save being written back makes the program wait at its next poll, as a
+// save to a disk waits for its fsync.
+bool turn_due() { return web.persisting || emscripten_get_now() - web.last_turn_ms >= TURN_MS; }
 
-// The program is idle and has had everything: the page's events, or (with
-// the picture shown) a sleep until the page has one.
-void refill() {
-    if (pump()) return;
+// The program is idle and has had everything: the page's events, or none
+// (the loop then pauses until the page has one).
+void refill() { web.nothing_came = !pump(); }
+
+// The loop hands control back: the picture is shown, and the program goes
+// on at the page's next event, after the time it waits for, or (busy)
+// after a turn of the browser.
+void pause(const HostLoopTurn& turn) {
     if (web.screen_on) web_screen_present();
-    web_wait_event();
-    web.last_turn_ms = emscripten_get_now();
-    pump();
+    if (web.persisting) {
+        web.persisting = false;
+        web_wait_persisted();
+    } else if (turn.what == HostLoopTurn::What::time)
+        web_sleep(turn.value);
+    else if (web.nothing_came)
+        web_wait_event();
+    else
+        web_give_turn();
+    web.nothing_came = false;
 }
 
 void graphics_on() {
@@ -191,11 +202,6 @@ void graphics_off() {
     web.screen_on = false;
 }
 
-void delay(int16_t delay_ms) {
-    if (web.screen_on) web_screen_present();
-    emscripten_sleep(static_cast<unsigned>(delay_ms > 0 ? delay_ms : 0));
-    web.last_turn_ms = emscripten_get_now();
-}
 
 void file_used(const char* name) { web_file_used(name); }
 
@@ -209,7 +215,10 @@ int16_t open_file(const char* name) {
 
 int16_t save_file(const char* name, const uint8_t* data, int32_t size) {
     int16_t result = posix_file_save(name, data, size);
-    if (result == HOST_SAVE_OK) web_file_used(name);
+    if (result == HOST_SAVE_OK) {
+        web.persisting = true;
+        web_persist(name);
+    }
     return result;
 }
 
@@ -232,11 +241,12 @@ const HostBackend web_backend = {
     .name = "web",
     .graphics_on = graphics_on,
     .graphics_off = graphics_off,
-    .sense = sense,
     .refill = refill,
+    .turn_due = turn_due,
+    .pause = pause,
     .buzzer_on = [] { web_buzzer(1); },
     .buzzer_off = [] { web_buzzer(0); },
-    .delay = delay,
+    .delay = [](int16_t) {},  // the page never waits in place: the loop pauses for the time instead
     .run_program = [](const char*, const char* const*) {},  // no program runs in the browser
     .mouse_present = []() -> int16_t { return 1; },         // the page has a mouse from the start
     .take_quit_request = []() -> int16_t { return 0; },
@@ -268,3 +278,10 @@ int start() {
 }  // namespace
 
 extern const HostEntry web_host_entry = {.name = "web", .start = start, .backend = &web_backend};
+
+// The page runs the program on: its next event, the time or the turn it
+// paused for has come.
+extern "C" EMSCRIPTEN_KEEPALIVE void kalmo_resume() {
+    web.last_turn_ms = emscripten_get_now();
+    host_resume_run();
+}
