@@ -20,6 +20,7 @@
 #include "fontformats/fontformats.h"
 #include "fuzz_host.h"
 #include "gfx/gfx.h"
+#include "input/input.h"
 
 #ifdef FUZZ_AT_CEILING
 namespace {

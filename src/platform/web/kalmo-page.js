@@ -113,7 +113,13 @@
     canvas.height = n.height;
     fit();
   };
-  page.defineKey = (name, event, used) => keys.set(name, { event, used });
+  // The keys the page sends, by KeyboardEvent.key; and the same by the
+  // script's name of each (for tests that type a script on the page).
+  page.scriptKeys = {};
+  page.defineKey = (script, name, event, used) => {
+    keys.set(name, { event, used });
+    page.scriptKeys[script] = name;
+  };
   page.characters = (ctrlA, first, last) => { characters = { ctrlA, first, last }; };
   // Resolves when the editor has taken every event and waits for the next.
   let idleWaiters = [];

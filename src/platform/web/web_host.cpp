@@ -58,10 +58,11 @@ EM_JS(void, web_page_numbers, (int width, int height, int key, int shift, int bu
     Module.page.numbers({width, height, key, shift, buttons, motion, recordOff: record_off, shiftBit: shift_bit,
                          ctrlBit: ctrl_bit, left, right, nameMax: name_max});
 });
-// The key event of a key the page names `name` (KeyboardEvent.key), and
-// whether the editor uses it (then the browser does nothing else with it).
-EM_JS(void, web_page_key, (const char* name, int event, int used), {
-    Module.page.defineKey(UTF8ToString(name), event, !!used);
+// The key event of a key the page names `name` (KeyboardEvent.key), the
+// script's name of it, and whether the editor uses it (then the browser
+// does nothing else with it).
+EM_JS(void, web_page_key, (const char* script, const char* name, int event, int used), {
+    Module.page.defineKey(UTF8ToString(script), UTF8ToString(name), event, !!used);
 });
 // The key events of CTRL with a letter and of the printable characters.
 EM_JS(void, web_page_characters, (int ctrl_a, int first, int last), {
@@ -263,7 +264,7 @@ void tell_page() {
                      EVENT_RECORD_OFF,
                      HOST_SHIFT_BIT, HOST_CTRL_BIT, BUTTON_LEFT, BUTTON_RIGHT, HOST_FILE_NAME_MAX);
     for (const HostKeyName& key : HOST_KEYS)
-        if (key.page) web_page_key(key.page, key.event, key.page_used ? 1 : 0);
+        if (key.page) web_page_key(std::string(key.script).c_str(), key.page, key.event, key.page_used ? 1 : 0);
     web_page_characters(HOST_CTRL_A, HOST_FIRST_PRINTABLE, HOST_LAST_PRINTABLE);
 }
 
