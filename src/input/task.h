@@ -6,6 +6,11 @@
 // the loop (input/loop.cpp): no task resumes another itself, so the stack
 // never grows with the tasks, and no compiler needs tail calls for it (the
 // browser build has none).
+//
+// A task's result is taken into a variable before it is tested: GCC 12
+// leaves a task undone when it is awaited inside the condition of an if or
+// a loop, or after ?:, ||, && or ! (tests/input_loop_test.cpp holds the
+// source to that).
 #pragma once
 
 #if __has_include(<coroutine>)
