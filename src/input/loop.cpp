@@ -4,14 +4,12 @@
 // the next batch of events goes in) and resumes the mode that waits with
 // the code. It hands control back to the host only where the host must act:
 // it has no input yet, time is to pass, or the run has ended.
-#include <optional>
-
 #include "input/input.h"
 
 namespace {
 
 struct Loop {
-    std::optional<InTask<int>> system;      // the system's run, once started
+    InTask<int> system;                     // the system's run, once started
     in_co::coroutine_handle<> ready;        // the task to run next: one awaited, or the awaiter of one ended
     bool started = false;                   // its task has run up to its first wait
     in_co::coroutine_handle<> waiting;      // the mode that awaits the next code
@@ -92,20 +90,20 @@ void InDelay::await_suspend(in_co::coroutine_handle<> mode) noexcept {
 }
 
 void in_loop_start(InTask<int> system) {
-    loop.system.reset();  // a run cut short (a fuzz input) lets its modes go here
+    loop.system = InTask<int>();  // a run cut short (a fuzz input) lets its modes go here
     forget();
-    loop.system.emplace(std::move(system));
+    loop.system = std::move(system);
     loop.started = false;
 }
 
 HostLoopTurn in_loop_run() {
-    if (!loop.system) return {HostLoopTurn::What::end, 0};
-    HostLoopTurn turn = run(loop.system->handle(), &loop.started);
+    if (!loop.system.handle()) return {HostLoopTurn::What::end, 0};
+    HostLoopTurn turn = run(loop.system.handle(), &loop.started);
     if (turn.what != HostLoopTurn::What::end) return turn;
     // The system returned its status, or the host ended the run: every mode
     // still waiting goes with its task.
-    if (loop.system->done()) turn.value = loop.system->result();
-    loop.system.reset();
+    if (loop.system.done()) turn.value = loop.system.result();
+    loop.system = InTask<int>();
     forget();
     return turn;
 }

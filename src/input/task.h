@@ -81,6 +81,7 @@ public:
     using promise_type = in_task_detail::Promise<T>;
     using Handle = in_co::coroutine_handle<promise_type>;
 
+    InTask() noexcept = default;  // no task: done, with no result
     explicit InTask(Handle h) noexcept : handle_(h) {}
     InTask(InTask&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
     InTask& operator=(InTask&& other) noexcept {
@@ -111,7 +112,7 @@ public:
     T result() { return handle_.promise().take(); }
 
 private:
-    Handle handle_;
+    Handle handle_{};
 };
 
 namespace in_task_detail {
