@@ -39,7 +39,7 @@ async function replayInPage(lines) {
   let resume = null;
   channel.port1.onmessage = () => resume();
   const turn = () => new Promise((r) => { resume = r; channel.port2.postMessage(0); });
-  const idle = async () => { while (!window.kalmo.idle()) await turn(); };
+  const idle = async () => { await null; while (!window.kalmo.idle()) await turn(); };
   const state = { shift: false, ctrl: false, buttons: 0 };
   const keyEvent = (type, key) => canvas.dispatchEvent(new KeyboardEvent(type, {
     key, shiftKey: state.shift, ctrlKey: state.ctrl, bubbles: true }));

@@ -52,16 +52,23 @@
   let audio = null;
   let tone = null;
 
-  // The program runs on (its loop paused for an event, a turn or time) in
-  // a task of its own: a message to the page itself, which comes after
-  // everything the browser has queued already.
-  const channel = new MessageChannel();
+  // The program runs on (its loop paused for an event, a turn or time):
+  // at an event as soon as the handler that sent it is done; after a turn
+  // in a task of its own, a message to the page itself, which comes after
+  // everything the browser has queued already (rendering, input).
   let resumeSent = false;
-  channel.port1.onmessage = () => {
+  function resume() {
     resumeSent = false;
     window.Module._kalmo_resume();
-  };
+  }
   function resumeSoon() {
+    if (resumeSent) return;
+    resumeSent = true;
+    queueMicrotask(resume);
+  }
+  const channel = new MessageChannel();
+  channel.port1.onmessage = resume;
+  function resumeAfterTurn() {
     if (resumeSent) return;
     resumeSent = true;
     channel.port2.postMessage(0);
@@ -139,7 +146,7 @@
   };
   page.giveTurn = () => {
     page.wakeups += 1;
-    resumeSoon();
+    resumeAfterTurn();
   };
   // A save is written back to IndexedDB; the editor waits for it at its
   // next poll, and only then is it the file Download gives.
@@ -170,8 +177,23 @@
   };
   // The editor waits for the page's next event with nothing left to take.
   page.idle = () => waiter !== null && page.events.length === 0;
+  // The picture the editor has drawn goes to the canvas at the next frame
+  // (or before the canvas is read): at most once a frame, however fast the
+  // editor runs.
+  let presentPending = false;
+  page.requestPresent = () => {
+    if (presentPending) return;
+    presentPending = true;
+    requestAnimationFrame(page.presentNow);
+  };
+  page.presentNow = () => {
+    if (!presentPending) return;
+    presentPending = false;
+    window.Module._kalmo_present();
+  };
   // The canvas as one colour number a pixel (blue 1, green 2, red 4), base64.
   page.screenColours = () => {
+    page.presentNow();
     const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
     let text = '';
     for (let i = 0; i < rgba.length; i += RGBA_BYTES)

@@ -36,6 +36,9 @@ EM_JS(int, web_next_event, (int* out), {
 EM_JS(void, web_wait_event, (), { Module.page.waitEvent(); });
 EM_JS(void, web_give_turn, (), { Module.page.giveTurn(); });
 EM_JS(void, web_sleep, (int ms), { Module.page.sleep(ms); });
+// The picture is drawn at the browser's next frame (kalmo_present), or
+// before the page reads the canvas: never more often than it is shown.
+EM_JS(void, web_request_present, (), { Module.page.requestPresent(); });
 // The working folder written back to IndexedDB after a save (the fsync of a
 // file system in memory); then the page knows `name` as the file last used,
 // and the program goes on once the page has it (web_wait_persisted).
@@ -116,6 +119,7 @@ struct Web {
     bool screen_on = false;
     bool nothing_came = false;       // the last refill found no event: the pause waits for one
     bool persisting = false;         // a save is being written back: the program waits for it
+    bool paused = false;             // the loop has handed control back and waits for kalmo_resume
     uint8_t shift = 0, buttons = 0;  // what the page last sent
 };
 Web web;
@@ -175,11 +179,12 @@ bool turn_due() { return web.persisting || emscripten_get_now() - web.last_turn_
 // (the loop then pauses until the page has one).
 void refill() { web.nothing_came = !pump(); }
 
-// The loop hands control back: the picture is shown, and the program goes
-// on at the page's next event, after the time it waits for, or (busy)
-// after a turn of the browser.
+// The loop hands control back: the picture is shown at the next frame, and
+// the program goes on at the page's next event, after the time it waits
+// for, or (busy) after a turn of the browser.
 void pause(const HostLoopTurn& turn) {
-    if (web.screen_on) web_screen_present();
+    web.paused = true;
+    if (web.screen_on) web_request_present();
     if (web.persisting) {
         web.persisting = false;
         web_wait_persisted();
@@ -280,9 +285,16 @@ int start() {
 
 extern const HostEntry web_host_entry = {.name = "web", .start = start, .backend = &web_backend};
 
+// The page draws the picture: at a frame after a pause, or before it reads the canvas.
+extern "C" EMSCRIPTEN_KEEPALIVE void kalmo_present() {
+    if (web.screen_on) web_screen_present();
+}
+
 // The page runs the program on: its next event, the time or the turn it
 // paused for has come.
 extern "C" EMSCRIPTEN_KEEPALIVE void kalmo_resume() {
+    if (!web.paused) return;  // one pause, one resume
+    web.paused = false;
     web.last_turn_ms = emscripten_get_now();
     host_resume_run();
 }
