@@ -5,6 +5,8 @@
 // The browser build's own reader (fm_gunzip_builtin) is held to zlib: the
 // same bytes from every stream zlib reads, members found by inflating, the
 // same refusals of damaged streams, in time that follows the file's size.
+// Its writer (fm_gzip_builtin) writes what zlib and gzip -d read back, and
+// compresses the test data's fonts nearly as well as zlib's default level.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -13,6 +15,7 @@
 #include <random>
 
 #include "fontformats/formats_internal.h"
+#include "fontformats_support.h"
 #include "support/kalmo_run.h"
 #include "support/run_tool.h"
 
@@ -396,6 +399,78 @@ TEST(GzipBuiltin, StopsAtTheBound) {
     EXPECT_EQ(error, fm_format("gzip stream inflates past %zu bytes", LIMIT));
     EXPECT_TRUE(fm_gunzip_builtin(bomb.data(), bomb.size(), LIMIT + 1, &out, &error)) << error;
     EXPECT_EQ(out.size(), LIMIT + 1);
+}
+
+// The test data's fonts as they are read: the 752-byte files, and the
+// console and X fonts inflated.
+std::vector<std::pair<std::string, Bytes>> data_fonts() {
+    std::vector<std::pair<std::string, Bytes>> out;
+    for (const char* dir : {"fonts", "consolefonts", "pcf"})
+        for (const auto& entry : std::filesystem::directory_iterator(test_data(dir))) {
+            const std::string name = entry.path().filename().string();
+            if (name == "PROVENANCE.md") continue;
+            Bytes file = bytes_of(read_file(entry.path().string()));
+            if (fm_is_gzip(file.data(), file.size())) file = gunzip_ok(file);
+            out.push_back({name, file});
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A large font: a console font of 512 glyphs written as BDF (text, the
+// largest of the formats).
+Bytes large_font() {
+    const Bytes gz = bytes_of(read_file(test_data("consolefonts/Uni2-VGA8.psf.gz")));
+    const FmFont font = fontformats_test::font_of(string_of(gz), "Uni2-VGA8.psf.gz");
+    return bytes_of(fontformats_test::written(font, FM_BDF));
+}
+
+TEST(GzipBuiltin, WritesWhatZlibAndGzipRead) {
+    auto inputs = sample_inputs();
+    inputs.push_back({"large font", large_font()});
+    ASSERT_GT(inputs.back().second.size(), 80000u);
+    for (size_t n : {size_t{3}, size_t{258}, size_t{259}, size_t{65535}, size_t{65536}, size_t{200000}})
+        inputs.push_back({"a run of " + std::to_string(n), Bytes(n, 'a')});
+    const bool have_gzip = have_program("gzip");
+    for (const auto& [name, input] : inputs) {
+        SCOPED_TRACE(name);
+        Bytes gz, back;
+        ASSERT_TRUE(fm_gzip_builtin(input, &gz));
+        ASSERT_TRUE(zlib_gunzip(gz, &back));
+        EXPECT_TRUE(back == input);
+        EXPECT_TRUE(gunzip_ok(gz) == input);
+        Bytes ours;
+        std::string error;
+        EXPECT_TRUE(fm_gunzip_builtin(gz.data(), gz.size(), FM_MAX_FILE_BYTES, &ours, &error)) << error;
+        EXPECT_TRUE(ours == input);
+        // Noise is stored, with a few bytes of its blocks' headers.
+        EXPECT_LT(gz.size(), input.size() + input.size() / 1000 + 32);
+        if (have_gzip) {
+            EXPECT_EQ(gzip_d(gz), std::optional<std::string>(string_of(input)));
+        }
+    }
+    if (!have_gzip) SKIP_WITHOUT_TOOL("gzip is not installed: checked against zlib only");
+}
+
+// Each font of the test data, and all of them, within 1.3 times what zlib's
+// default level writes (in fact as much, to a few bytes).
+TEST(GzipBuiltin, CompressesFontsNearlyAsWellAsZlib) {
+    auto fonts = data_fonts();
+    fonts.push_back({"large font", large_font()});
+    size_t ours_total = 0, zlib_total = 0;
+    for (const auto& [name, font] : fonts) {
+        Bytes ours;
+        ASSERT_TRUE(fm_gzip_builtin(font, &ours));
+        const Bytes zlib = zlib_gzip(font, Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY);
+        EXPECT_LE(ours.size() * 10, zlib.size() * 13) << name << ": " << ours.size() << " bytes, zlib " << zlib.size();
+        ours_total += ours.size();
+        zlib_total += zlib.size();
+        std::printf("%-24s %7zu bytes: %6zu, zlib %6zu (%.3f)\n", name.c_str(), font.size(), ours.size(), zlib.size(),
+                    static_cast<double>(ours.size()) / static_cast<double>(zlib.size()));
+    }
+    std::printf("all fonts: %zu, zlib %zu (%.3f)\n", ours_total, zlib_total,
+                static_cast<double>(ours_total) / static_cast<double>(zlib_total));
+    EXPECT_LE(ours_total * 10, zlib_total * 13);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // Codecs: gzip streams and PNG images, the only way the font formats and the
 // hosts' screen files compress, inflate, encode and decode; below both, so
-// that neither depends on the other. The work is done by well-kept
-// libraries: zlib and libpng natively (fontformats/gzip.cpp,
-// fontformats/png_codec.cpp), the browser's own codecs in the browser build
-// (platform/web/web_codec.cpp, awaited where the formats read and write),
-// but for reading gzip there: the formats' own reader
-// (fontformats/inflate.cpp), since the browser's tells not where a member ends.
+// that neither depends on the other. Natively the work is done by well-kept
+// libraries, zlib and libpng (fontformats/gzip.cpp, fontformats/png_codec.cpp);
+// the browser build has the formats' own, plain functions that return when
+// they are done (fontformats/inflate.cpp, deflate.cpp, png_builtin.cpp;
+// platform/web/web_codec.cpp passes them on), which the tests hold to zlib
+// and libpng natively.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +24,9 @@ bool fm_gunzip(const uint8_t* data, size_t size, size_t limit, std::vector<uint8
 bool fm_gunzip_builtin(const uint8_t* data, size_t size, size_t limit, std::vector<uint8_t>* out, std::string* error);
 // `in` as one gzip member, compressed as well as the codec can.
 bool fm_gzip(const std::vector<uint8_t>& in, std::vector<uint8_t>* out);
+// The same, compressed without zlib: the browser build's writer (its
+// deflate blocks are the formats' own; gzip -d and zlib read them).
+bool fm_gzip_builtin(const std::vector<uint8_t>& in, std::vector<uint8_t>* out);
 
 // ---- PNG ----------------------------------------------------------------------
 struct FmImage {
@@ -40,3 +43,14 @@ bool fm_png_decode(const uint8_t* data, size_t size, const FmImageSizeCheck& che
                    std::string* error);
 // `image` as a compressed PNG file. False with `error` set when it can not be made.
 bool fm_png_encode(const FmImage& image, std::vector<uint8_t>* out, std::string* error);
+// The same two without libpng: the browser build's. The decoder reads what
+// libpng reads (every colour type and bit depth, transparency, interlace;
+// 16-bit samples and a stated gamma brought to sRGB as libpng does, to
+// within a level around half brightness and a few near black; 16-bit
+// interlaced images right, which libpng's simplified reader mixes up),
+// refuses what it refuses (a bad CRC of a critical chunk, a bad header,
+// data cut short or missing); the encoder writes 8-bit samples of the
+// image's channels, each row filtered as suits it.
+bool fm_png_decode_builtin(const uint8_t* data, size_t size, const FmImageSizeCheck& check, FmImage* image,
+                           std::string* error);
+bool fm_png_encode_builtin(const FmImage& image, std::vector<uint8_t>* out, std::string* error);

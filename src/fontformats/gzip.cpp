@@ -1,5 +1,5 @@
 // gzip streams: console fonts are shipped compressed. The codec natively is
-// zlib; the browser build has the browser's own (platform/web/web_codec.cpp).
+// zlib; the browser build has the formats' own (inflate.cpp, deflate.cpp).
 #include "fontformats/formats_internal.h"
 
 namespace {

@@ -3,9 +3,12 @@
 // deflate blocks end, found by inflating them; the next member starts right
 // after its trailer, when a gzip header is there. A stream zlib refuses is
 // refused (damaged blocks, codes, distances, the header's and the data's
-// checks), so that the bytes it gives are zlib's or none.
+// checks), so that the bytes it gives are zlib's or none. The same inflater
+// reads the zlib stream of a PNG file's image data, and the checks (CRC-32,
+// Adler-32) are here for the builtin writers too (fontformats/deflate.h).
 #include <array>
 
+#include "fontformats/deflate.h"
 #include "fontformats/formats_internal.h"
 
 namespace {
@@ -20,34 +23,19 @@ constexpr uint8_t FLAG_COMMENT = 0x10;
 constexpr uint8_t FLAGS_RESERVED = 0xE0;
 constexpr size_t TIME_AND_SYSTEM_BYTES = 6;  // MTIME(4) XFL OS, after ID1 ID2 CM FLG
 
-constexpr int MAX_BITS = 15;  // the longest Huffman code
-constexpr int LITLEN_CODES = 288;
-constexpr int DIST_CODES = 32;
-constexpr int MAX_LITLEN_SENT = 286;  // more in a dynamic block is refused
-constexpr int MAX_DIST_SENT = 30;
-constexpr int LENGTH_CODES = 19;
-constexpr int END_OF_BLOCK = 256;
-constexpr int FIRST_LENGTH = 257;
-constexpr int REPEAT_PREVIOUS = 16;
-constexpr int REPEAT_ZERO_SHORT = 17;
-constexpr int BLOCK_STORED = 0;
-constexpr int BLOCK_FIXED = 1;
-constexpr int BLOCK_DYNAMIC = 2;
-constexpr uint32_t CRC_POLYNOMIAL = 0xEDB88320u;
-constexpr uint32_t LOW_16_BITS = 0xFFFFu;
-constexpr int LOOKUP_BITS = 9;  // codes this long or shorter are found in one look
+using namespace fm_deflate_format;
 
-// The order the code length code's lengths are sent in.
-constexpr int LENGTH_ORDER[LENGTH_CODES] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-// Lengths 3 to 258 of codes 257 to 285, and their extra bits.
-constexpr uint16_t LENGTH_BASE[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                    31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr uint8_t LENGTH_EXTRA[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t DIST_BASE[] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                  193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t DIST_EXTRA[] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-constexpr int LENGTH_SYMBOLS = static_cast<int>(sizeof LENGTH_BASE / sizeof LENGTH_BASE[0]);
-constexpr int DIST_SYMBOLS = static_cast<int>(sizeof DIST_BASE / sizeof DIST_BASE[0]);
+constexpr uint32_t CRC_POLYNOMIAL = 0xEDB88320u;
+constexpr uint32_t ADLER_MODULUS = 65521;
+constexpr size_t ADLER_RUN = 5552;  // bytes summed before the sums may pass 32 bits
+constexpr int LOOKUP_BITS = 9;  // codes this long or shorter are found in one look
+// The zlib stream's header: the method (deflate) and window size in the
+// first byte, check bits and the preset dictionary flag in the second.
+constexpr uint8_t ZLIB_METHOD_MASK = 0x0F;
+constexpr int ZLIB_WINDOW_SHIFT = 4;
+constexpr int ZLIB_MAX_WINDOW = 7;  // 2^(7+8): 32 KiB
+constexpr uint8_t ZLIB_PRESET_DICTIONARY = 0x20;
+constexpr unsigned ZLIB_HEADER_CHECK = 31;
 
 constexpr std::array<uint32_t, 256> make_crc_table() {
     std::array<uint32_t, 256> table{};
@@ -59,12 +47,6 @@ constexpr std::array<uint32_t, 256> make_crc_table() {
     return table;
 }
 constexpr std::array<uint32_t, 256> CRC_TABLE = make_crc_table();
-
-uint32_t crc32(uint32_t crc, const uint8_t* data, size_t size) {
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) crc = CRC_TABLE[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
 
 // Why a stream is refused: where, and zlib's word for it.
 struct Refusal {
@@ -141,6 +123,30 @@ public:
         return !refused_;
     }
 
+    // One zlib stream; false with `refusal` set. With `stop_at_limit` the
+    // output ends at the limit, quietly, and `*whole` says whether the stream
+    // was read to its end.
+    bool zlib_stream(bool stop_at_limit, Refusal* refusal, bool* past_limit, bool* whole, size_t* used,
+                     size_t* full_at) {
+        stop_at_limit_ = stop_at_limit;
+        zlib_header();
+        member_start_ = out_->size();
+        blocks();
+        if (!refused_ && !stopped_) {
+            to_byte_boundary();
+            uint32_t stated = 0;
+            for (int i = 0; i < 4; ++i) stated = stated << 8 | aligned_byte();
+            if (!refused_ && stated != fm_adler32(1, out_->data() + member_start_, out_->size() - member_start_))
+                refuse("incorrect data check");
+        }
+        *refusal = refusal_;
+        *past_limit = past_limit_;
+        *whole = !stopped_;
+        *used = pos_ - static_cast<size_t>(bit_count_ / 8);
+        *full_at = full_at_;
+        return !refused_;
+    }
+
 private:
     const uint8_t* data_;
     size_t size_;
@@ -151,6 +157,9 @@ private:
     int bit_count_ = 0;
     size_t member_start_ = 0;  // where this member's output starts in `out_`
     bool past_limit_ = false;
+    bool stop_at_limit_ = false;  // output ends at the limit without a refusal
+    bool stopped_ = false;        // it did
+    size_t full_at_ = 0;          // the input used when the output reached the limit
     // The first refusal; once refused every read gives zeros and every loop
     // ends, so that nothing runs on.
     bool refused_ = false;
@@ -235,12 +244,17 @@ private:
     }
 
     void put(uint8_t b) {
-        if (refused_) return;
+        if (refused_ || stopped_) return;
         if (out_->size() >= limit_) {
+            if (stop_at_limit_) {
+                stopped_ = true;
+                return;
+            }
             past_limit_ = true;
             refuse("past the limit");
         }
         out_->push_back(b);
+        if (out_->size() == limit_) full_at_ = pos_ - static_cast<size_t>(bit_count_ / 8);
     }
 
     // Refused where zlib refuses it: the magic after its two bytes, the
@@ -267,7 +281,7 @@ private:
             while (byte() != 0) {
             }
         if (flags & FLAG_HCRC) {
-            const uint32_t want = crc32(0, data_ + start, pos_ - start) & LOW_16_BITS;
+            const uint32_t want = fm_crc32(0, data_ + start, pos_ - start) & LOW_16_BITS;
             const uint32_t stated = byte() | static_cast<uint32_t>(byte()) << 8;
             if (!refused_ && stated != want) refuse("header crc mismatch");
         }
@@ -278,7 +292,7 @@ private:
         const uint32_t length = aligned_le(2);
         const uint32_t inverse = aligned_le(2);
         if (length != (~inverse & LOW_16_BITS)) refuse("invalid stored block lengths");
-        for (uint32_t i = 0; i < length && !refused_; ++i) put(aligned_byte());
+        for (uint32_t i = 0; i < length && !refused_ && !stopped_; ++i) put(aligned_byte());
     }
 
     // The fixed codes, built once for the whole stream (a stream may hold
@@ -286,10 +300,10 @@ private:
     void fixed_codes() {
         if (!fixed_built_) {
             uint8_t lengths[LITLEN_CODES];
-            for (int s = 0; s < LITLEN_CODES; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+            for (int s = 0; s < LITLEN_CODES; ++s) lengths[s] = fixed_litlen_length(s);
             build(&fixed_litlen_, lengths, LITLEN_CODES, true);
             uint8_t distances[DIST_CODES];
-            for (uint8_t& d : distances) d = 5;
+            for (uint8_t& d : distances) d = FIXED_DIST_LENGTH;
             build(&fixed_dist_, distances, DIST_CODES, true);
             fixed_built_ = true;
         }
@@ -348,7 +362,7 @@ private:
     }
 
     void compressed() {
-        while (!refused_) {
+        while (!refused_ && !stopped_) {
             const int symbol = decode(*litlen_, "invalid literal/length code");
             if (symbol < 0) return;
             if (symbol < END_OF_BLOCK) {
@@ -370,20 +384,37 @@ private:
             }
             const size_t distance = DIST_BASE[d] + take(DIST_EXTRA[d]);
             if (refused_) return;
+            // Output that stops at the limit stops before the distance is
+            // checked, as zlib's does when its output is full.
+            if (stop_at_limit_ && out_->size() >= limit_) {
+                stopped_ = true;
+                return;
+            }
             if (distance > out_->size() - member_start_) {
                 refuse("invalid distance too far back");
                 return;
             }
-            for (size_t i = 0; i < length && !refused_; ++i) put((*out_)[out_->size() - distance]);
+            for (size_t i = 0; i < length && !refused_ && !stopped_; ++i) put((*out_)[out_->size() - distance]);
         }
     }
 
-    void member() {
-        bits_ = 0;
-        bit_count_ = 0;
-        header();
-        member_start_ = out_->size();
-        for (bool last = false; !last && !refused_;) {
+    // The zlib stream's two bytes, refused where zlib refuses them.
+    void zlib_header() {
+        const uint8_t method = byte(), flags = byte();
+        if (refused_) return;
+        if ((static_cast<unsigned>(method) << 8 | flags) % ZLIB_HEADER_CHECK != 0)
+            refuse("incorrect header check");
+        else if ((method & ZLIB_METHOD_MASK) != METHOD_DEFLATE)
+            refuse("unknown compression method");
+        else if ((method >> ZLIB_WINDOW_SHIFT) > ZLIB_MAX_WINDOW)
+            refuse("invalid window size");
+        else if (flags & ZLIB_PRESET_DICTIONARY)
+            refuse("need dictionary");
+    }
+
+    // The deflate blocks up to the last (or until the output stops at the limit).
+    void blocks() {
+        for (bool last = false; !last && !refused_ && !stopped_;) {
             last = take(1) != 0;
             const int type = static_cast<int>(take(2));
             if (type == BLOCK_STORED) {
@@ -398,10 +429,18 @@ private:
                 refuse("invalid block type");
             }
         }
+    }
+
+    void member() {
+        bits_ = 0;
+        bit_count_ = 0;
+        header();
+        member_start_ = out_->size();
+        blocks();
         if (refused_) return;
         to_byte_boundary();
         const size_t member_size = out_->size() - member_start_;
-        const uint32_t crc = crc32(0, out_->data() + member_start_, member_size);
+        const uint32_t crc = fm_crc32(0, out_->data() + member_start_, member_size);
         if (aligned_le(4) != crc && !refused_) refuse("incorrect data check");
         if (aligned_le(4) != static_cast<uint32_t>(member_size) && !refused_) refuse("incorrect length check");
         if (refused_) return;
@@ -413,6 +452,39 @@ private:
 };
 
 }  // namespace
+
+uint32_t fm_crc32(uint32_t crc, const uint8_t* data, size_t size) {
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i) crc = CRC_TABLE[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+uint32_t fm_adler32(uint32_t adler, const uint8_t* data, size_t size) {
+    uint32_t a = adler & LOW_16_BITS, b = adler >> 16;
+    while (size > 0) {
+        const size_t run = size < ADLER_RUN ? size : ADLER_RUN;
+        for (size_t i = 0; i < run; ++i) {
+            a += data[i];
+            b += a;
+        }
+        a %= ADLER_MODULUS;
+        b %= ADLER_MODULUS;
+        data += run;
+        size -= run;
+    }
+    return b << 16 | a;
+}
+
+bool fm_inflate_zlib(const uint8_t* data, size_t size, size_t limit, bool stop_at_limit, Bytes* out, size_t* used,
+                     bool* whole, FmInflateRefusal* refusal) {
+    Inflater inflater(data, size, limit, out);
+    Refusal refused{0, nullptr};
+    bool past_limit = false;
+    size_t full_at = 0;
+    const bool read = inflater.zlib_stream(stop_at_limit, &refused, &past_limit, whole, used, &full_at);
+    *refusal = FmInflateRefusal{refused.at, refused.what, past_limit, full_at};
+    return read;
+}
 
 bool fm_gunzip_builtin(const uint8_t* data, size_t size, size_t limit, Bytes* out, std::string* error) {
     out->clear();

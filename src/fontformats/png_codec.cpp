@@ -1,5 +1,5 @@
 // The PNG codec natively: libpng's simplified API, in memory. (The browser
-// build has the browser's own codec instead: platform/web/web_codec.cpp.)
+// build has the formats' own instead: png_builtin.cpp.)
 #include "base/codec.h"
 
 #if KALMO_HAVE_PNG

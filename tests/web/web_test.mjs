@@ -363,7 +363,7 @@ async function main() {
     // Save of a compressed console font or a PNG sheet just opened (in the
     // File menu) over itself: the page shows what the native host shows, and
     // Download gives a file the real tools read as the native Save's, with
-    // its data compressed (the browser's codecs), not stored.
+    // its data compressed (Kalmo's own codecs), not stored.
     const saveOpened = async (name, upload) => {
       const script = '"f" "s" return\n"y"\nsnap saved\n';
       const r = new Replayer(page, box);
