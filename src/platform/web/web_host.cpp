@@ -111,11 +111,13 @@ constexpr const char* WORK_FOLDER = "/kalmo";
 constexpr const char* SETTINGS_FOLDER = "/kalmo-settings";
 
 constexpr double TURN_MS = 16;     // a busy program gives the browser a turn this often
+constexpr double FRAME_MS = 16;    // the picture is drawn at once when it was not drawn this long
 constexpr const char* RECORDING = "/kalmo/recording.kms";  // the page's --record, in the working folder
 constexpr const char* RECORD_OFF_NOTE = "the recording was switched off here";
 
 struct Web {
     double last_turn_ms = 0;
+    double last_present_ms = 0;
     bool screen_on = false;
     bool nothing_came = false;       // the last refill found no event: the pause waits for one
     bool persisting = false;         // a save is being written back: the program waits for it
@@ -179,12 +181,23 @@ bool turn_due() { return web.persisting || emscripten_get_now() - web.last_turn_
 // (the loop then pauses until the page has one).
 void refill() { web.nothing_came = !pump(); }
 
-// The loop hands control back: the picture is shown at the next frame, and
-// the program goes on at the page's next event, after the time it waits
-// for, or (busy) after a turn of the browser.
+void present() {
+    web_screen_present();
+    web.last_present_ms = emscripten_get_now();
+}
+
+// The loop hands control back: the picture is shown (at once after a quiet
+// while, else at the next frame), and the program goes on at the page's
+// next event, after the time it waits for, or (busy) after a turn of the
+// browser.
 void pause(const HostLoopTurn& turn) {
     web.paused = true;
-    if (web.screen_on) web_request_present();
+    if (web.screen_on) {
+        if (emscripten_get_now() - web.last_present_ms >= FRAME_MS)
+            present();
+        else
+            web_request_present();
+    }
     if (web.persisting) {
         web.persisting = false;
         web_wait_persisted();
@@ -287,7 +300,7 @@ extern const HostEntry web_host_entry = {.name = "web", .start = start, .backend
 
 // The page draws the picture: at a frame after a pause, or before it reads the canvas.
 extern "C" EMSCRIPTEN_KEEPALIVE void kalmo_present() {
-    if (web.screen_on) web_screen_present();
+    if (web.screen_on) present();
 }
 
 // The page runs the program on: its next event, the time or the turn it
