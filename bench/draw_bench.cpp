@@ -165,7 +165,7 @@ void undo_redo(benchmark::State& state, bool every_dot) {
         cv_set_dot(0, 0);
     }
     ptr_show();
-    cv_history_commit();
+    in_run(cv_history_commit());
     bool undo = true;
     for (auto _ : state) {
         int16_t done = undo ? cv_undo() : cv_redo();
@@ -211,7 +211,7 @@ void time_dot_and_undo(benchmark::State& state) {
         ptr_hide();
         cv_set_dot(8, 0);  // the top-left dot of "!", clear in its rows
         ptr_show();
-        benchmark::DoNotOptimize(cv_history_commit());
+        benchmark::DoNotOptimize(in_run(cv_history_commit()));
         benchmark::DoNotOptimize(cv_undo());
         benchmark::ClobberMemory();
     }
@@ -363,7 +363,7 @@ void pull_down(benchmark::State& state, const char* const (&items)[N], const cha
     const int16_t n = static_cast<int16_t>(N);
     for (auto _ : state) {
         host_push_key(ESC_EVENT);
-        int16_t r = ui_menu(n, items, n, 0, UI_MENU_Y, ui_save_under(), keys);
+        int16_t r = in_run(ui_menu(n, items, n, 0, UI_MENU_Y, ui_save_under(), keys));
         benchmark::DoNotOptimize(r);
         benchmark::ClobberMemory();
     }

@@ -46,12 +46,14 @@ void timed_refill() {
     replay.inner_refill();
 }
 
-int timed_entry(int argc, const char* const argv[]) {
+// The system as the program runs it, on a copy of the headless backend whose
+// refill is timed.
+void timed_start(int argc, const char* const argv[]) {
     replay.timed = *host_backend();
     replay.inner_refill = replay.timed.refill;
     replay.timed.refill = timed_refill;
     host_use(&replay.timed);
-    return kalmo_main(argc, argv);
+    kalmo_start(argc, argv);
 }
 
 double us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
@@ -86,7 +88,7 @@ void report(int status) {
         std::printf("slow %.2f %d %s\n", line_us[order[k]], number, text.c_str());
     }
     std::fflush(nullptr);
-    std::_Exit(0);  // the system's frames are still on the stack
+    std::_Exit(0);  // the system's modes are still waiting on the loop
 }
 
 }  // namespace
@@ -113,6 +115,6 @@ int main(int argc, char** argv) {
     for (std::string line; std::getline(lines, line);) replay.text.push_back(line);
     headless_set_end_hook(report);
     const char* const run_argv[] = {"kalmo", "--headless", "--script", argv[1]};
-    int status = host_run(HEADLESS_HOSTS, 4, run_argv, {.entry = timed_entry});
+    int status = host_run(HEADLESS_HOSTS, 4, run_argv, {.start = timed_start, .run = kalmo_run});
     report(status);
 }

@@ -13,7 +13,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import { SCRIPT_KEYS, capture, coloursOfSnap, findChromium, launch, loadPuppeteer, openPage,
+import { capture, coloursOfSnap, findChromium, launch, loadPuppeteer, openPage,
          serve } from '../tests/web/browser.mjs';
 
 const VIEWPORT = { width: 1400, height: 900 };
@@ -30,14 +30,16 @@ function parseArgs(argv) {
 
 // In the page: replays the lines and returns the milliseconds it took. Input
 // goes through the page's own event handlers, as the page's user makes it;
-// `named` is SCRIPT_KEYS (the function runs in the page, which has no imports).
-async function replayInPage(lines, named) {
+// `named` maps the script's names of keys to KeyboardEvent.key, as the page
+// itself keeps them.
+async function replayInPage(lines) {
+  const named = window.kalmo.scriptKeys;
   const canvas = document.getElementById('screen');
   const channel = new MessageChannel();
   let resume = null;
   channel.port1.onmessage = () => resume();
   const turn = () => new Promise((r) => { resume = r; channel.port2.postMessage(0); });
-  const idle = async () => { while (!window.kalmo.idle()) await turn(); };
+  const idle = async () => { await null; while (!window.kalmo.idle()) await turn(); };
   const state = { shift: false, ctrl: false, buttons: 0 };
   const keyEvent = (type, key) => canvas.dispatchEvent(new KeyboardEvent(type, {
     key, shiftKey: state.shift, ctrlKey: state.ctrl, bubbles: true }));
@@ -130,7 +132,7 @@ async function main() {
     console.log(`web_warm_banner_ms ${warm[0].toFixed(1)}`);
     console.log(`web_warm_main_ms ${warm[1].toFixed(1)}`);
     await capture(page, await (await page.$('#screen')).boundingBox());
-    const ms = await page.evaluate(replayInPage, lines, SCRIPT_KEYS);
+    const ms = await page.evaluate(replayInPage, lines);
     console.log(`web_replay_s ${(ms / 1000).toFixed(6)}`);
     const got = Buffer.from(await page.evaluate(() => window.kalmo.screenColours()), 'base64');
     const want = coloursOfSnap(fs.readFileSync(path.join(work, 'end.bin')));

@@ -4,7 +4,8 @@
 
 int main(int argc, char** argv) {
     const SystemProgram program = {
-        .entry = kalmo_main,
+        .start = kalmo_start,
+        .run = kalmo_run,
         .usage = kalmo_usage(),
         .keys_help = kalmo_keys_help(),
         .version = "kalmo " KALMO_VERSION,

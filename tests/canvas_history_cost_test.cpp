@@ -84,7 +84,7 @@ TEST(CanvasHistoryCost, TheOldestStepsGoOnceTheHistoryHoldsItsBytes) {
         cv_history_begin();
         std::fill(rows.begin(), rows.end(), value(i));
         for (uint32_t n = 0; n < GLYPHS; ++n) cv_font_put(n, rows.data());
-        ASSERT_EQ(cv_history_commit(), 1);
+        ASSERT_EQ(in_run(cv_history_commit()), 1);
     }
     int undone = 0;
     while (cv_undo()) ++undone;

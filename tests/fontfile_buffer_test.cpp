@@ -58,7 +58,7 @@ TEST_F(FontFileBuffer, FailedLoadChangesNeitherCanvasNorBuffer) {
         const std::string buffer_before = buffer();
         ff_set_file_name(c.name);
         in_queue_push(IN_ENTER);  // closes the message
-        EXPECT_EQ(ff_load(), 0);
+        EXPECT_EQ(in_run(ff_load()), 0);
         EXPECT_TRUE(canvas() == canvas_before);
         EXPECT_EQ(buffer(), buffer_before);
         // The name of the font on screen (none) is kept for the next Save,
@@ -70,7 +70,7 @@ TEST_F(FontFileBuffer, FailedLoadChangesNeitherCanvasNorBuffer) {
 TEST_F(FontFileBuffer, GoodLoadFillsBufferAndClearsTheRestOfTheCanvas) {
     write_file("FONT.FNT", LAT + "trailing bytes are never read");
     ff_set_file_name("font.fnt");
-    EXPECT_EQ(ff_load(), 1);
+    EXPECT_EQ(in_run(ff_load()), 1);
     EXPECT_EQ(buffer(), LAT);
     EXPECT_EQ(cv_canvas()[0], 0);  // the cell of 0x20 is cleared with the rest
     // The rest of the canvas is exactly the glyphs of the buffer.

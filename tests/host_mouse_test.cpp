@@ -31,6 +31,7 @@ TEST_F(HostMouse, ALargeMotionPostedGoesInPiecesOfABatchEach) {
     int taken_x = 0, taken_y = 0;
     for (int sense = 0; sense < 100; ++sense) {
         host_key_sense();
+        host_take_turn();  // as the system's loop takes it after each poll
         int16_t left = 0, right = 0, x = 0, y = 0;
         host_mouse_read(&left, &right, &x, &y);
         taken_x += x - 296;

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_host.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/options.h"
@@ -350,14 +351,14 @@ constexpr const char* FIFO_VARIABLE = "KALMO_TEST_STUCK_FIFO";
 
 int sensing_system(int, const char* const*) {
     for (;;)
-        if (host_key_sense()) host_key_read();
+        if (test_sense()) host_key_read();
 }
 
 void run_stuck(const std::string& dir, const std::string& log) {
     headless_set_watchdog_ms(300);
     const char* argv[] = {"kalmo", "--headless", "--log", log.c_str(), "--keys", "esc; snap screen"};
     if (chdir(dir.c_str()) != 0) _exit(99);
-    host_run(HEADLESS_HOSTS, 6, argv, {.entry = sensing_system});
+    host_run(HEADLESS_HOSTS, 6, argv, test_program(sensing_system));
 }
 
 // A snap to a FIFO whose reader never reads blocks the host inside the step:

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_host.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
@@ -341,7 +342,7 @@ int polling_system(int, const char* const*) {
     }
     int quiet = 0;
     for (long sense = 0;; ++sense) {
-        int16_t ready = host_key_sense();
+        int16_t ready = test_sense();
         if (fake.use_mouse) {
             MouseSeen m{};
             host_mouse_read(&m.left, &m.right, &m.x, &m.y);
@@ -359,12 +360,12 @@ int polling_system(int, const char* const*) {
 
 // Runs `system` in-process on the headless host with the given host options
 // (after --headless); the status the run ended with.
-int run_in_process(const std::vector<std::string>& args, SystemEntry system = polling_system) {
+int run_in_process(const std::vector<std::string>& args, TestSystem system = polling_system) {
     std::vector<const char*> argv{"kalmo", "--headless"};
     for (const std::string& a : args) argv.push_back(a.c_str());
     headless_set_end_hook(end_by_throwing);
     try {
-        return host_run(HEADLESS_HOSTS, static_cast<int>(argv.size()), argv.data(), {.entry = system});
+        return host_run(HEADLESS_HOSTS, static_cast<int>(argv.size()), argv.data(), test_program(system));
     } catch (const RunEnded& e) {
         return e.status;
     }
@@ -479,7 +480,7 @@ int eventful_system(int argc, const char* const argv[]) {
     EXPECT_EQ(argc, 2);
     EXPECT_STREQ(argv[1], "FONT.DAT");
     host_graphics_on();
-    host_key_sense();
+    test_sense();
     host_buzzer_on();
     host_delay(1000);
     host_buzzer_off();
@@ -501,7 +502,7 @@ TEST(ScriptRun, TheLogHasEachHostEventAndTheProgramsStatus) {
 constexpr const char* WATCHDOG_LOG = "KALMO_TEST_WATCHDOG_LOG";
 
 int stuck_system(int, const char* const*) {
-    for (int i = 0; i < 3; ++i) host_key_sense();
+    for (int i = 0; i < 3; ++i) test_sense();
     for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
@@ -513,16 +514,16 @@ int shell_running_system(int, const char* const*) {
     const char* const args[] = {"sleep", "2", nullptr};
     host_run_program("sleep", args);  // twice the watchdog's limit
     for (;;)
-        if (host_key_sense()) host_key_read();
+        if (test_sense()) host_key_read();
 }
 
 // A run whose end is the real one: the process exits with the status that
 // host_run returns, as the program's main does.
-void run_to_the_real_end(int watchdog_ms, SystemEntry system) {
+void run_to_the_real_end(int watchdog_ms, TestSystem system) {
     headless_set_watchdog_ms(watchdog_ms);
     const char* argv[] = {"kalmo", "--headless", "--keys", "esc"};
     headless_set_end_hook(nullptr);
-    std::exit(host_run(HEADLESS_HOSTS, 4, argv, {.entry = system}));
+    std::exit(host_run(HEADLESS_HOSTS, 4, argv, test_program(system)));
 }
 
 TEST(ScriptRunDeathTest, TheWatchdogStopsAProgramThatStopsPolling) {

@@ -77,7 +77,7 @@ void run_loop(std::vector<Request> requests) {
     ASSERT_EQ(cv_alloc(), 1);
     in_reset();
     gr_open();
-    main_menu_loop();
+    in_run(main_menu_loop());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "input/input.h"
 #include "shell_model.h"
 #include "support/test_host.h"
 #include "ui/ui.h"
@@ -215,10 +216,10 @@ protected:
 }  // namespace
 
 TEST_F(UiDialogInProcess, BeepUnlessSilenced) {
-    ui_beep();
+    in_run(ui_beep());
     EXPECT_EQ(test_host_beeps(), 1);
     ui_set_no_beep(1);
-    ui_beep();
+    in_run(ui_beep());
     EXPECT_EQ(test_host_beeps(), 1);
     EXPECT_EQ(ui_no_beep(), 1);
 }
@@ -233,7 +234,7 @@ TEST_F(UiDialogInProcess, InputLineRefusesAFullTextOrAnOversizedField) {
         SCOPED_TRACE(std::string(c.text) + " max " + std::to_string(c.max));
         char text[128] = {};
         std::strcpy(text, c.text);
-        EXPECT_EQ(ui_input_line(80, 10, c.max, text), 0);
+        EXPECT_EQ(in_run(ui_input_line(80, 10, c.max, text)), 0);
         EXPECT_STREQ(text, c.text);
         EXPECT_TRUE(planes_blank());
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "input/input.h"
 #include "shell_model.h"
 #include "support/test_host.h"
 #include "ui/ui.h"
@@ -81,7 +82,7 @@ TEST_F(UiMenuInProcess, AnItemOverSeventyEightCharactersDrawsNothing) {
     std::string too_long(79, 'w');
     const char* refused[] = {"a", too_long.c_str()};
     press(KEY_ESC);  // would close the menu, were it open
-    EXPECT_EQ(ui_menu(2, refused, 2, 0, 20, buffer, "AB"), 0);
+    EXPECT_EQ(in_run(ui_menu(2, refused, 2, 0, 20, buffer, "AB")), 0);
     EXPECT_TRUE(planes_blank());
     EXPECT_EQ(host_keys_waiting(), 1) << "the refused menu polled";
 }
@@ -91,11 +92,11 @@ TEST_F(UiMenuInProcess, ReturnsIndexOrCancelAndRestoresTheScreen) {
     press(KEY_DOWN);
     press(KEY_DOWN);
     press(KEY_RETURN);
-    EXPECT_EQ(ui_menu(3, items, 3, 13, 100, buffer, nullptr), 2);
+    EXPECT_EQ(in_run(ui_menu(3, items, 3, 13, 100, buffer, nullptr)), 2);
     EXPECT_TRUE(planes_blank());
     press('t');  // no hot keys given: letters are ignored
     press(KEY_ESC);
-    EXPECT_EQ(ui_menu(3, items, 3, 13, 100, buffer, nullptr), -1);
+    EXPECT_EQ(in_run(ui_menu(3, items, 3, 13, 100, buffer, nullptr)), -1);
     EXPECT_TRUE(planes_blank());
 }
 
@@ -103,9 +104,9 @@ TEST_F(UiMenuInProcess, FewerRowsThanItemsScrollsTheList) {
     const char* items[] = {"a0", "a1", "a2", "a3", "a4", "a5"};
     for (int i = 0; i < 4; ++i) press(KEY_DOWN);
     press(KEY_RETURN);
-    EXPECT_EQ(ui_menu(6, items, 3, 0, 20, buffer, nullptr), 4);
+    EXPECT_EQ(in_run(ui_menu(6, items, 3, 0, 20, buffer, nullptr)), 4);
     // A hot key reaches an item that is not shown.
     press('6');
-    EXPECT_EQ(ui_menu(6, items, 3, 0, 20, buffer, "123456"), 5);
+    EXPECT_EQ(in_run(ui_menu(6, items, 3, 0, 20, buffer, "123456")), 5);
     EXPECT_TRUE(planes_blank());
 }

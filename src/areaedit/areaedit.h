@@ -75,13 +75,13 @@ constexpr const char* AE_ALL_KEYS = "A, then the keys";
 constexpr const char* AE_ALL_WHAT = "the same on every glyph, after a question";
 
 // ---- Edit menu ------------------------------------------------------------------
-void edit_menu();
+InTask<> edit_menu();
 // The Edit menu's command bar (its rows make the band, the pull-down, the
 // F1 page and --help; the transforms are the keys of AE_TRANSFORM_KEYS).
 struct UiBar;
 const UiBar& ae_edit_bar();
-int16_t ae_select();
-void ae_fill_delete(int16_t op);
-void ae_transfer(int16_t op);
+InTask<int16_t> ae_select();
+InTask<> ae_fill_delete(int16_t op);
+InTask<> ae_transfer(int16_t op);
 void ae_xor_frame_at(int16_t dx, int16_t dy);
 void ae_cancel_frame();

@@ -12,12 +12,12 @@
 namespace {
 
 constexpr int16_t HEADER_COLOUR = GR_WHITE;
-void copy() { ae_transfer(AE_COPY); }
-void move() { ae_transfer(AE_MOVE); }
-void h_mirror() { ae_transfer(AE_H_MIRROR); }
-void v_mirror() { ae_transfer(AE_V_MIRROR); }
-void fill() { ae_fill_delete(AE_FILL); }
-void erase() { ae_fill_delete(AE_DELETE); }
+InTask<> copy() { return ae_transfer(AE_COPY); }
+InTask<> move() { return ae_transfer(AE_MOVE); }
+InTask<> h_mirror() { return ae_transfer(AE_H_MIRROR); }
+InTask<> v_mirror() { return ae_transfer(AE_V_MIRROR); }
+InTask<> fill() { return ae_fill_delete(AE_FILL); }
+InTask<> erase() { return ae_fill_delete(AE_DELETE); }
 
 constexpr const char* TRANSFER_HELP = "Copy, Move: choose a rectangle, place it";
 constexpr const char* MIRROR_HELP = "H mirror, V mirror: turn it over in place";
@@ -70,18 +70,19 @@ bool is_view_key(uint16_t c) {
 // Go to (Ctrl+G) or Tab while placing: the frame's top-left corner goes to
 // the glyph's, where the frame fits; else the frame stays where it is on the
 // canvas.
-void go_to_with_frame(int16_t op, int16_t dx, int16_t dy, uint16_t key) {
+InTask<> go_to_with_frame(int16_t op, int16_t dx, int16_t dy, uint16_t key) {
     const CvRect r = ae_rect();
     const int16_t x = cv_cursor_x();
     const int16_t y = cv_cursor_y();
     int16_t left, top, right, bottom;
     cv_get_limits(&left, &top, &right, &bottom);
     cv_full_limits();
-    if (cv_key(key) == CV_KEY_BAND) ui_header(label_of(op), PLACE_PROMPT, HEADER_COLOUR);  // the cursor to the glyph's top-left dot
+    const CvKeyResult done = co_await cv_key(key);  // the cursor to the glyph's top-left dot
+    if (done == CV_KEY_BAND) ui_header(label_of(op), PLACE_PROMPT, HEADER_COLOUR);
     const int16_t glyph_x = cv_cursor_x();
     const int16_t glyph_y = cv_cursor_y();
     cv_set_limits(left, top, right, bottom);
-    if (glyph_x == x && glyph_y == y) return;
+    if (glyph_x == x && glyph_y == y) co_return;
     const int16_t to_x = static_cast<int16_t>(glyph_x + x - (r.x1 + dx));
     const int16_t to_y = static_cast<int16_t>(glyph_y + y - (r.y1 + dy));
     cv_move_cursor_to(cv_allowed(to_x, to_y) ? to_x : x, cv_allowed(to_x, to_y) ? to_y : y);
@@ -89,14 +90,15 @@ void go_to_with_frame(int16_t op, int16_t dx, int16_t dy, uint16_t key) {
 
 // The shift the arrow key after W chooses; TF_COUNT for Esc. Mouse motion
 // and other keys are passed over.
-TfTransform shift_of_arrow() {
+InTask<TfTransform> shift_of_arrow() {
     ui_header(SHIFT_TITLE, SHIFT_PROMPT, HEADER_COLOUR);
     for (;;) {
-        const uint16_t c = in_poll();
-        if (c == IN_ESC) return TF_COUNT;
-        if (ui_help_key(c, UI_HELP_EDIT) || !in_is_motion(c) || !in_key_read()) continue;
+        const uint16_t c = co_await in_key();
+        if (c == IN_ESC) co_return TF_COUNT;
+        const bool help = co_await ui_help_key(c, UI_HELP_EDIT);
+        if (help || !in_is_motion(c) || !in_key_read()) continue;
         for (const AeTransformKey& k : AE_TRANSFORM_KEYS)
-            if (k.key == AE_KEY_SHIFT && k.arrow == c) return k.transform;
+            if (k.key == AE_KEY_SHIFT && k.arrow == c) co_return k.transform;
     }
 }
 
@@ -108,35 +110,43 @@ bool is_transform_key(uint16_t key) {
 
 // The transform of the bar's key (a shift asks for its arrow key);
 // TF_COUNT when the key chooses none or the arrow was refused.
-TfTransform transform_of(uint16_t key) {
-    if (key == AE_KEY_SHIFT) return shift_of_arrow();
+InTask<TfTransform> transform_of(uint16_t key) {
+    if (key == AE_KEY_SHIFT) co_return co_await shift_of_arrow();
     for (const AeTransformKey& k : AE_TRANSFORM_KEYS)
-        if (k.key == key && k.arrow == IN_NONE) return k.transform;
-    return TF_COUNT;
+        if (k.key == key && k.arrow == IN_NONE) co_return k.transform;
+    co_return TF_COUNT;
 }
 
 // The rectangle chosen, then transformed, or a beep when it can not keep
 // its shape.
-void transform_rectangle(TfTransform transform) {
+InTask<> transform_rectangle(TfTransform transform) {
     ui_header(tf_rows()[transform].title, NO_PROMPT, HEADER_COLOUR);
-    if (!ae_select()) return;
+    const int16_t chosen = co_await ae_select();
+    if (!chosen) co_return;
     ptr_hide();
     const bool done = ae_transform_area(transform);
     ptr_show();
     ae_set_inactive();
-    if (!done) ui_beep();
+    if (!done) co_await ui_beep();
 }
 
 // A then a transform's key: every glyph, after the question.
-void transform_all() {
+InTask<> transform_all() {
     ui_header(ALL_TITLE, ALL_PROMPT, HEADER_COLOUR);
     uint16_t c = IN_NONE;
-    while (c == IN_NONE || in_is_motion(c) || ui_help_key(c, UI_HELP_EDIT)) c = in_poll();
-    const TfTransform transform = transform_of(in_upper(c));
-    if (transform == TF_COUNT) return;
+    for (;;) {
+        if (c != IN_NONE && !in_is_motion(c)) {
+            const bool help = co_await ui_help_key(c, UI_HELP_EDIT);
+            if (!help) break;
+        }
+        c = co_await in_key();
+    }
+    const TfTransform transform = co_await transform_of(in_upper(c));
+    if (transform == TF_COUNT) co_return;
     char question[ALL_QUESTION_BYTES];
     std::snprintf(question, sizeof question, ALL_QUESTION, ae_glyph_count());
-    if (!ui_confirm(question)) return;
+    const int16_t yes = co_await ui_confirm(question);
+    if (!yes) co_return;
     ptr_hide();
     ae_transform_all(transform);
     ptr_show();
@@ -156,12 +166,12 @@ void ae_cancel_frame() {
     ae_set_inactive();
 }
 
-int16_t ae_select() {
+InTask<int16_t> ae_select() {
     ui_prompt(SELECT_PROMPT);
     ae_begin();
     draw_frame_hidden(0, 0);
     for (;;) {
-        const uint16_t c = in_poll();
+        const uint16_t c = co_await in_key();
         if (in_is_motion(c)) {
             draw_frame_hidden(0, 0);
             cv_move_cursor_by_motion(c);
@@ -169,32 +179,35 @@ int16_t ae_select() {
             draw_frame_hidden(0, 0);
             continue;
         }
-        if (ui_help_key(c, UI_HELP_CHOOSE) || cv_info_key(c)) continue;
+        const bool help = co_await ui_help_key(c, UI_HELP_CHOOSE);
+        if (help || cv_info_key(c)) continue;
         const uint8_t u = in_upper(c);
         if (u == IN_ENTER || u == KEY_END) {
             draw_frame_hidden(0, 0);
-            return 1;
+            co_return 1;
         }
         if (u == IN_ESC) {
             ae_cancel_frame();
-            return 0;
+            co_return 0;
         }
     }
 }
 
-void ae_fill_delete(int16_t op) {
+InTask<> ae_fill_delete(int16_t op) {
     const int16_t value = op == AE_DELETE ? AE_DELETE : AE_FILL;
     ui_header(label_of(value == AE_FILL ? FILL_ITEM : DELETE_ITEM), NO_PROMPT, HEADER_COLOUR);
-    if (!ae_select()) return;
+    const int16_t chosen = co_await ae_select();
+    if (!chosen) co_return;
     ptr_hide();
     ae_fill_area(value);
     ptr_show();
     ae_set_inactive();
 }
 
-void ae_transfer(int16_t op) {
+InTask<> ae_transfer(int16_t op) {
     ui_header(label_of(op), NO_PROMPT, HEADER_COLOUR);
-    if (!ae_select()) return;
+    const int16_t chosen = co_await ae_select();
+    if (!chosen) co_return;
     const bool placed = op == AE_COPY || op == AE_MOVE;
     if (placed) {
         ui_prompt(PLACE_PROMPT);
@@ -211,7 +224,8 @@ void ae_transfer(int16_t op) {
     bool done = false;
     while (!done) {
         // A mirror is made at once, where the rectangle lies.
-        const uint16_t c = placed ? in_poll() : KEY_PLACE;
+        uint16_t c = KEY_PLACE;
+        if (placed) c = co_await in_key();
         if (in_is_motion(c)) {
             draw_frame_hidden(dx, dy);
             cv_move_cursor_by_motion(c);  // refused when the shifted rectangle would leave the canvas
@@ -220,14 +234,15 @@ void ae_transfer(int16_t op) {
             draw_frame_hidden(dx, dy);
             continue;
         }
-        if (ui_help_key(c, UI_HELP_PLACE) || cv_info_key(c)) continue;
+        const bool help = co_await ui_help_key(c, UI_HELP_PLACE);
+        if (help || cv_info_key(c)) continue;
         if (is_view_key(c)) {
             // The frame goes along to the rows shown next, where the cursor is.
             draw_frame_hidden(dx, dy);
             if (c == IN_CTRL_G || c == IN_TAB)
-                go_to_with_frame(op, dx, dy, c);
+                co_await go_to_with_frame(op, dx, dy, c);
             else
-                cv_key(c);
+                co_await cv_key(c);
             dx = static_cast<int16_t>(cv_cursor_x() - origin_x);
             dy = static_cast<int16_t>(cv_cursor_y() - origin_y);
             draw_frame_hidden(dx, dy);
@@ -254,23 +269,25 @@ const UiBar& ae_edit_bar() { return EDIT_BAR; }
 // The letters start their operations straight from the bar; the band is
 // drawn again after every operation, finished or cancelled, and not after a
 // cancelled pull-down, which has put the screen back itself.
-void edit_menu() {
+InTask<> edit_menu() {
     bool redraw = true;
     for (;;) {
         if (redraw) {
             ui_bar_draw(EDIT_BAR);
             redraw = false;
         }
-        const uint16_t c = ui_bar_poll(EDIT_BAR);
+        const uint16_t c = co_await ui_bar_poll(EDIT_BAR);
         if (in_is_motion(c)) {
             // The cursor is placed here before an operation: it becomes the first corner.
             cv_move_cursor_by_motion(c);
             continue;
         }
-        if (c == IN_ESC) return;
-        if (ui_help_key(c, UI_HELP_EDIT)) continue;
+        if (c == IN_ESC) co_return;
+        const bool help = co_await ui_help_key(c, UI_HELP_EDIT);
+        if (help) continue;
         // The canvas's keys work at the bar only, before an operation is chosen.
-        if (const CvKeyResult key = cv_key(c)) {
+        const CvKeyResult key = co_await cv_key(c);
+        if (key) {
             redraw = key == CV_KEY_BAND;
             continue;
         }
@@ -279,7 +296,7 @@ void edit_menu() {
         TfTransform transform = TF_COUNT;
         if (!command && !all) {
             if (!is_transform_key(c)) continue;
-            transform = transform_of(c);
+            transform = co_await transform_of(c);
             if (transform == TF_COUNT) {  // Esc after W
                 redraw = true;
                 continue;
@@ -288,12 +305,12 @@ void edit_menu() {
         // A completed operation is one step; a cancelled one changed nothing.
         cv_history_begin();
         if (all)
-            transform_all();
+            co_await transform_all();
         else if (command)
-            command->run();
+            co_await command->run();
         else
-            transform_rectangle(transform);
-        cv_history_commit();
+            co_await transform_rectangle(transform);
+        co_await cv_history_commit();
         redraw = true;
     }
 }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "input/task.h"
+
 // ---- Font canvas ------------------------------------------------------------
 constexpr int16_t CV_CELLS_X = 16;               // glyph cells across
 constexpr int16_t CV_CELLS_Y = 6;                // glyph cells down
@@ -160,7 +162,7 @@ enum CvKeyResult : int16_t {
     CV_KEY_DONE,  // done; the header band is as it was
     CV_KEY_BAND,  // done, and the header band was used: the caller draws its own again
 };
-CvKeyResult cv_key(uint16_t code);
+InTask<CvKeyResult> cv_key(uint16_t code);
 // True for the codes cv_key takes.
 bool cv_is_key(uint16_t code);
 
@@ -244,13 +246,16 @@ void cv_history_begin();
 // After it: one step when a glyph touched differs from what it was at begin
 // (what could have been redone is then dropped); 1 when a step was recorded,
 // 0 when none, -1 when the step failed for want of memory (see CV_NO_MEMORY).
-int16_t cv_history_commit();
+InTask<int16_t> cv_history_commit();
 // The same for a Load or an Initialize, with the file names before and after it.
-int16_t cv_history_commit_named(const char* name_before, const char* name_after);
+InTask<int16_t> cv_history_commit_named(const char* name_before, const char* name_after);
 // Memory ran out in the action under way (std::bad_alloc reached the main
 // loop): the step open fails as CV_NO_MEMORY says, the name at its begin put
 // back; with no step open the canvas is drawn again and the message shown.
-void cv_history_out_of_memory();
+InTask<> cv_history_out_of_memory();
+// The message of a step that failed for want of memory when an undo or a
+// redo committed it (they commit a step still open), once; nothing else.
+InTask<> cv_history_tell();
 // Puts back the glyphs before the latest step, or those the latest undo took
 // away, in time linear in their number (a step still open is committed
 // first). When none of them is shown the view first moves to the row of the
@@ -271,6 +276,6 @@ void cv_history_saved();
 int16_t cv_history_unsaved();
 
 // ---- Dot edit mode ----------------------------------------------------------
-void dot_edit();
+InTask<> dot_edit();
 // Sets the right-button erase flag (the configuration file does).
 void dot_set_right_erase(int16_t on);

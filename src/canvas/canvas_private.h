@@ -49,7 +49,7 @@ void cv_view_show_number(uint32_t number);
 
 // Ctrl+U: shows and edits the codes of the glyph under the cursor in the
 // header band (the caller draws its own band again).
-void cv_codes_edit();
+InTask<> cv_codes_edit();
 
 // ---- What the font tells the history ------------------------------------------------
 // While a step is open the font records each glyph the first time an edit

@@ -85,7 +85,7 @@ std::string text_of(const std::vector<uint32_t>& codes) {
 
 }  // namespace
 
-void cv_codes_edit() {
+InTask<> cv_codes_edit() {
     const uint32_t number = cv_view_number(cv_cursor_x(), cv_cursor_y());
     char message[MESSAGE_BYTES];
     char title[TITLE_BYTES];
@@ -93,27 +93,28 @@ void cv_codes_edit() {
     ui_header(title, CODES_PROMPT, GR_WHITE);
     if (cv_font_by_code()) {
         std::snprintf(message, sizeof message, CODES_BY_CODE, static_cast<unsigned>(number));
-        ui_message(message);
-        return;
+        co_await ui_message(message);
+        co_return;
     }
     const std::vector<uint32_t> before = cv_font_codes(number);
     char text[CODES_FIELD_MAX + 1] = {};
     const std::string shown = text_of(before);
     shown.copy(text, static_cast<size_t>(CODES_FIELD_MAX - 1));  // room for the input cursor
     gr_full_view();
-    const int16_t answer = ui_input_long(CODES_FIELD_X, UI_PROMPT_Y, CODES_COLUMNS, CODES_FIELD_MAX, text);
+    const int16_t answer =
+        co_await ui_input_long(CODES_FIELD_X, UI_PROMPT_Y, CODES_COLUMNS, CODES_FIELD_MAX, text);
     gr_restore_view();
-    if (answer < 0) return;
+    if (answer < 0) co_return;
     std::vector<uint32_t> codes;
     std::string bad;
     if (!parse_codes(text, &codes, &bad)) {
         std::snprintf(message, sizeof message, CODES_BAD, bad.c_str());
-        ui_message(message);
-        return;
+        co_await ui_message(message);
+        co_return;
     }
-    if (codes == before) return;
+    if (codes == before) co_return;
     cv_history_begin();
     cv_font_set_codes(number, codes);
-    cv_history_commit();
+    co_await cv_history_commit();
     cv_info_update();
 }

@@ -47,34 +47,34 @@ void write_dot(bool set) {
 
 // A dot set or cleared by a key or a click: one step of its own, or part of
 // the stroke under way (the title follows each dot of it).
-void edit_dot(const Drag& drag, bool set) {
+InTask<> edit_dot(const Drag& drag, bool set) {
     if (stroking(drag)) {
         write_dot(set);
         cv_history_notify();
-        return;
+        co_return;
     }
     cv_history_begin();
     write_dot(set);
-    cv_history_commit();
+    co_await cv_history_commit();
 }
 
-void end_stroke(Drag* drag) {
-    if (!stroking(*drag)) return;
+InTask<> end_stroke(Drag* drag) {
+    if (!stroking(*drag)) co_return;
     drag->left = drag->right = false;
-    cv_history_commit();
+    co_await cv_history_commit();
 }
 
 // The first dot of a stroke: the history remembers the canvas before it. A
 // stroke whose release has not been seen yet ends first.
-void start_stroke(Drag* drag, bool left, bool set) {
-    end_stroke(drag);
+InTask<> start_stroke(Drag* drag, bool left, bool set) {
+    co_await end_stroke(drag);
     cv_history_begin();
     if (left)
         drag->left = true;
     else
         drag->right = true;
     mark_painted(drag);
-    edit_dot(*drag, set);
+    co_await edit_dot(*drag, set);
 }
 
 bool cursor_moved_on(const Drag& drag) {
@@ -83,20 +83,20 @@ bool cursor_moved_on(const Drag& drag) {
 
 // A pass without input: a drag paints the dot the cursor has come to rest on.
 // The left drag is looked at first; SHIFT is read again at every dot.
-void drag_step(Drag* drag) {
+InTask<> drag_step(Drag* drag) {
     if (drag->left) {
         if (!in_left_held()) {
-            end_stroke(drag);
+            co_await end_stroke(drag);
         } else if (cursor_moved_on(*drag)) {
             mark_painted(drag);
-            edit_dot(*drag, !in_shift_held());
+            co_await edit_dot(*drag, !in_shift_held());
         }
     } else if (drag->right) {
         if (!in_right_held()) {
-            end_stroke(drag);
+            co_await end_stroke(drag);
         } else if (cursor_moved_on(*drag)) {
             mark_painted(drag);
-            edit_dot(*drag, false);
+            co_await edit_dot(*drag, false);
         }
     }
 }
@@ -105,57 +105,60 @@ void drag_step(Drag* drag) {
 // mouse button is held; a stroke whose button was let go since the last pass
 // is ended first, so it can be undone and the click that closes the help
 // starts no drag. Go to uses the header band, which is drawn again.
-bool canvas_key(Drag* drag, uint16_t code) {
-    if (!cv_is_key(code) && code != IN_F1) return false;
-    if (in_left_held() || in_right_held()) return true;
-    end_stroke(drag);
-    if (ui_help_key(code, UI_HELP_DOT)) return true;
-    if (cv_key(code) == CV_KEY_BAND) ui_header(DOT_TITLE, DOT_PROMPT, DOT_TITLE_COLOUR);
-    return true;
+InTask<bool> canvas_key(Drag* drag, uint16_t code) {
+    if (!cv_is_key(code) && code != IN_F1) co_return false;
+    if (in_left_held() || in_right_held()) co_return true;
+    co_await end_stroke(drag);
+    const bool help = co_await ui_help_key(code, UI_HELP_DOT);
+    if (help) co_return true;
+    const CvKeyResult key = co_await cv_key(code);
+    if (key == CV_KEY_BAND) ui_header(DOT_TITLE, DOT_PROMPT, DOT_TITLE_COLOUR);
+    co_return true;
 }
 
 }  // namespace
 
-void dot_edit() {
+InTask<> dot_edit() {
     ui_header(DOT_TITLE, DOT_PROMPT, DOT_TITLE_COLOUR);
 
     Drag drag;
     mark_painted(&drag);
     bool done = false;
     while (!done) {
-        const uint16_t c = in_poll();
+        const uint16_t c = co_await in_key();
         if (in_is_motion(c)) {
             cv_move_cursor_by_motion(c);  // nothing is painted in this pass
             continue;
         }
-        if (canvas_key(&drag, c)) continue;
+        const bool used = co_await canvas_key(&drag, c);
+        if (used) continue;
         switch (in_upper(c)) {
             case KEY_SET:
-                edit_dot(drag, true);
+                co_await edit_dot(drag, true);
                 break;
             case KEY_CLEAR:
-                edit_dot(drag, false);
+                co_await edit_dot(drag, false);
                 break;
             case IN_ENTER:
                 if (in_left_held())
-                    start_stroke(&drag, true, !in_shift_held());
+                    co_await start_stroke(&drag, true, !in_shift_held());
                 else
-                    edit_dot(drag, !in_shift_held());
+                    co_await edit_dot(drag, !in_shift_held());
                 break;
             case IN_ESC:
                 if (dot.right_erase && in_right_held())
-                    start_stroke(&drag, false, false);
+                    co_await start_stroke(&drag, false, false);
                 else
                     done = true;
                 break;
             case IN_NONE:
-                drag_step(&drag);
+                co_await drag_step(&drag);
                 break;
             default:
                 break;
         }
     }
-    end_stroke(&drag);  // leaving in the middle of a stroke ends it
+    co_await end_stroke(&drag);  // leaving in the middle of a stroke ends it
 }
 
 void dot_set_right_erase(int16_t on) { dot.right_erase = on ? 1 : 0; }

@@ -42,7 +42,8 @@ struct HistoryState {
     CvTraits begun_traits;
     CvTraits saved_traits;  // the code points as last loaded, saved or initialized
     CvSource begun_source;  // the owner's source at begin
-    char begun_name[NAME_BYTES] = {};  // and its file name
+    char begun_name[NAME_BYTES] = {};
+    bool untold = false;    // a step failed for want of memory, and the user is not told yet  // and its file name
     CvHistoryHooks hooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 };
 // Made at its first use: the start-up may run before the statics of this
@@ -86,7 +87,8 @@ void collect_changes(Step* step) {
                   step->name_before.capacity() + step->name_after.capacity();
 }
 
-// Memory ran out: the step is undone as if it never was, and the user told.
+// Memory ran out: the step is undone as if it never was, and the user is
+// to be told (tell).
 void fail(bool named, const char* name_before) {
     cv_font_roll_back();
     cv_font_set_traits(state().begun_traits);
@@ -95,7 +97,14 @@ void fail(bool named, const char* name_before) {
     ptr_hide();
     cv_redraw();
     ptr_show();
-    ui_message(CV_NO_MEMORY);
+    state().untold = true;
+}
+
+// The message of a step that failed for want of memory, once.
+InTask<> tell() {
+    if (!state().untold) co_return;
+    state().untold = false;
+    co_await ui_message(CV_NO_MEMORY);
     notify();
 }
 
@@ -109,7 +118,9 @@ void trim() {
     }
 }
 
-int16_t commit(bool named, const char* name_before, const char* name_after) {
+// The step open becomes one of the history: 1, or 0 when it changed
+// nothing, or -1 when memory ran out (it is then undone, the user yet to be told).
+int16_t commit_now(bool named, const char* name_before, const char* name_after) {
     if (!cv_font_step_open()) {
         notify();
         return 0;
@@ -153,13 +164,19 @@ int16_t commit(bool named, const char* name_before, const char* name_after) {
     return 1;
 }
 
+InTask<int16_t> commit(bool named, const char* name_before, const char* name_after) {
+    const int16_t result = commit_now(named, name_before, name_after);
+    co_await tell();
+    co_return result;
+}
+
 // An open step is ended before the history moves.
 void end_open_step() {
     if (!cv_font_step_open()) return;
     if (cv_font_touched().empty())
         cv_font_close_step();
     else
-        commit(false, "", "");
+        commit_now(false, "", "");  // a failure is told after the undo or redo (cv_history_tell)
 }
 
 // Paints the dots of a shown glyph that differ between two of its states.
@@ -255,21 +272,23 @@ void cv_history_begin() {
     state().begun_name[NAME_BYTES - 1] = '\0';
 }
 
-void cv_history_out_of_memory() {
+InTask<> cv_history_out_of_memory() {
     if (cv_font_step_open()) {
         fail(true, state().begun_name);
-        return;
+    } else {
+        ptr_hide();
+        cv_redraw();
+        ptr_show();
+        state().untold = true;
     }
-    ptr_hide();
-    cv_redraw();
-    ptr_show();
-    ui_message(CV_NO_MEMORY);
-    notify();
+    co_await tell();
 }
 
-int16_t cv_history_commit() { return commit(false, "", ""); }
+InTask<> cv_history_tell() { return tell(); }
 
-int16_t cv_history_commit_named(const char* name_before, const char* name_after) {
+InTask<int16_t> cv_history_commit() { return commit(false, "", ""); }
+
+InTask<int16_t> cv_history_commit_named(const char* name_before, const char* name_after) {
     return commit(true, name_before, name_after);
 }
 

@@ -134,22 +134,22 @@ bool parse_target(const char* text, GoToTarget* target) {
 }
 
 // The glyph Go to goes to; false, with the message shown, when it is none.
-bool glyph_of_target(const char* text, const GoToTarget& target, uint32_t* number) {
+InTask<bool> glyph_of_target(const char* text, const GoToTarget& target, uint32_t* number) {
     char message[GO_TO_MESSAGE_BYTES];
     if (target.character) {
-        if (cv_font_glyph_of(target.value, number)) return true;
+        if (cv_font_glyph_of(target.value, number)) co_return true;
         std::snprintf(message, sizeof message, GO_TO_NO_CHARACTER, static_cast<unsigned>(target.value));
-        ui_message(message);
-        return false;
+        co_await ui_message(message);
+        co_return false;
     }
     const uint32_t last = cv_font_last_number();
     if (!cv_font_by_code() && target.value > last) {
         std::snprintf(message, sizeof message, GO_TO_PAST_LAST, text, static_cast<unsigned>(last));
-        ui_message(message);
-        return false;
+        co_await ui_message(message);
+        co_return false;
     }
     *number = target.value;
-    return true;
+    co_return true;
 }
 
 // The cursor to the top-left dot of the glyph, the view moved to it first
@@ -162,22 +162,23 @@ void put_cursor_on(uint32_t number) {
                       static_cast<int16_t>((k / CV_ROW_NUMBERS) * static_cast<uint32_t>(cv_font_cell_height())));
 }
 
-void go_to() {
+InTask<> go_to() {
     ui_header(GO_TO_TITLE, GO_TO_PROMPT, GR_WHITE);
     char text[GO_TO_FIELD_MAX + 1] = {};
     gr_full_view();
-    const int16_t answer = ui_input_line(GO_TO_FIELD_X, UI_PROMPT_Y, GO_TO_FIELD_MAX, text);
+    const int16_t answer = co_await ui_input_line(GO_TO_FIELD_X, UI_PROMPT_Y, GO_TO_FIELD_MAX, text);
     gr_restore_view();
-    if (answer < 0 || text[0] == '\0') return;
+    if (answer < 0 || text[0] == '\0') co_return;
     GoToTarget target;
     if (!parse_target(text, &target)) {
         char message[GO_TO_MESSAGE_BYTES];
         std::snprintf(message, sizeof message, GO_TO_ERROR, text);
-        ui_message(message);
-        return;
+        co_await ui_message(message);
+        co_return;
     }
     uint32_t number = 0;
-    if (glyph_of_target(text, target, &number)) put_cursor_on(number);
+    const bool found = co_await glyph_of_target(text, target, &number);
+    if (found) put_cursor_on(number);
 }
 
 // The next (forward) or previous glyph of the font after the one under the
@@ -226,7 +227,7 @@ bool cv_is_key(uint16_t code) {
            code == IN_CTRL_G || code == IN_TAB || code == IN_CTRL_U || code == IN_F2;
 }
 
-CvKeyResult cv_key(uint16_t code) {
+InTask<CvKeyResult> cv_key(uint16_t code) {
     const bool shift = in_shift_held() != 0;
     switch (code) {
         case IN_CTRL_Z:
@@ -234,14 +235,18 @@ CvKeyResult cv_key(uint16_t code) {
                 cv_redo();
             else
                 cv_undo();
-            return CV_KEY_DONE;
-        case IN_CTRL_Y: cv_redo(); return CV_KEY_DONE;
-        case IN_PGDN: shift ? row_down() : page_down(); return CV_KEY_DONE;
-        case IN_PGUP: shift ? row_up() : page_up(); return CV_KEY_DONE;
-        case IN_HOME: show_rows(DESIGN_TOP_ROW); return CV_KEY_DONE;
-        case IN_CTRL_G: go_to(); return CV_KEY_BAND;
-        case IN_TAB: next_glyph_with_dots(!shift); return CV_KEY_DONE;
-        case IN_CTRL_U: cv_codes_edit(); return CV_KEY_BAND;
-        default: return cv_info_key(code) ? CV_KEY_DONE : CV_KEY_NONE;
+            co_await cv_history_tell();
+            co_return CV_KEY_DONE;
+        case IN_CTRL_Y:
+            cv_redo();
+            co_await cv_history_tell();
+            co_return CV_KEY_DONE;
+        case IN_PGDN: shift ? row_down() : page_down(); co_return CV_KEY_DONE;
+        case IN_PGUP: shift ? row_up() : page_up(); co_return CV_KEY_DONE;
+        case IN_HOME: show_rows(DESIGN_TOP_ROW); co_return CV_KEY_DONE;
+        case IN_CTRL_G: co_await go_to(); co_return CV_KEY_BAND;
+        case IN_TAB: next_glyph_with_dots(!shift); co_return CV_KEY_DONE;
+        case IN_CTRL_U: co_await cv_codes_edit(); co_return CV_KEY_BAND;
+        default: co_return cv_info_key(code) ? CV_KEY_DONE : CV_KEY_NONE;
     }
 }

@@ -44,42 +44,49 @@ FileMenuState file_state;
 // Load always asks, in an empty field; the canvas is drawn again whatever
 // came of it. Only a Load that succeeded is a step (and only when it changed
 // the canvas).
-void load() {
+InTask<> load() {
     {
         const NameBefore before;
         cv_history_begin();
         ff_set_file_name("");
-        if (ff_load()) {
+        const int16_t loaded = co_await ff_load();
+        if (loaded) {
             cv_mark_saved();  // first, so the title never shows the loaded font as modified
-            cv_history_commit_named(before.text, ff_file_name());
+            co_await cv_history_commit_named(before.text, ff_file_name());
         }
     }
     redraw_canvas();
     ff_title_update();  // the name is kept after a failed Load too
 }
 
-void save() {
-    if (ff_save()) {
+InTask<> save() {
+    const int16_t saved = co_await ff_save();
+    if (saved) {
         cv_mark_saved();
         cv_history_saved();
     }
     ff_title_update();
 }
 
-void ms_dos() { run_shell(); }
+InTask<> ms_dos() {
+    run_shell();
+    co_return;
+}
 
-void quit() {
-    if (file_confirm_quit()) file_state.quit = 1;
+InTask<> quit() {
+    const int16_t yes = co_await file_confirm_quit();
+    if (yes) file_state.quit = 1;
     file_state.done = true;
 }
 
-void initialize() {
-    if (!ui_confirm(INITIALIZE_QUESTION)) return;
+InTask<> initialize() {
+    const int16_t yes = co_await ui_confirm(INITIALIZE_QUESTION);
+    if (!yes) co_return;
     const NameBefore before;
     cv_history_begin();
     initialize_font();
     cv_mark_saved();
-    cv_history_commit_named(before.text, ff_file_name());  // which sends the title
+    co_await cv_history_commit_named(before.text, ff_file_name());  // which sends the title
 }
 
 constexpr UiCommand FILE_COMMANDS[] = {
@@ -95,7 +102,7 @@ constexpr UiBar FILE_BAR = {"File", GR_WHITE, FILE_COMMANDS};
 
 const UiBar& ff_file_bar() { return FILE_BAR; }
 
-int16_t file_menu() {
+InTask<int16_t> file_menu() {
     bool redraw = true;
     file_state = FileMenuState{};
     while (!file_state.done) {
@@ -104,7 +111,7 @@ int16_t file_menu() {
             redraw = false;
         }
         // The editor cursor moves while the menu is open; the band stays.
-        uint16_t code = ui_bar_poll(FILE_BAR);
+        uint16_t code = co_await ui_bar_poll(FILE_BAR);
         if (in_is_motion(code)) {
             cv_move_cursor_by_motion(code);
             continue;
@@ -112,11 +119,11 @@ int16_t file_menu() {
         if (code == IN_ESC) {
             file_state.done = true;
         } else if (const UiCommand* command = ui_bar_command(FILE_BAR, code)) {
-            command->run();
+            co_await command->run();
             redraw = true;
         }
     }
-    return file_state.quit;
+    co_return file_state.quit;
 }
 
 // The screen is given up while the user's command interpreter runs, then
@@ -132,4 +139,4 @@ int16_t run_shell() {
     return 1;
 }
 
-int16_t file_confirm_quit() { return ui_confirm(QUIT_QUESTION); }
+InTask<int16_t> file_confirm_quit() { return ui_confirm(QUIT_QUESTION); }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "input/task.h"
 #include "platform/host.h"
 
 // ---- Font file format ----------------------------------------------------------
@@ -38,12 +39,12 @@ void ff_set_file_name(const char* name);
 void ff_name_goes_with_font();
 // 1 when a file was read into the canvas. One that fails keeps the name of
 // the font on screen.
-int16_t ff_load();
+InTask<int16_t> ff_load();
 // The Load of the font named at start; a name of no file at all names the
 // new font instead, which Save creates.
-int16_t ff_load_at_start(const char* name);
+InTask<int16_t> ff_load_at_start(const char* name);
 // 1 when the file was written.
-int16_t ff_save();
+InTask<int16_t> ff_save();
 
 // ---- History and window title -------------------------------------------------
 // The font on the canvas becomes the history's start and saved state, with
@@ -57,10 +58,10 @@ void ff_title_forget();
 
 // ---- File menu ---------------------------------------------------------------
 // 1 when Quit was confirmed.
-int16_t file_menu();
+InTask<int16_t> file_menu();
 // The File menu's command bar (its rows make the band, the pull-down and --help).
 struct UiBar;
 const UiBar& ff_file_bar();
 // Asks "Quit OK?": 1 for Yes. Also asked when the window is closed.
-int16_t file_confirm_quit();
+InTask<int16_t> file_confirm_quit();
 int16_t run_shell();

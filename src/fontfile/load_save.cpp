@@ -53,12 +53,12 @@ constexpr int MESSAGE_BYTES = 128;
 
 // The title and prompt in the header band, then the name edited in place
 // behind the prompt: 0 accepted, -1 cancelled (the name as it was).
-int16_t ask_file_name(const char* title) {
+InTask<int16_t> ask_file_name(const char* title) {
     ui_header(title, NAME_PROMPT, GR_WHITE);
     gr_full_view();
-    int16_t answer = ui_input_line(NAME_FIELD_X, UI_PROMPT_Y, FF_NAME_MAX, current_file_name);
+    int16_t answer = co_await ui_input_line(NAME_FIELD_X, UI_PROMPT_Y, FF_NAME_MAX, current_file_name);
     gr_restore_view();
-    return answer;
+    co_return answer;
 }
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -109,10 +109,10 @@ void format_with_name(char* message, int room, const char* format, Count... coun
     std::snprintf(message, MESSAGE_BYTES, format, shortened, count...);
 }
 
-void show_message(const char* format) {
+InTask<> show_message(const char* format) {
     char message[MESSAGE_BYTES];
     format_with_name(message, UI_MESSAGE_CHARS, format);
-    ui_message(message);
+    co_await ui_message(message);
 }
 
 constexpr int32_t READ_CHUNK = 65536;
@@ -190,19 +190,22 @@ namespace {
 // stays, and so do its name and the file behind it, so that a Save can not
 // write the font over the file that failed. The texts take the file's name
 // and then the ceiling of a font file's size (the one that names it).
-int16_t load_failed(const char* format, const char* font_path) {
+InTask<int16_t> load_failed(const char* format, const char* font_path) {
     char message[MESSAGE_BYTES];
     format_with_name(message, UI_MESSAGE_CHARS, format, FM_MAX_FILE_MIB);
-    ui_message(message);
+    co_await ui_message(message);
     copy_name(current_file_name, font_name);
     copy_name(file_path, font_path);
-    return 0;
+    co_return 0;
 }
 
 }  // namespace
 
-int16_t ff_load() {
-    if (current_file_name[0] == '\0' && ask_file_name(LOAD_TITLE) < 0) return 0;
+InTask<int16_t> ff_load() {
+    if (current_file_name[0] == '\0') {
+        const int16_t answer = co_await ask_file_name(LOAD_TITLE);
+        if (answer < 0) co_return 0;
+    }
     char font_path[FF_NAME_MAX + 1];
     copy_name(font_path, file_path);
     remember_file(current_file_name);
@@ -211,39 +214,41 @@ int16_t ff_load() {
     // A save into the file that was cut short is undone first; a file that
     // can not be put back is not read half old, half new.
     const int16_t recovered = host_file_recover(file_path);
-    if (recovered == HOST_FILE_RESTORED) show_message(LOAD_RESTORED);
+    if (recovered == HOST_FILE_RESTORED) co_await show_message(LOAD_RESTORED);
     int16_t handle = recovered == HOST_FILE_CUT ? HOST_NO_FILE : host_file_open(file_path);
-    if (handle == HOST_NO_FILE) return load_failed(LOAD_OPEN_ERROR, font_path);
+    if (handle == HOST_NO_FILE) co_return co_await load_failed(LOAD_OPEN_ERROR, font_path);
     // The whole file is read first, so that a short, unreadable or unusable
     // file costs the user nothing.
     std::vector<uint8_t> data;
     Whole whole = read_whole(handle, &data);
     host_file_close(handle);
-    if (whole == WHOLE_TOO_LARGE) return load_failed(LOAD_TOO_LARGE, font_path);
+    if (whole == WHOLE_TOO_LARGE) co_return co_await load_failed(LOAD_TOO_LARGE, font_path);
     FfReadResult read =
         whole == WHOLE_READ ? ff_read_font_bytes(data.data(), data.size(), current_file_name) : FF_READ_SHORT;
-    if (read == FF_READ_UNUSABLE) return load_failed(LOAD_NOT_8X8, font_path);
-    if (read != FF_READ_OK) return load_failed(LOAD_READ_ERROR, font_path);
+    if (read == FF_READ_UNUSABLE) co_return co_await load_failed(LOAD_NOT_8X8, font_path);
+    if (read != FF_READ_OK) co_return co_await load_failed(LOAD_READ_ERROR, font_path);
     ff_name_goes_with_font();
-    return 1;
+    co_return 1;
 }
 
-int16_t ff_load_at_start(const char* name) {
+InTask<int16_t> ff_load_at_start(const char* name) {
     ff_set_file_name(name);
-    if (ff_load()) return 1;
+    const int16_t loaded = co_await ff_load();
+    if (loaded) co_return 1;
     if (!host_file_exists(name)) {
         ff_set_file_name(name);
         remember_file(current_file_name);
         upper_case_name();
     }
-    return 0;
+    co_return 0;
 }
 
-int16_t ff_save() {
+InTask<int16_t> ff_save() {
     char offered[FF_NAME_MAX + 1];
     std::memcpy(offered, current_file_name, sizeof offered);
     const bool had_file = path_spells_name();
-    if (ask_file_name(SAVE_TITLE) < 0) return 0;
+    const int16_t answer = co_await ask_file_name(SAVE_TITLE);
+    if (answer < 0) co_return 0;
     // The name offered, taken unchanged, is the file it was found as. An
     // edited name is the host's to find as typed, where the part kept of the
     // name offered (the field is edited at its end) is spelt as that file is.
@@ -259,35 +264,36 @@ int16_t ff_save() {
     if (!ff_can_save_as(current_file_name)) {
         char message[MESSAGE_BYTES];
         format_with_name(message, UI_MESSAGE_CHARS, SAVE_READ_ONLY, ff_formats_saved());
-        ui_message(message);
-        return 0;
+        co_await ui_message(message);
+        co_return 0;
     }
     // A file of a smaller cell than the font's (the 752-byte file's 8x8) is refused, and nothing written.
     if (const int16_t holds = ff_cell_height_held(current_file_name)) {
         char message[MESSAGE_BYTES];
         format_with_name(message, UI_MESSAGE_CHARS, SAVE_OTHER_CELL, static_cast<int>(cv_font_cell_height()),
                          static_cast<int>(holds));
-        ui_message(message);
-        return 0;
+        co_await ui_message(message);
+        co_return 0;
     }
     // Asked for every existing file, also one we may write but not read.
     if (host_file_exists(file_path)) {
         char question[MESSAGE_BYTES];
         format_with_name(question, QUESTION_CHARS, SAVE_EXISTS);
-        if (!ui_confirm(question)) return 0;
+        const int16_t yes = co_await ui_confirm(question);
+        if (!yes) co_return 0;
     }
     // A richer file keeps what it holds beyond the editor's glyphs, as it was
     // before any save of it that was cut short.
     if (host_file_recover(file_path) == HOST_FILE_CUT) {
-        show_message(SAVE_WRITE_ERROR);
-        return 0;
+        co_await show_message(SAVE_WRITE_ERROR);
+        co_return 0;
     }
     std::vector<uint8_t> existing, bytes;
     bool exists = read_existing(file_path, &existing);
     int not_saved = 0;
     if (!ff_save_bytes(current_file_name, exists ? existing.data() : nullptr, existing.size(), &bytes, &not_saved)) {
-        show_message(SAVE_WRITE_ERROR);
-        return 0;
+        co_await show_message(SAVE_WRITE_ERROR);
+        co_return 0;
     }
     switch (host_file_save(file_path, bytes.data(), static_cast<int32_t>(bytes.size()))) {
         case HOST_SAVE_OK:
@@ -295,14 +301,14 @@ int16_t ff_save() {
             if (not_saved > 0) {
                 char message[MESSAGE_BYTES];
                 format_with_name(message, UI_MESSAGE_CHARS, SAVE_NOT_SAVED, not_saved);
-                ui_message(message);
+                co_await ui_message(message);
             }
-            return 1;
+            co_return 1;
         case HOST_SAVE_OPEN_ERROR:
-            show_message(SAVE_OPEN_ERROR);
-            return 0;
+            co_await show_message(SAVE_OPEN_ERROR);
+            co_return 0;
         default:
-            show_message(SAVE_WRITE_ERROR);
-            return 0;
+            co_await show_message(SAVE_WRITE_ERROR);
+            co_return 0;
     }
 }

@@ -4,6 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+
+#include "input/task.h"
+#include "platform/host.h"
 
 // ---- Keyboard and mouse driver access --------------------------------------
 int16_t kb_ready();          // 1 when a key event waits; it stays waiting
@@ -72,7 +76,8 @@ inline uint8_t in_upper(uint16_t code) {
 }
 
 // ---- Input poll ---------------------------------------------------------
-// One input code; never waits. Sets the held flags for this poll.
+// One input code; never waits. Sets the held flags for this poll. Only the
+// one input loop polls (a mode awaits in_key); tests of the poll itself too.
 uint16_t in_poll();
 // Splits a motion code into dx and dy.
 void in_motion(uint16_t code, int16_t* dx, int16_t* dy);
@@ -98,6 +103,53 @@ void in_flush();
 // Appends one code to the pending queue (dropped when full).
 void in_queue_push(uint16_t code);
 
+// ---- The one input loop -------------------------------------------------------
+// Every mode of the editor (the main menu, Dot, the Edit bar, choosing,
+// placing, each pull-down, the message, the question, the name prompt, the
+// speed dialog, the help page) is a task (input/task.h) that awaits its input
+// here. The loop takes each code from the input poll, lets the host take its
+// turn after it (when the program is idle, the host's next batch of events
+// goes in) and resumes the mode that waits with it.
+
+// Awaited by a mode: the next input code, as in_poll gives it.
+struct InKey {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(in_co::coroutine_handle<> mode) noexcept;
+    uint16_t await_resume() const noexcept;
+};
+inline InKey in_key() { return {}; }
+// Awaited by a mode: about delay_ms milliseconds pass, nothing else running
+// (the host waits; the page gives the browser the time meanwhile).
+struct InDelay {
+    int16_t delay_ms;
+    bool await_ready() const noexcept { return delay_ms <= 0; }
+    void await_suspend(in_co::coroutine_handle<> mode) noexcept;
+    void await_resume() const noexcept {}
+};
+inline InDelay in_delay(int16_t delay_ms) { return {delay_ms}; }
+
+// The system's run on the loop: started once (its task does not run yet),
+// then each in_loop_run runs it until it waits for the host or ends.
+void in_loop_start(InTask<int> system);
+HostLoopTurn in_loop_run();
+// Runs `task` on the loop in place, the host waiting where it must, until
+// it ends (true) or the host ends the run (false, with its status in
+// *status): for a run that has no host to return to (the system's entry
+// run in place, tests of one mode).
+bool in_loop_drive(in_co::coroutine_handle<> task, int* status);
+// The task's result; when the host ended the run first, a value-initialised one.
+template <typename T>
+T in_run(InTask<T> task) {
+    int status = 0;
+    const bool ended = in_loop_drive(task.handle(), &status);
+    if constexpr (std::is_void_v<T>) {
+        if (ended) task.result();
+    } else {
+        if (!ended) return T{};
+        return task.result();
+    }
+}
+
 // ---- Mouse speed dialog -------------------------------------------------------
 // Shows the mouse step, changes it by vertical motion, stores it on Enter.
-int16_t in_mouse_speed_dialog();
+InTask<int16_t> in_mouse_speed_dialog();

@@ -43,7 +43,7 @@ void draw_value(int16_t value) {
 
 }  // namespace
 
-int16_t in_mouse_speed_dialog() {
+InTask<int16_t> in_mouse_speed_dialog() {
     draw_band();
     int16_t value = in_mouse_step();
     bool redraw = true;
@@ -52,7 +52,7 @@ int16_t in_mouse_speed_dialog() {
             draw_value(value);
             redraw = false;
         }
-        const uint16_t code = in_poll();
+        const uint16_t code = co_await in_key();
         if (in_is_motion(code)) {
             int16_t dx = 0, dy = 0;
             in_motion(code, &dx, &dy);
@@ -61,9 +61,9 @@ int16_t in_mouse_speed_dialog() {
             redraw = true;
         } else if (code == IN_ENTER) {
             in_set_mouse_step(value);
-            return 1;
+            co_return 1;
         } else if (code == IN_ESC) {
-            return 1;
+            co_return 1;
         }
     }
 }

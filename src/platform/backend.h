@@ -32,10 +32,19 @@ struct HostBackend {
     // Called at the start of every key sense, for the backend's own upkeep
     // (the picture shown now and then while the program is busy).
     void (*sense)() = nullptr;
-    // Called when the program is idle and nothing it was sent is left: the
-    // backend posts what came since (host_post), or the next script line,
-    // and may wait for it (null: the backend posts nothing this way).
+    // Called in the host's turn when the program is idle and nothing it was
+    // sent is left: the backend posts what came since (host_post), or the
+    // next script line, and may wait for it in place; or it ends the run
+    // (host_end_run). Null: the backend posts nothing this way.
     void (*refill)() = nullptr;
+    // True when the busy program should hand control back to the host now
+    // (the page gives the browser a turn). Null: never.
+    bool (*turn_due)() = nullptr;
+    // For a host that can not wait in place (the page): called when the
+    // system's loop hands control back (it waits for input or for time); the
+    // backend returns at once and calls host_resume_run when the input or
+    // the time has come. Null: host_run waits in place.
+    void (*pause)(const HostLoopTurn& turn) = nullptr;
     void (*buzzer_on)() = nullptr;
     void (*buzzer_off)() = nullptr;
     void (*delay)(int16_t delay_ms) = nullptr;
@@ -46,7 +55,7 @@ struct HostBackend {
     int16_t (*take_quit_request)() = nullptr;
     // Called once, by the program's start (host_run), when the run has ended
     // with its exit status: the system returned, or the backend ended it
-    // (HostRunEnd). Null: nothing to do.
+    // (host_end_run). Null: nothing to do.
     void (*finish)(int status) = nullptr;
     // The window title as the system names it (null: the host has none).
     void (*set_title)(const char* text) = nullptr;
@@ -61,11 +70,14 @@ struct HostBackend {
 };
 
 // A run that its backend ends itself (the headless host's end of script, a
-// step that failed) throws this from where it is: host_run catches it and
-// finishes the run with its status, as when the system returns.
-struct HostRunEnd {
-    int status;
-};
+// step that failed): the host's turn ends the system's loop with `status`,
+// and host_run finishes the run as when the system returns. Only the first
+// end counts.
+void host_end_run(int status);
+bool host_run_ended();
+// Runs the system's loop on again after the backend's pause (the input or
+// the time it waited for has come); it finishes the run when the loop ends.
+void host_resume_run();
 
 // Installs the backend that serves every host_* call from now on.
 void host_use(const HostBackend* backend);

@@ -206,7 +206,7 @@ void host_buzzer_off() {
     if (host.backend) host.backend->buzzer_off();
 }
 void host_delay(int16_t delay_ms) {
-    if (host.backend) host.backend->delay(delay_ms);
+    if (host.backend && host.backend->delay) host.backend->delay(delay_ms);
 }
 void host_run_program(const char* name, const char* const argv[]) {
     if (host.backend) host.backend->run_program(name, argv);

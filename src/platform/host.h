@@ -68,13 +68,39 @@ constexpr uint8_t HOST_SHIFT_BIT = 0x01;
 constexpr uint8_t HOST_CTRL_BIT = 0x10;
 
 // 1 when a key event is waiting, else 0. Never waits for input and never
-// consumes the key. The host pumps its own events here.
+// consumes the key. The host does its upkeep here (the picture shown now
+// and then while the program is busy) and feeds the keys of the batch
+// that went in last; it takes no new input here (see host_take_turn).
 int16_t host_key_sense();
 // The oldest waiting key event, removed from the buffer: scan code in the
 // high byte, character code in the low byte. Called only after a sense of 1.
 uint16_t host_key_read();
 // Live shift state: HOST_SHIFT_BIT while SHIFT is down, HOST_CTRL_BIT while CTRL is.
 uint8_t host_shift_state();
+
+// ---- The host's turn ------------------------------------------------------
+// The system's one input loop calls this after each input poll. When the
+// program is idle (it has sensed the keyboard HOST_IDLE_SENSES times in a
+// row and found no key), the next batch of the host's events goes in: the
+// headless host's next script line, what the user did in the window or the
+// page. The rule is the same on every host.
+enum class HostTurn : uint8_t {
+    go_on,  // poll on
+    wait,   // the host has nothing for the program yet: the loop returns to it (the page), and is run again
+    end,    // the host has ended the run (a script's end, a step that failed): host_end_status()
+};
+HostTurn host_take_turn();
+int host_end_status();
+// What one run of the system's loop hands back to the host that runs it.
+struct HostLoopTurn {
+    enum class What : uint8_t {
+        input,  // it waits for input the host has not got yet: run it again when there is some
+        time,   // it waits for `value` milliseconds to pass: run it again after them
+        end,    // the system has ended with the exit status `value`
+    };
+    What what = What::end;
+    int value = 0;
+};
 
 // ---- Mouse driver (optional) --------------------------------------------
 // 1 when a mouse is available, else 0; when 0 no other mouse call follows.
@@ -96,6 +122,8 @@ void host_mouse_set_range(int16_t x_min, int16_t y_min, int16_t x_max, int16_t y
 void host_buzzer_on();
 void host_buzzer_off();
 // Returns after about delay_ms milliseconds; nothing else runs meanwhile.
+// The system waits only through its loop (in_delay), which asks for this
+// where the host can wait in place.
 void host_delay(int16_t delay_ms);
 
 // ---- Programs -----------------------------------------------------------

@@ -1,7 +1,8 @@
 // The events every host posts, and the one rule by which they reach the
-// program: a batch each time the program is idle. The headless host's script
-// lines, the window's and the page's input all come this way, and so does
-// what a recording writes down.
+// program: a batch each time the program is idle, taken in the host's turn
+// after an input poll, never inside the key sense. The headless host's
+// script lines, the window's and the page's input all come this way, and so
+// does what a recording writes down.
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -40,7 +41,11 @@ struct InputRun {
     std::vector<uint16_t> pending;  // key events of the batch not yet in the key buffer
     size_t pending_next = 0;
     int quiet_senses = 0;           // senses in a row that found no key
+    bool idle = false;              // the program has been found idle: the turn takes a batch
+    bool idle_counted = false;      // ... and its idle round is counted (the host had nothing yet)
     int idle_rounds = 0;            // idle rounds still to wait before the next batch
+    bool ended = false;             // the backend has ended the run
+    int end_status = 0;
     uint8_t held_shift = 0;         // shift bits held down
     uint8_t batch_shift = 0;        // shift bits of the current batch's keys
     uint8_t buttons = 0;
@@ -108,20 +113,27 @@ bool none_posted() {
 
 // The program is idle: the current batch's shift keys are up, the idle
 // rounds are waited out, then the next batch goes in (the backend is asked
-// for more when none is left).
-void on_idle() {
-    set_shift(run.held_shift, 0);
-    if (run.idle_rounds > 0) {
-        --run.idle_rounds;
-        return;
+// for more when none is left). False when the backend had nothing: the
+// turn is taken again, from the asking on, when the loop runs again.
+bool on_idle() {
+    if (!run.idle_counted) {
+        set_shift(run.held_shift, 0);
+        if (run.idle_rounds > 0) {
+            --run.idle_rounds;
+            return true;
+        }
+        host_record_idle();
+        run.idle_counted = true;
     }
-    host_record_idle();
     const HostBackend* backend = host_backend();
     if (none_posted() && backend && backend->refill) backend->refill();
-    if (none_posted()) return;
+    if (run.ended) return true;
+    if (none_posted()) return false;
+    run.idle_counted = false;
     const Batch batch = std::move(run.posted[run.posted_head++]);
     host_record_batch(batch.events);
     apply(batch);
+    return true;
 }
 
 // A motion posted alone goes in pieces of at most MOTION_PIECE counts
@@ -170,19 +182,16 @@ void host_forget_input() {
     host_clear_keys();
 }
 
-// The key sense: the backend's upkeep, keys of the batch as room is made,
-// and at idle the next batch.
+// The key sense: the backend's upkeep and the keys of the batch as room is
+// made; a sense that finds the program idle leaves the next batch to the
+// turn after its poll.
 int16_t host_key_sense() {
     const HostBackend* backend = host_backend();
     if (backend && backend->sense) backend->sense();
     feed_keys();
     if (run.quiet_senses >= HOST_IDLE_SENSES) {
-        // The new batch's keys reach the buffer from the next sense on: the
-        // poll that sensed here has already read the shift state and the
-        // mouse, so its keys must come with the batch's SHIFT, CTRL and
-        // buttons in the next poll.
         run.quiet_senses = 0;
-        on_idle();
+        run.idle = true;
     }
     if (host_keys_waiting() > 0)
         run.quiet_senses = 0;
@@ -191,8 +200,35 @@ int16_t host_key_sense() {
     return host_keys_waiting() > 0 ? 1 : 0;
 }
 
+// After the poll that found the program idle: that poll has read the shift
+// state and the mouse already, so the new batch's keys reach the buffer
+// from the next sense on, with the batch's SHIFT, CTRL and buttons.
+HostTurn host_take_turn() {
+    if (run.ended) return HostTurn::end;
+    const HostBackend* backend = host_backend();
+    if (backend && backend->turn_due && backend->turn_due()) return HostTurn::wait;
+    if (!run.idle) return HostTurn::go_on;
+    const bool taken = on_idle();
+    if (run.ended) return HostTurn::end;
+    if (!taken) return HostTurn::wait;
+    run.idle = false;
+    return HostTurn::go_on;
+}
+
+void host_end_run(int status) {
+    if (run.ended) return;
+    run.ended = true;
+    run.end_status = status;
+}
+
+bool host_run_ended() { return run.ended; }
+
+int host_end_status() { return run.end_status; }
+
 void host_reset_input() {
     host_forget_input();
     run.quiet_senses = run.idle_rounds = 0;
+    run.idle = run.idle_counted = run.ended = false;
+    run.end_status = 0;
     run.held_shift = run.batch_shift = run.buttons = 0;
 }

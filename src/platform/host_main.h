@@ -11,16 +11,19 @@
 
 #include <span>
 
+#include "platform/host.h"
 #include "platform/options.h"
 
 struct HostBackend;
 
-using SystemEntry = int (*)(int argc, const char* const argv[]);
-
-// What the host knows of the system it runs: its entry, its parts of --help
+// What the host knows of the system it runs: its run, its parts of --help
 // and the check of its arguments. Null texts and checks are left out.
 struct SystemProgram {
-    SystemEntry entry = nullptr;
+    // The system's run on the host's one loop: `start` prepares it with its
+    // arguments (argv[0] the program's name); each call of `run` then runs
+    // it until it waits for the host (for input or time) or ends.
+    void (*start)(int argc, const char* const argv[]) = nullptr;
+    HostLoopTurn (*run)() = nullptr;
     const char* usage = nullptr;      // --help's first lines, up to "Options:"
     const char* keys_help = nullptr;  // --help's last lines
     const char* version = nullptr;    // --version's line, without its line end
@@ -50,10 +53,13 @@ struct HostEntry {
 };
 
 constexpr int HOST_STATUS_USAGE = 2;
+// What host_run returns while the run goes on after it (the page, whose
+// backend pauses the loop and resumes it at the browser's events).
+constexpr int HOST_STATUS_RUNNING = -1;
 
 // Reads the command line, chooses one of `hosts`, starts it, runs the
-// system's entry with its arguments and finishes the backend: the exit
-// status. The program's entry calls it with the build's table; tests with
+// system with its arguments and finishes the backend: the exit status
+// (HOST_STATUS_RUNNING when a backend that pauses goes on with the run). The program's entry calls it with the build's table; tests with
 // the backends they run in-process.
 int host_run(std::span<const HostEntry* const> hosts, int argc, const char* const argv[],
              const SystemProgram& program);

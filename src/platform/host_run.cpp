@@ -16,6 +16,10 @@ constexpr const char* NO_HOST_TEXT = "kalmo: this build has no display host: run
 
 std::string start_font;
 bool has_start_font = false;
+// The system under way: a copy, since a pausing backend's run outlives the
+// host_run (and the program's main) that started it.
+SystemProgram program_running;
+const SystemProgram* running = nullptr;
 
 // Whether the recording `path` is the file the font name `font` leads to.
 bool records_over_font(const std::string& path, const char* font) {
@@ -23,6 +27,30 @@ bool records_over_font(const std::string& path, const char* font) {
     std::string found(std::strlen(font) + 1, '\0');
     return host_file_locate(font, found.data(), static_cast<int16_t>(found.size())) &&
            host_same_file(path, found.c_str());
+}
+
+// Runs the system's loop until it ends, or until the backend pauses it
+// (it comes back through host_resume_run), waiting in place for what it
+// waits for otherwise; then the run is finished.
+int go_on() {
+    HostLoopTurn turn;
+    for (;;) {
+        turn = running->run();
+        if (turn.what == HostLoopTurn::What::end) break;
+        const HostBackend* backend = host_backend();
+        if (backend->pause) {
+            backend->pause(turn);
+            return HOST_STATUS_RUNNING;
+        }
+        if (turn.what == HostLoopTurn::What::time) host_delay(static_cast<int16_t>(turn.value));
+    }
+    running = nullptr;
+    int status = host_run_ended() ? host_end_status() : turn.value;
+    host_record_stop();
+    // A recording cut short by a failed write is not a run that succeeded.
+    if (status == 0 && host_record_failed()) status = HOST_STATUS_USAGE;
+    if (host_backend()->finish) host_backend()->finish(status);
+    return status;
 }
 
 }  // namespace
@@ -85,15 +113,12 @@ int host_run(std::span<const HostEntry* const> hosts, int argc, const char* cons
             return HOST_STATUS_USAGE;
         }
     }
-    int status = 0;
-    try {
-        status = program.entry(arg_count, args.data());
-    } catch (const HostRunEnd& end) {
-        status = end.status;
-    }
-    host_record_stop();
-    // A recording cut short by a failed write is not a run that succeeded.
-    if (status == 0 && host_record_failed()) status = HOST_STATUS_USAGE;
-    if (host_backend()->finish) host_backend()->finish(status);
-    return status;
+    program_running = program;
+    running = &program_running;
+    program.start(arg_count, args.data());
+    return go_on();
+}
+
+void host_resume_run() {
+    if (running) go_on();
 }

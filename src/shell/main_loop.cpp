@@ -20,8 +20,8 @@ struct MainState {
 };
 MainState main_state;
 
-void run_file() { main_state.quit = file_menu(); }
-void run_option() { option_menu(); }
+InTask<> run_file() { main_state.quit = co_await file_menu(); }
+InTask<> run_option() { co_await option_menu(); }
 
 constexpr UiCommand COMMANDS[] = {
     {"File", 'F', "File: Load, Save, Ms-dos, Quit, Initialize", run_file},
@@ -34,43 +34,52 @@ constexpr UiBar BAR = {TITLE, GR_YELLOW, COMMANDS};
 // Runs the command of the upper-cased code c. False when c is no command,
 // which leaves the screen as it is (a cancelled pull-down has restored it).
 // Memory that runs out in a mode fails the step under way and ends the mode.
-bool run_command(uint16_t c) {
-    if (c == IN_ESC) return true;
+InTask<bool> run_command(uint16_t c) {
+    if (c == IN_ESC) co_return true;
     const UiCommand* command = ui_bar_command(BAR, c);
-    if (!command) return false;
+    if (!command) co_return false;
+    bool out_of_memory = false;
     try {
-        command->run();
+        co_await command->run();
     } catch (const std::bad_alloc&) {
-        cv_history_out_of_memory();
+        out_of_memory = true;
     }
-    return true;
+    if (out_of_memory) co_await cv_history_out_of_memory();
+    co_return true;
 }
 
 }  // namespace
 
 const UiBar& shell_main_bar() { return BAR; }
 
-void main_menu_loop() {
+InTask<> main_menu_loop() {
     bool redraw = true;
     main_state = MainState{};
     while (main_state.quit == 0) {
         // The user asked the host to close the window: the same question as Quit.
         if (host_take_quit_request() == 1) {
-            if (file_confirm_quit() == 1) break;
+            const int16_t yes = co_await file_confirm_quit();
+            if (yes == 1) break;
             redraw = true;
         }
         if (redraw) {
             ui_bar_draw(BAR);
             redraw = false;
         }
-        uint16_t c = ui_bar_poll(BAR);
+        const uint16_t c = co_await ui_bar_poll(BAR);
         if (in_is_motion(c)) {
             cv_move_cursor_by_motion(c);
-        } else if (ui_help_key(c, UI_HELP_MAIN)) {
-            // the page has put the screen back
-        } else if (const CvKeyResult key = cv_key(c)) {
+            continue;
+        }
+        const bool help = co_await ui_help_key(c, UI_HELP_MAIN);
+        if (help) continue;  // the page has put the screen back
+        const CvKeyResult key = co_await cv_key(c);
+        if (key) {
             redraw = key == CV_KEY_BAND;  // undo, redo and the view keep the band; Go to used it
-        } else if (run_command(c)) {
+            continue;
+        }
+        const bool ran = co_await run_command(c);
+        if (ran) {
             // Drop any Esc codes left over from an escape to the top.
             in_flush();
             redraw = true;

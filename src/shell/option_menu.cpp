@@ -6,7 +6,7 @@
 
 namespace {
 
-void mouse_speed() { in_mouse_speed_dialog(); }
+InTask<> mouse_speed() { co_await in_mouse_speed_dialog(); }
 
 constexpr UiCommand COMMANDS[] = {{"Mouse speed", 'M', "Mouse speed: up faster, down slower", mouse_speed}};
 constexpr UiBar BAR = {"Option", GR_WHITE, COMMANDS};
@@ -15,7 +15,7 @@ constexpr UiBar BAR = {"Option", GR_WHITE, COMMANDS};
 
 const UiBar& shell_option_bar() { return BAR; }
 
-int16_t option_menu() {
+InTask<int16_t> option_menu() {
     bool redraw = true;
     bool done = false;
     while (!done) {
@@ -24,13 +24,13 @@ int16_t option_menu() {
             redraw = false;
         }
         // Motion codes are no command: the editor cursor stays put here.
-        const uint16_t c = ui_bar_poll(BAR);
+        const uint16_t c = co_await ui_bar_poll(BAR);
         if (c == IN_ESC) {
             done = true;
         } else if (const UiCommand* command = ui_bar_command(BAR, c)) {
-            command->run();
+            co_await command->run();
             redraw = true;
         }
     }
-    return 1;
+    co_return 1;
 }

@@ -4,12 +4,20 @@
 
 #include <cstdint>
 
+#include "input/input.h"
+
 // ---- Start-up, main menu loop and shutdown ------------------------------------------
-// The system's entry: argv[0] is the program name, argv[1..argc-1] the
-// system's arguments (exactly one is a font file name). The exit status.
+// The system's run: argv[0] is the program name, argv[1..argc-1] the
+// system's arguments (exactly one is a font file name); its result is the
+// exit status. kalmo_start puts it on the one input loop, which kalmo_run
+// runs until it waits for the host or ends; kalmo_main runs it to its end
+// in place (fuzz targets, benchmarks).
+InTask<int> kalmo_session(int argc, const char* const argv[]);
+void kalmo_start(int argc, const char* const argv[]);
+HostLoopTurn kalmo_run();
 int kalmo_main(int argc, const char* const argv[]);
 // Puts every module of the system back to its state at program start.
-// kalmo_main calls it first; so does every run of the system in-process
+// kalmo_session calls it first; so does every run of the system in-process
 // (each fuzz input, the tests), so that no run sees what an earlier one left.
 void kalmo_init();
 // The system's lines of the program's --help: what comes before the host's
@@ -22,9 +30,9 @@ const char* kalmo_keys_help();
 const char* kalmo_refuse_args(int argc, const char* const argv[]);
 // Runs the top level until a confirmed Quit (from the File menu, or after the
 // host asked to close the window).
-void main_menu_loop();
+InTask<> main_menu_loop();
 // Runs the Option menu until Esc; returns 1.
-int16_t option_menu();
+InTask<int16_t> option_menu();
 // The command bars of the main menu and of the Option menu (their rows make
 // the band, the pull-down, the F1 page and --help).
 struct UiBar;

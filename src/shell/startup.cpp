@@ -1,4 +1,6 @@
 // The program's entry: the start-up sequence, the main menu loop, shutdown.
+#include <string>
+
 #include "areaedit/areaedit.h"
 #include "canvas/canvas.h"
 #include "fontfile/fontfile.h"
@@ -34,12 +36,15 @@ void kalmo_init() {
     ff_init();
 }
 
-int kalmo_main(int argc, const char* const argv[]) {
+InTask<int> kalmo_session(int argc, const char* const argv[]) {
+    // The arguments are the caller's: what is needed is kept before the first wait.
+    const bool font_given = argc == ONE_ARGUMENT;
+    const std::string font = font_given ? argv[1] : "";
     kalmo_init();
-    if (cfg_read() == 0) return EXIT_EARLY;
+    if (cfg_read() == 0) co_return EXIT_EARLY;
     if (cv_alloc() == 0) {
         host_print(MEMORY_ERROR);
-        return EXIT_EARLY;
+        co_return EXIT_EARLY;
     }
     in_reset();
     gr_open();
@@ -48,13 +53,13 @@ int kalmo_main(int argc, const char* const argv[]) {
 
     gr_set_color(GR_YELLOW);
     gr_text(BANNER_X, BANNER_Y, BANNER, 0);
-    host_delay(BANNER_DELAY_MS);
+    co_await in_delay(BANNER_DELAY_MS);
 
     in_init_mouse();
     cv_home();
     ff_default();
-    if (argc == ONE_ARGUMENT) {
-        ff_load_at_start(argv[1]);
+    if (font_given) {
+        co_await ff_load_at_start(font.c_str());
     }
     // The font at start is no step, and it is what the file holds.
     ff_history_start();
@@ -62,7 +67,13 @@ int kalmo_main(int argc, const char* const argv[]) {
     cv_redraw();
     ptr_show();
 
-    main_menu_loop();
+    co_await main_menu_loop();
     gr_close();
-    return EXIT_QUIT;
+    co_return EXIT_QUIT;
 }
+
+void kalmo_start(int argc, const char* const argv[]) { in_loop_start(kalmo_session(argc, argv)); }
+
+HostLoopTurn kalmo_run() { return in_loop_run(); }
+
+int kalmo_main(int argc, const char* const argv[]) { return in_run(kalmo_session(argc, argv)); }

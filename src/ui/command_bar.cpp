@@ -64,7 +64,7 @@ std::vector<UiHelpLine> ui_bar_help(const UiBar& bar) {
     return lines;
 }
 
-uint16_t ui_bar_menu(const UiBar& bar) {
+InTask<uint16_t> ui_bar_menu(const UiBar& bar) {
     std::vector<const char*> items;
     std::string hot_keys;
     for (const UiCommand& c : bar.commands) {
@@ -72,15 +72,15 @@ uint16_t ui_bar_menu(const UiBar& bar) {
         hot_keys += static_cast<char>(c.key);
     }
     const auto count = static_cast<int16_t>(items.size());
-    int16_t r = ui_menu(count, items.data(), count, 0, UI_MENU_Y, bar_state.save_under, hot_keys.c_str());
-    return r < 0 ? IN_NONE : static_cast<uint8_t>(hot_keys[static_cast<size_t>(r)]);
+    int16_t r = co_await ui_menu(count, items.data(), count, 0, UI_MENU_Y, bar_state.save_under, hot_keys.c_str());
+    co_return r < 0 ? IN_NONE : static_cast<uint8_t>(hot_keys[static_cast<size_t>(r)]);
 }
 
 void ui_bar_draw(const UiBar& bar) { ui_header(bar.title, ui_bar_prompt(bar).c_str(), bar.title_colour); }
 
-uint16_t ui_bar_poll(const UiBar& bar) {
-    uint16_t c = in_poll();
-    if (in_is_motion(c) || in_is_function_key(c)) return c;
-    if (c == IN_ENTER) c = ui_bar_menu(bar);
-    return in_upper(c);
+InTask<uint16_t> ui_bar_poll(const UiBar& bar) {
+    uint16_t c = co_await in_key();
+    if (in_is_motion(c) || in_is_function_key(c)) co_return c;
+    if (c == IN_ENTER) c = co_await ui_bar_menu(bar);
+    co_return in_upper(c);
 }

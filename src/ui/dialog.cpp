@@ -43,36 +43,36 @@ void ui_init() {
 void ui_set_no_beep(int16_t on) { dialog.no_beep = on; }
 int16_t ui_no_beep() { return dialog.no_beep; }
 
-void ui_beep() {
-    if (dialog.no_beep) return;
+InTask<> ui_beep() {
+    if (dialog.no_beep) co_return;
     host_buzzer_on();
-    host_delay(BEEP_MS);
+    co_await in_delay(BEEP_MS);
     host_buzzer_off();
 }
 
 // ---- Message and question -------------------------------------------------------
 
-uint16_t ui_message(const char* text) {
+InTask<uint16_t> ui_message(const char* text) {
     host_show_message(text);
     int16_t x = static_cast<int16_t>(UI_CHAR_WIDTH * static_cast<int>(std::strlen(text)) + HIT_GAP);
     ui_prompt(text);
     gr_full_view();
     gr_text(x, UI_PROMPT_Y, HIT_ENTER, 0);
     gr_restore_view();
-    ui_beep();
+    co_await ui_beep();
     for (;;) {
-        uint16_t c = in_poll();
-        if (c == IN_ENTER || c == IN_ESC) return c;
+        uint16_t c = co_await in_key();
+        if (c == IN_ENTER || c == IN_ESC) co_return c;
     }
 }
 
-int16_t ui_confirm(const char* question) {
+InTask<int16_t> ui_confirm(const char* question) {
     const UiBar answers = {question, GR_WHITE, ANSWERS};
     ui_bar_draw(answers);
     for (;;) {
-        uint16_t c = ui_bar_poll(answers);
-        if (c == KEY_NO || c == IN_ESC) return 0;
-        if (c == KEY_YES) return 1;
+        uint16_t c = co_await ui_bar_poll(answers);
+        if (c == KEY_NO || c == IN_ESC) co_return 0;
+        if (c == KEY_YES) co_return 1;
     }
 }
 
@@ -97,9 +97,9 @@ void draw_scrolled(int16_t x, int16_t y, int16_t columns, const char* text, int1
 
 // The line input of both: a field of `columns` cells that scrolls when they
 // are fewer than `max`, else drawn a cell at a time.
-int16_t input_field(int16_t x, int16_t y, int16_t columns, int16_t max, char* text) {
+InTask<int16_t> input_field(int16_t x, int16_t y, int16_t columns, int16_t max, char* text) {
     int16_t n = static_cast<int16_t>(std::strlen(text));
-    if (n >= max || max > INPUT_MAX) return 0;
+    if (n >= max || max > INPUT_MAX) co_return 0;
     const bool scrolls = columns < max;
     const int16_t entry_length = n;
     char saved[INPUT_MAX + 1] = {};
@@ -113,7 +113,7 @@ int16_t input_field(int16_t x, int16_t y, int16_t columns, int16_t max, char* te
         ui_input_cursor(cx, y);  // n < max here
     }
     for (;;) {
-        uint16_t c = in_poll();
+        uint16_t c = co_await in_key();
         if (c == IN_NONE || (c & IN_MOTION)) continue;
         if (c == IN_BS) {
             if (n == 0) continue;
@@ -127,10 +127,10 @@ int16_t input_field(int16_t x, int16_t y, int16_t columns, int16_t max, char* te
             ui_input_cursor(cx, y);
         } else if (c == IN_ENTER) {
             text[n] = '\0';
-            return 0;
+            co_return 0;
         } else if (c == IN_ESC) {
             std::memcpy(text, saved, static_cast<size_t>(entry_length) + 1);
-            return -1;
+            co_return -1;
         } else {
             // Only printable characters are typed; the undo and redo keys are not.
             if (n == max || c < INPUT_FIRST || c > INPUT_LAST) continue;
@@ -150,10 +150,11 @@ int16_t input_field(int16_t x, int16_t y, int16_t columns, int16_t max, char* te
 
 }  // namespace
 
-int16_t ui_input_line(int16_t x, int16_t y, int16_t max, char* text) {
-    return max > UI_INPUT_LINE_MAX ? 0 : input_field(x, y, max, max, text);
+InTask<int16_t> ui_input_line(int16_t x, int16_t y, int16_t max, char* text) {
+    if (max > UI_INPUT_LINE_MAX) co_return 0;
+    co_return co_await input_field(x, y, max, max, text);
 }
 
-int16_t ui_input_long(int16_t x, int16_t y, int16_t columns, int16_t max, char* text) {
+InTask<int16_t> ui_input_long(int16_t x, int16_t y, int16_t columns, int16_t max, char* text) {
     return input_field(x, y, columns, max, text);
 }

@@ -174,9 +174,9 @@ void draw_page(const ShownPage& p) {
 // not close the page. The key that closes it is used up: what is left of the
 // Esc codes that Shift+Esc and Shift+right click queue (their first closes
 // the page) is dropped, so that they close nothing below it.
-void wait_for_key_or_click() {
+InTask<> wait_for_key_or_click() {
     for (;;) {
-        const uint16_t c = in_poll();
+        const uint16_t c = co_await in_key();
         if (in_key_read() || (c != IN_NONE && !in_is_motion(c))) break;
     }
     in_flush();
@@ -191,24 +191,24 @@ void append_lines(std::string* text, const ShownPage& p) {
 
 }  // namespace
 
-void ui_help(int16_t place) {
-    if (place < 0 || place >= UI_HELP_PLACES) return;
+InTask<> ui_help(int16_t place) {
+    if (place < 0 || place >= UI_HELP_PLACES) co_return;
     const int16_t colour = gr_text_colour();
     ptr_hide();
     gr_full_view();
     gr_get_image(0, PAGE_TOP, GR_MAX_X, GR_MAX_Y, help.image);
     draw_page(pages()[static_cast<size_t>(place)]);
     gr_set_color(colour);
-    wait_for_key_or_click();
+    co_await wait_for_key_or_click();
     gr_put_image(0, PAGE_TOP, help.image);
     gr_restore_view();
     ptr_show();
 }
 
-bool ui_help_key(uint16_t code, int16_t place) {
-    if (code != IN_F1) return false;
-    ui_help(place);
-    return true;
+InTask<bool> ui_help_key(uint16_t code, int16_t place) {
+    if (code != IN_F1) co_return false;
+    co_await ui_help(place);
+    co_return true;
 }
 
 const char* ui_help_text() {

@@ -104,19 +104,19 @@ int16_t hot_key_choice(uint16_t code, const char* hot_keys, int16_t count) {
 }
 
 // Polls until the menu is answered: the chosen index, or NO_CHOICE for Esc.
-int16_t choose(Menu* menu, const char* hot_keys) {
+InTask<int16_t> choose(Menu* menu, const char* hot_keys) {
     for (;;) {
-        uint16_t c = in_poll();
+        uint16_t c = co_await in_key();
         if (c & IN_MOTION) {
             int16_t dy = motion_rows(c);
             if (dy != 0) move_selection(menu, dy);
         } else if (c == IN_ENTER) {
-            return menu->selected;
+            co_return menu->selected;
         } else if (c == IN_ESC) {
-            return NO_CHOICE;
+            co_return NO_CHOICE;
         } else if (hot_keys) {
             int16_t i = hot_key_choice(c, hot_keys, menu->count);
-            if (i != NO_CHOICE) return i;
+            if (i != NO_CHOICE) co_return i;
         }
     }
 }
@@ -138,10 +138,10 @@ void ui_menu_frame(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
            GR_REPLACE);
 }
 
-int16_t ui_menu(int16_t count, const char* const items[], int16_t rows, int16_t x, int16_t y,
-                uint8_t* buffer, const char* hot_keys) {
+InTask<int16_t> ui_menu(int16_t count, const char* const items[], int16_t rows, int16_t x, int16_t y,
+                        uint8_t* buffer, const char* hot_keys) {
     int16_t longest = ui_longest(count, items);
-    if (longest > MAX_ITEM_LENGTH) return 0;
+    if (longest > MAX_ITEM_LENGTH) co_return 0;
     gr_set_color(GR_WHITE);
     Menu menu;
     menu.count = count;
@@ -153,7 +153,7 @@ int16_t ui_menu(int16_t count, const char* const items[], int16_t rows, int16_t 
     menu.bottom = static_cast<int16_t>(y + (menu.shown + 1) * ROW_HEIGHT - 1);
 
     open_menu(menu, buffer);
-    int16_t result = choose(&menu, hot_keys);
+    int16_t result = co_await choose(&menu, hot_keys);
     gr_put_image(menu.x, menu.y, buffer);
-    return result;
+    co_return result;
 }

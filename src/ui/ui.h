@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "input/task.h"
+
 // ---- Header band -------------------------------------------------------------
 // Rows 0 to 19: the title line at (0, 0), the prompt line at (0, 10). The
 // band's own texts fit in x 0 to 511, but a long file name or a message
@@ -28,8 +30,8 @@ void ui_prompt(const char* prompt);
 // ---- Pull-down menu --------------------------------------------------------------
 // The chosen index 0 .. count-1, or -1 when cancelled; 0 at once when the
 // longest item exceeds 78 characters. hot_keys may be null.
-int16_t ui_menu(int16_t count, const char* const items[], int16_t rows, int16_t x, int16_t y,
-                uint8_t* buffer, const char* hot_keys);
+InTask<int16_t> ui_menu(int16_t count, const char* const items[], int16_t rows, int16_t x, int16_t y,
+                        uint8_t* buffer, const char* hot_keys);
 int16_t ui_longest(int16_t count, const char* const items[]);
 void ui_menu_frame(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 constexpr int UI_SAVE_UNDER_BYTES = 16000;
@@ -48,7 +50,7 @@ struct UiCommand {
     const char* label;
     uint8_t key;
     const char* help = nullptr;
-    void (*run)() = nullptr;
+    InTask<> (*run)() = nullptr;
 };
 // What a mode offers: its header band, and its commands.
 struct UiBar {
@@ -68,14 +70,14 @@ struct UiHelpLine {
 std::vector<UiHelpLine> ui_bar_help(const UiBar& bar);
 // The bar's pull-down: opens ui_menu at (0, 20) with all its labels in the
 // save-under buffer and returns the hot key chosen, or 0.
-uint16_t ui_bar_menu(const UiBar& bar);
+InTask<uint16_t> ui_bar_menu(const UiBar& bar);
 // Draws the bar's header band.
 void ui_bar_draw(const UiBar& bar);
 // One poll of a command bar. A motion code or a function key comes back as
 // it is. Return opens the pull-down and gives the chosen item's hot key (0
 // when it was cancelled); that or any other code comes back as its low byte
 // with a to z made A to Z, ready to compare with the command letters.
-uint16_t ui_bar_poll(const UiBar& bar);
+InTask<uint16_t> ui_bar_poll(const UiBar& bar);
 
 // ---- Help page -------------------------------------------------------------------
 // The places F1 opens a help page in, each with its own keys.
@@ -89,9 +91,9 @@ constexpr int16_t UI_HELP_PLACES = 5;
 // that place's keys and mouse actions, then the keys shared by the main
 // menu, Dot and the Edit bar. Any key or click closes it and is used up;
 // the screen, the pointer and the text colour are then as they were.
-void ui_help(int16_t place);
+InTask<> ui_help(int16_t place);
 // True when `code` is F1, after its help page of `place` was shown and closed.
-bool ui_help_key(uint16_t code, int16_t place);
+InTask<bool> ui_help_key(uint16_t code, int16_t place);
 // The help of every place as plain text, in the order of the places, then
 // the shared keys: for each a title line, then a line a key, indented by two
 // blanks, the keys padded to a column of their own.
@@ -104,7 +106,7 @@ const std::vector<UiHelpLine>& ui_shared_keys_help();
 bool ui_help_fits();
 
 // ---- Dialogs and buzzer ------------------------------------------------------
-void ui_beep();
+InTask<> ui_beep();
 // The dialogs and the command bar as at program start: the buzzer sounds,
 // the save-under buffer (kept once obtained) is cleared.
 void ui_init();
@@ -112,17 +114,17 @@ void ui_init_bar();
 void ui_set_no_beep(int16_t on);
 int16_t ui_no_beep();
 // The text on the prompt line with "Hit [Enter]."; returns 13 or 27.
-uint16_t ui_message(const char* text);
+InTask<uint16_t> ui_message(const char* text);
 // The longest text ui_message shows whole with "Hit [Enter]." after it in the band.
 constexpr int UI_MESSAGE_CHARS = 65;
 // 1 for Yes, 0 for No.
-int16_t ui_confirm(const char* question);
+InTask<int16_t> ui_confirm(const char* question);
 // Edits text (at most max characters, max <= 63) in place: 0 accepted, -1 cancelled.
-int16_t ui_input_line(int16_t x, int16_t y, int16_t max, char* text);
+InTask<int16_t> ui_input_line(int16_t x, int16_t y, int16_t max, char* text);
 // The same for a text longer than its field of `columns` cells (at most
 // UI_INPUT_LONG_MAX characters): the field scrolls to keep the text's end and
 // the input cursor in view.
 constexpr int16_t UI_INPUT_LINE_MAX = 63;
 constexpr int16_t UI_INPUT_LONG_MAX = 255;
-int16_t ui_input_long(int16_t x, int16_t y, int16_t columns, int16_t max, char* text);
+InTask<int16_t> ui_input_long(int16_t x, int16_t y, int16_t columns, int16_t max, char* text);
 void ui_input_cursor(int16_t x, int16_t y);

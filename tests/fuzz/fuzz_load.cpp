@@ -20,6 +20,7 @@
 #include "fontformats/fontformats.h"
 #include "fuzz_host.h"
 #include "gfx/gfx.h"
+#include "input/input.h"
 
 #ifdef FUZZ_AT_CEILING
 namespace {
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ff_set_file_name("font.fnt");
     int16_t loaded = 0;
     try {
-        loaded = ff_load();
+        loaded = in_run(ff_load());
     } catch (const FuzzEnd&) {
         std::abort();  // Load never waits for more than one answer
     }

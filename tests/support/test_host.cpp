@@ -1,9 +1,12 @@
 #include "test_host.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/host.h"
+#include "platform/host_main.h"
 #include "platform/posix/posix.h"
 #include "shell/shell.h"
 
@@ -14,6 +17,14 @@ struct TestHost {
     int beeps = 0, on = 0, off = 0;
 };
 TestHost test_host;
+
+// The stand-in system under way and its arguments.
+struct StandIn {
+    TestSystem system = nullptr;
+    std::vector<std::string> args;
+};
+StandIn stand_in;
+struct HostEnded {};  // the host ended the run while the stand-in sensed
 
 const HostBackend test_backend = {
     .name = "test",
@@ -50,4 +61,30 @@ MousePosition mouse_driver_position() {
     MousePosition p;
     host_mouse_position(&p.x, &p.y);
     return p;
+}
+
+int16_t test_sense() {
+    const int16_t ready = host_key_sense();
+    if (host_take_turn() == HostTurn::end) throw HostEnded{};
+    return ready;
+}
+
+SystemProgram test_program(TestSystem system) {
+    stand_in.system = system;
+    return {
+        .start =
+            [](int argc, const char* const argv[]) {
+                stand_in.args.assign(argv, argv + argc);
+            },
+        .run = []() -> HostLoopTurn {
+            std::vector<const char*> argv;
+            for (const std::string& a : stand_in.args) argv.push_back(a.c_str());
+            argv.push_back(nullptr);
+            try {
+                return {HostLoopTurn::What::end, stand_in.system(static_cast<int>(stand_in.args.size()), argv.data())};
+            } catch (const HostEnded&) {
+                return {HostLoopTurn::What::end, host_end_status()};
+            }
+        },
+    };
 }

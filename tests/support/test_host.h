@@ -18,3 +18,15 @@ struct MousePosition {
     int16_t x = 0, y = 0;
 };
 MousePosition mouse_driver_position();
+
+// A stand-in for the system, for tests of the host: a plain function that
+// runs in place on the host (it is called once, from the loop's first run,
+// with the system's arguments) and takes the host's turn in its own senses
+// (test_sense). Its result is the run's exit status; a run the host ends
+// while it senses ends with the host's status.
+using TestSystem = int (*)(int argc, const char* const argv[]);
+struct SystemProgram;
+SystemProgram test_program(TestSystem system);
+// A key sense followed by the host's turn, as the system's loop takes it
+// after each poll.
+int16_t test_sense();

@@ -12,14 +12,6 @@ export const HEIGHT = 400;
 const PLANE_BYTES = 32000;
 const ROW_BYTES = 80;
 
-// The script language's names of keys as the page's KeyboardEvent.key names.
-export const SCRIPT_KEYS = {
-  return: 'Enter', esc: 'Escape', bs: 'Backspace', tab: 'Tab', del: 'Delete',
-  up: 'ArrowUp', left: 'ArrowLeft', right: 'ArrowRight', down: 'ArrowDown',
-  home: 'Home', pgup: 'PageUp', pgdn: 'PageDown',
-};
-for (let n = 1; n <= 10; n++) SCRIPT_KEYS[`f${n}`] = `F${n}`;
-
 // A snap (three planes) as one colour number a pixel.
 export function coloursOfSnap(bytes) {
   const out = new Uint8Array(WIDTH * HEIGHT);

@@ -74,8 +74,10 @@ async function openFile(page, work, name, bytes, timeout = STEP_TIMEOUT_MS) {
   const before = await page.evaluate(() => window.kalmo.frames.length);
   await (await page.$('#open')).uploadFile(path.join(dir, name));
   try {
-    await page.waitForFunction((n) => window.kalmo.storedAs && window.kalmo.frames.length > n && window.kalmo.idle(),
-                               { polling: 5, timeout }, before);
+    // The page names the file stored once the editor has taken the Open's
+    // keys; the picture is drawn at most once a frame, so an Open that ends
+    // on the screen it started from may draw nothing.
+    await page.waitForFunction(() => window.kalmo.storedAs && window.kalmo.idle(), { polling: 5, timeout });
   } catch (error) {
     // What the page was at when it did not finish: the test's failure says it.
     const state = await page.evaluate((n) => JSON.stringify({

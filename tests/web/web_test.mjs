@@ -21,7 +21,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
-import { HEIGHT, SCRIPT_KEYS, WIDTH, capture, coloursOfSnap, compareScreens, findChromium, findIgnoringCase, launch,
+import { HEIGHT, WIDTH, capture, coloursOfSnap, compareScreens, findChromium, findIgnoringCase, launch,
          loadPuppeteer, openPage, openScript, pngChunk, runNative, serve,
          skipWithoutTool } from './browser.mjs';
 
@@ -106,6 +106,7 @@ class Replayer {
     this.x = Math.round(box.x + box.width / 2);
     this.y = Math.round(box.y + box.height / 2);
     this.snaps = new Map();
+    this.keys = null;  // the script's names of keys as the page's KeyboardEvent.key names (from the page)
   }
 
   async waitIdle() {
@@ -118,6 +119,7 @@ class Replayer {
   }
 
   async line(text) {
+    if (!this.keys) this.keys = await this.page.evaluate(() => window.kalmo.scriptKeys);
     const t = tokens(text);
     const batch = [];  // modifiers held from the batch's start until idle
     for (const tok of t) {
@@ -133,11 +135,11 @@ class Replayer {
         continue;
       }
       const word = tok.text;
-      if (SCRIPT_KEYS[word]) {
-        await this.page.keyboard.press(SCRIPT_KEYS[word]);
+      if (this.keys[word]) {
+        await this.page.keyboard.press(this.keys[word]);
       } else if (Object.keys(MODIFIERS).some((p) => word.startsWith(p))) {
         const rest = word.slice(word.indexOf('+') + 1);
-        await this.page.keyboard.press(SCRIPT_KEYS[rest] || rest.toLowerCase());
+        await this.page.keyboard.press(this.keys[rest] || rest.toLowerCase());
       } else if (word === 'hold' || word === 'release') {
         while (i + 1 < t.length && !t[i + 1].quoted && HOLD_NAMES[t[i + 1].text]) {
           const name = HOLD_NAMES[t[++i].text];

@@ -1,4 +1,4 @@
-// The headless backend: the script runner inside the key sense, the event
+// The headless backend: the script runner in the host's turn, the event
 // log, the watchdog and the run from parsed options to the exit status.
 #include "platform/headless/headless.h"
 
@@ -161,7 +161,8 @@ void check_screen(const ScriptLine& line, const ScriptStep& step) {
     headless_end_run(STATUS_SCREEN_DIFFERS);
 }
 
-// The line's own steps are carried out now; its events are one batch.
+// The line's own steps are carried out now; its events are one batch. A
+// step that failed ends the run there: nothing after it is carried out.
 void run_line(const ScriptLine& line) {
     std::vector<HostEvent> events;
     for (const ScriptStep& step : line.steps) {
@@ -171,6 +172,7 @@ void run_line(const ScriptLine& line) {
             check_screen(line, step);
         else
             write_screen(line, step);
+        if (host_run_ended()) return;
     }
     host_post(events, HostPost::as_batch);
 }
@@ -184,10 +186,14 @@ void headless_refill() {
     ScriptNext next = scripts_next(&state.line, &error);
     state.last_sense_ms = now_ms();
     state.paused = false;
-    if (next == ScriptNext::end) headless_end_run(0);
+    if (next == ScriptNext::end) {
+        headless_end_run(0);
+        return;
+    }
     if (next == ScriptNext::error) {
         std::fprintf(stderr, "%s\n", error.c_str());
         headless_end_run(STATUS_SCRIPT_ERROR);
+        return;
     }
     run_line(state.line);
 }
@@ -386,13 +392,14 @@ constexpr HostOption HEADLESS_OPTIONS[] = {
 }  // namespace
 
 void headless_end_run(int status) {
+    if (host_run_ended()) return;
     if (state.end_hook) {
         host_record_stop();
         finish(status);
         std::fflush(nullptr);
         state.end_hook(status);
     }
-    throw HostRunEnd{status};
+    host_end_run(status);
 }
 
 void headless_set_end_hook(HeadlessEndHook hook) { state.end_hook = hook; }

@@ -29,14 +29,15 @@ extern const HostEntry headless_host_entry;
 inline constexpr const HostEntry* HEADLESS_HOSTS[] = {&headless_host_entry};
 
 // The one way a run ends from inside the host (script done, a step that
-// failed): the run unwinds to host_run, which finishes it (the log's
-// `exit STATUS`) and returns the status; with an end hook, the run is
-// finished and the hook called first.
-[[noreturn]] void headless_end_run(int status);
+// failed): the host's turn ends the system's loop, and host_run finishes
+// the run (the log's `exit STATUS`) and returns the status; with an end
+// hook, the run is finished and the hook called first. Only the first end
+// counts.
+void headless_end_run(int status);
 
 // Sets an end hook (for running the system in-process, e.g. under a fuzzer
 // or a benchmark that reports at the end). The hook need not return; when
-// it does, the run unwinds as without one. nullptr: none.
+// it does, the run ends as without one. nullptr: none.
 using HeadlessEndHook = void (*)(int status);
 void headless_set_end_hook(HeadlessEndHook hook);
 

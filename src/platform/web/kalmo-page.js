@@ -40,7 +40,7 @@
     storageKept: null,     // whether the browser agreed to keep the site's storage
     recording: false,      // the editor writes the session (?record=1) and the switch is on
   };
-  let waiter = null;       // resolves the backend's wait for the next event
+  let waiter = null;       // runs the program on at the next event (it waits for one)
   let fs = null;           // emscripten's file system, once the working folder is mounted
   let numbers = null;      // event kinds and shift bits, from the backend
   const keys = new Map();  // KeyboardEvent.key -> { event, used }
@@ -52,13 +52,27 @@
   let audio = null;
   let tone = null;
 
+  // The program runs on (its loop paused for an event, a turn or time):
+  // at an event as soon as the handler that sent it is done; after a turn
+  // in a task of its own, a message to the page itself, which comes after
+  // everything the browser has queued already (rendering, input).
+  let resumeSent = false;
+  function resume() {
+    resumeSent = false;
+    window.Module._kalmo_resume();
+  }
+  function resumeSoon() {
+    if (resumeSent) return;
+    resumeSent = true;
+    queueMicrotask(resume);
+  }
   const channel = new MessageChannel();
-  let turnDone = null;
-  channel.port1.onmessage = () => {
-    const done = turnDone;
-    turnDone = null;
-    if (done) done();
-  };
+  channel.port1.onmessage = resume;
+  function resumeAfterTurn() {
+    if (resumeSent) return;
+    resumeSent = true;
+    channel.port2.postMessage(0);
+  }
 
   // The user's input; held back while an Open types its own keys.
   let opening = false;
@@ -106,29 +120,80 @@
     canvas.height = n.height;
     fit();
   };
-  page.defineKey = (name, event, used) => keys.set(name, { event, used });
+  // The keys the page sends, by KeyboardEvent.key; and the same by the
+  // script's name of each (for tests that type a script on the page).
+  page.scriptKeys = {};
+  page.defineKey = (script, name, event, used) => {
+    keys.set(name, { event, used });
+    page.scriptKeys[script] = name;
+  };
   page.characters = (ctrlA, first, last) => { characters = { ctrlA, first, last }; };
   // Resolves when the editor has taken every event and waits for the next.
   let idleWaiters = [];
   const editorIdle = () => new Promise((resolve) => idleWaiters.push(resolve));
-  page.nextEvent = () => {
+  page.waitEvent = () => {
     page.wakeups += 1;
-    if (!page.events.length && idleWaiters.length) {
+    if (page.events.length) {
+      resumeSoon();
+      return;
+    }
+    waiter = resumeSoon;
+    if (idleWaiters.length) {
       const waiting = idleWaiters;
       idleWaiters = [];
       for (const done of waiting) done();
     }
-    return page.events.length ? Promise.resolve() : new Promise((resolve) => { waiter = resolve; });
   };
-  page.turn = () => new Promise((resolve) => {
+  page.giveTurn = () => {
     page.wakeups += 1;
-    turnDone = resolve;
-    channel.port2.postMessage(0);
-  });
+    resumeAfterTurn();
+  };
+  // A save is written back to IndexedDB; the editor waits for it at its
+  // next poll, and only then is it the file Download gives.
+  let persisting = false;
+  let persistWaiter = null;
+  page.persist = (name) => {
+    persisting = true;
+    fs.syncfs(false, (error) => {
+      persisting = false;
+      if (error) {
+        console.error('kalmo: the saved file could not be kept in this browser:', error);
+        status.textContent = name + ' could not be kept in this browser: Download it to keep it.';
+      }
+      page.fileUsed(name);
+      const w = persistWaiter;
+      persistWaiter = null;
+      if (w) w();
+    });
+  };
+  page.waitPersisted = () => {
+    page.wakeups += 1;
+    if (persisting) persistWaiter = resumeSoon;
+    else resumeSoon();
+  };
+  page.sleep = (ms) => {
+    page.wakeups += 1;
+    setTimeout(() => window.Module._kalmo_resume(), ms);
+  };
   // The editor waits for the page's next event with nothing left to take.
   page.idle = () => waiter !== null && page.events.length === 0;
+  // The picture the editor has drawn goes to the canvas at the next frame
+  // (or before the canvas is read): at most once a frame, however fast the
+  // editor runs.
+  let presentPending = false;
+  page.requestPresent = () => {
+    if (presentPending) return;
+    presentPending = true;
+    requestAnimationFrame(page.presentNow);
+  };
+  page.presentNow = () => {
+    if (!presentPending) return;
+    presentPending = false;
+    window.Module._kalmo_present();
+  };
   // The canvas as one colour number a pixel (blue 1, green 2, red 4), base64.
   page.screenColours = () => {
+    page.presentNow();
     const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
     let text = '';
     for (let i = 0; i < rgba.length; i += RGBA_BYTES)

@@ -1,5 +1,7 @@
-// The browser backend: the sense takes the page's queued events and, while
-// the program is idle, awaits the next one; the picture goes to the page's
+// The browser backend: the host's turn takes the page's queued events; the
+// system's loop hands control back to the browser whenever it waits (for
+// the page's next event, for time, or for a turn while it is busy) and the
+// page runs it on again (kalmo_resume); the picture goes to the page's
 // canvas before the browser gets a turn; files are the POSIX services over
 // the page's working folder.
 #include "platform/web/web_host.h"
@@ -28,12 +30,20 @@ EM_JS(int, web_next_event, (int* out), {
     return e[0];
 });
 
-// Resolves at the page's next event (at once when one is queued).
-EM_ASYNC_JS(void, web_wait_event, (), { await Module.page.nextEvent(); });
-
-// Gives the browser one turn: a message to itself, which runs after
-// everything already queued (a resolved promise would be only a microtask).
-EM_ASYNC_JS(void, web_give_turn, (), { await Module.page.turn(); });
+// The program goes on at the page's next event (soon when one is queued),
+// after the browser has had one turn, or after `ms` milliseconds: each time
+// through kalmo_resume.
+EM_JS(void, web_wait_event, (), { Module.page.waitEvent(); });
+EM_JS(void, web_give_turn, (), { Module.page.giveTurn(); });
+EM_JS(void, web_sleep, (int ms), { Module.page.sleep(ms); });
+// The picture is drawn at the browser's next frame (kalmo_present), or
+// before the page reads the canvas: never more often than it is shown.
+EM_JS(void, web_request_present, (), { Module.page.requestPresent(); });
+// The working folder written back to IndexedDB after a save (the fsync of a
+// file system in memory); then the page knows `name` as the file last used,
+// and the program goes on once the page has it (web_wait_persisted).
+EM_JS(void, web_persist, (const char* name), { Module.page.persist(UTF8ToString(name)); });
+EM_JS(void, web_wait_persisted, (), { Module.page.waitPersisted(); });
 
 EM_JS(void, web_buzzer, (int on), { Module.page.buzzer(on); });
 EM_JS(void, web_set_title, (const char* text), { Module.page.setTitle(UTF8ToString(text)); });
@@ -51,10 +61,11 @@ EM_JS(void, web_page_numbers, (int width, int height, int key, int shift, int bu
     Module.page.numbers({width, height, key, shift, buttons, motion, recordOff: record_off, shiftBit: shift_bit,
                          ctrlBit: ctrl_bit, left, right, nameMax: name_max});
 });
-// The key event of a key the page names `name` (KeyboardEvent.key), and
-// whether the editor uses it (then the browser does nothing else with it).
-EM_JS(void, web_page_key, (const char* name, int event, int used), {
-    Module.page.defineKey(UTF8ToString(name), event, !!used);
+// The key event of a key the page names `name` (KeyboardEvent.key), the
+// script's name of it, and whether the editor uses it (then the browser
+// does nothing else with it).
+EM_JS(void, web_page_key, (const char* script, const char* name, int event, int used), {
+    Module.page.defineKey(UTF8ToString(script), UTF8ToString(name), event, !!used);
 });
 // The key events of CTRL with a letter and of the printable characters.
 EM_JS(void, web_page_characters, (int ctrl_a, int first, int last), {
@@ -72,18 +83,12 @@ EM_JS(void, web_settings_folder, (const char* folder), {
     Module.page.writeSettings(FS);
 });
 
-// Mounts the working folder, an IndexedDB file system (once: a start again
-// finds it), and loads what it holds; the page then reaches the files too.
-EM_ASYNC_JS(void, web_mount_files, (const char* folder), {
+// The working folder, an IndexedDB file system that the page mounted and
+// read before the program started (kalmo-page.js, at its preRun); the page
+// reaches the files too.
+EM_JS(void, web_mount_files, (const char* folder), {
     const path = UTF8ToString(folder);
-    if (!FS.analyzePath(path).exists) {
-        FS.mkdir(path);
-        FS.mount(IDBFS, {}, path);
-    }
-    await new Promise((done) => FS.syncfs(true, (error) => {
-        if (error) console.error("kalmo: the saved files could not be read:", error);
-        done();
-    }));
+    if (!FS.analyzePath(path).exists) FS.mkdir(path);  // the page could not mount it: memory only
     Module.page.useFiles(FS);
 });
 
@@ -106,12 +111,17 @@ constexpr const char* WORK_FOLDER = "/kalmo";
 constexpr const char* SETTINGS_FOLDER = "/kalmo-settings";
 
 constexpr double TURN_MS = 16;     // a busy program gives the browser a turn this often
+constexpr double FRAME_MS = 16;    // the picture is drawn at once when it was not drawn this long
 constexpr const char* RECORDING = "/kalmo/recording.kms";  // the page's --record, in the working folder
 constexpr const char* RECORD_OFF_NOTE = "the recording was switched off here";
 
 struct Web {
     double last_turn_ms = 0;
+    double last_present_ms = 0;
     bool screen_on = false;
+    bool nothing_came = false;       // the last refill found no event: the pause waits for one
+    bool persisting = false;         // a save is being written back: the program waits for it
+    bool paused = false;             // the loop has handed control back and waits for kalmo_resume
     uint8_t shift = 0, buttons = 0;  // what the page last sent
 };
 Web web;
@@ -163,21 +173,41 @@ bool pump() {
 }
 
 // A busy program gives the browser a turn now and then.
-void sense() {
-    if (emscripten_get_now() - web.last_turn_ms < TURN_MS) return;
-    if (web.screen_on) web_screen_present();
-    web_give_turn();
-    web.last_turn_ms = emscripten_get_now();
+// A save being written back makes the program wait at its next poll, as a
+// save to a disk waits for its fsync.
+bool turn_due() { return web.persisting || emscripten_get_now() - web.last_turn_ms >= TURN_MS; }
+
+// The program is idle and has had everything: the page's events, or none
+// (the loop then pauses until the page has one).
+void refill() { web.nothing_came = !pump(); }
+
+void present() {
+    web_screen_present();
+    web.last_present_ms = emscripten_get_now();
 }
 
-// The program is idle and has had everything: the page's events, or (with
-// the picture shown) a sleep until the page has one.
-void refill() {
-    if (pump()) return;
-    if (web.screen_on) web_screen_present();
-    web_wait_event();
-    web.last_turn_ms = emscripten_get_now();
-    pump();
+// The loop hands control back: the picture is shown (at once after a quiet
+// while, else at the next frame), and the program goes on at the page's
+// next event, after the time it waits for, or (busy) after a turn of the
+// browser.
+void pause(const HostLoopTurn& turn) {
+    web.paused = true;
+    if (web.screen_on) {
+        if (emscripten_get_now() - web.last_present_ms >= FRAME_MS)
+            present();
+        else
+            web_request_present();
+    }
+    if (web.persisting) {
+        web.persisting = false;
+        web_wait_persisted();
+    } else if (turn.what == HostLoopTurn::What::time)
+        web_sleep(turn.value);
+    else if (web.nothing_came)
+        web_wait_event();
+    else
+        web_give_turn();
+    web.nothing_came = false;
 }
 
 void graphics_on() {
@@ -191,11 +221,6 @@ void graphics_off() {
     web.screen_on = false;
 }
 
-void delay(int16_t delay_ms) {
-    if (web.screen_on) web_screen_present();
-    emscripten_sleep(static_cast<unsigned>(delay_ms > 0 ? delay_ms : 0));
-    web.last_turn_ms = emscripten_get_now();
-}
 
 void file_used(const char* name) { web_file_used(name); }
 
@@ -209,7 +234,10 @@ int16_t open_file(const char* name) {
 
 int16_t save_file(const char* name, const uint8_t* data, int32_t size) {
     int16_t result = posix_file_save(name, data, size);
-    if (result == HOST_SAVE_OK) web_file_used(name);
+    if (result == HOST_SAVE_OK) {
+        web.persisting = true;
+        web_persist(name);
+    }
     return result;
 }
 
@@ -232,11 +260,12 @@ const HostBackend web_backend = {
     .name = "web",
     .graphics_on = graphics_on,
     .graphics_off = graphics_off,
-    .sense = sense,
     .refill = refill,
+    .turn_due = turn_due,
+    .pause = pause,
     .buzzer_on = [] { web_buzzer(1); },
     .buzzer_off = [] { web_buzzer(0); },
-    .delay = delay,
+    .delay = [](int16_t) {},  // the page never waits in place: the loop pauses for the time instead
     .run_program = [](const char*, const char* const*) {},  // no program runs in the browser
     .mouse_present = []() -> int16_t { return 1; },         // the page has a mouse from the start
     .take_quit_request = []() -> int16_t { return 0; },
@@ -253,7 +282,7 @@ void tell_page() {
                      EVENT_RECORD_OFF,
                      HOST_SHIFT_BIT, HOST_CTRL_BIT, BUTTON_LEFT, BUTTON_RIGHT, HOST_FILE_NAME_MAX);
     for (const HostKeyName& key : HOST_KEYS)
-        if (key.page) web_page_key(key.page, key.event, key.page_used ? 1 : 0);
+        if (key.page) web_page_key(std::string(key.script).c_str(), key.page, key.event, key.page_used ? 1 : 0);
     web_page_characters(HOST_CTRL_A, HOST_FIRST_PRINTABLE, HOST_LAST_PRINTABLE);
 }
 
@@ -268,3 +297,17 @@ int start() {
 }  // namespace
 
 extern const HostEntry web_host_entry = {.name = "web", .start = start, .backend = &web_backend};
+
+// The page draws the picture: at a frame after a pause, or before it reads the canvas.
+extern "C" EMSCRIPTEN_KEEPALIVE void kalmo_present() {
+    if (web.screen_on) present();
+}
+
+// The page runs the program on: its next event, the time or the turn it
+// paused for has come.
+extern "C" EMSCRIPTEN_KEEPALIVE void kalmo_resume() {
+    if (!web.paused) return;  // one pause, one resume
+    web.paused = false;
+    web.last_turn_ms = emscripten_get_now();
+    host_resume_run();
+}

@@ -11,9 +11,11 @@
 //   (Pointer Lock after the first click, which only captures), taken from
 //   the page's queue one key, shift or button change a sense, as the window
 //   host does;
-// - the system's blocking loops run unchanged (ASYNCIFY): an idle editor
-//   awaits the page's next event and costs nothing; a busy one gives the
-//   browser a turn about every 16 ms; `delay` sleeps without blocking it;
+// - the system's one input loop hands control back to the browser whenever
+//   it waits: an idle editor waits for the page's next event and costs
+//   nothing; a busy one gives the browser a turn about every 16 ms; a wait
+//   for time (the banner, the buzzer) is a timer; the page runs the loop on
+//   each time through kalmo_resume;
 // - the buzzer as a WebAudio square tone of about 2 kHz;
 // - files: the POSIX file services over the working folder, an IndexedDB
 //   mount that a save writes back at once (its fsync), so saved fonts
