@@ -330,10 +330,22 @@ TEST(PngBuiltin, PassesOverWhatLibpngPassesOver) {
         {"an IDAT after the stream", with(iend, chunk("IDAT", {1, 2, 3}))},
         {"more image data than rows", extra_data},
         {"an empty IDAT", with(33, chunk("IDAT", {}))},
+        {"an unknown ancillary chunk before IHDR", with(8, chunk("abCd", {1}))},
+        {"a second tRNS (the first counts)", [&] {
+             Made twice = m;
+             twice.before = {{"tRNS", {0, 0xFF}}, {"tRNS", {0, 0x00}}};
+             return make_png(twice);
+         }()},
+        {"a 16-bit image with an sRGB chunk of the wrong length (taken for linear)", [&] {
+             Made linear = m;
+             linear.depth = 16;
+             linear.before = {{"sRGB", {0, 0}}};
+             return make_png(linear);
+         }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        expect_as_libpng(c.png);
+        expect_as_libpng(c.png, TONE_TOLERANCE * (std::strstr(c.name, "16-bit") != nullptr));
     }
 }
 
@@ -426,6 +438,13 @@ TEST(PngBuiltin, RefusesWhatLibpngRefuses) {
          fm_at_byte(fewer_rows.size() - 12) + ": damaged PNG (not enough image data)"},
         {"a chunk between IDATs", split, fm_at_byte(idat + 32) + ": damaged PNG (not enough image data)"},
         {"filter 5", bad_filter, "byte 33: damaged PNG (bad adaptive filter value 5)"},
+        {"an empty PLTE in an RGB image", [&] {
+             Made rgb = m;
+             rgb.colour_type = RGB;
+             rgb.before = {{"PLTE", {}}};
+             return make_png(rgb);
+         }(),
+         "byte 33: no readable PNG (PLTE: invalid)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

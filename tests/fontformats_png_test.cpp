@@ -2,8 +2,11 @@
 // it encodes in grey, RGB and RGBA Pillow reads as the same pixels, and the
 // image data is compressed, not stored; what it decodes is the image it
 // encoded, as RGBA; the size check is asked before the pixels are decoded;
-// a damaged file and a sheet too large give their error.
+// a damaged file and a sheet too large give their error; a chunk longer
+// than the file costs no memory to refuse.
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <cstring>
 #include <random>
@@ -140,6 +143,33 @@ TEST(PngCodec, RefusalsAndDamageGiveTheirError) {
     options.scale = FM_MAX_SCALE + 1;
     EXPECT_FALSE(fm_write(font, fm_format_by_name("png"), options, &out, &error));
     EXPECT_EQ(error, "scale 17: at most 16");
+}
+
+// A file whose text chunk states 1.5 GB (61 bytes in all: libpng's reader
+// alone took the 1.5 GB), or that is cut inside a chunk before its image
+// data, is refused with libpng's message, at no cost; both decoders refuse it.
+TEST(PngCodec, AChunkLongerThanTheFileCostsNoMemory) {
+    const Bytes head = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 5,
+                        0, 0, 0, 3, 8, 0, 0, 0, 0, 0x7E, 0x5D, 0x9A, 0x24, 0, 0, 0, 1, 's', 'R', 'G', 'B', 0, 0xAE,
+                        0xCE, 0x1C, 0xE9, 0x5F, 0, 0, 3, 't', 'E', 'X', 't', 'a', 0, 'b', 0xDC, 0x49, 0xA2, 0x3B};
+    Bytes inside = head;  // the text chunk of 3 bytes, then one of 26, cut after its first
+    inside[46] = 0;
+    const Bytes cut_chunk = {0, 0, 0, 26, 'z', 'z', 'z', 'z', 1};
+    inside.insert(inside.end(), cut_chunk.begin(), cut_chunk.end());
+    auto any = [](uint32_t, uint32_t, std::string*) { return true; };
+    struct rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    for (const Bytes* png : {&head, static_cast<const Bytes*>(&inside)}) {
+        FmImage image;
+        std::string error;
+        EXPECT_FALSE(fm_png_decode(png->data(), png->size(), any, &image, &error));
+        EXPECT_EQ(error, "byte 0: no readable PNG (read beyond end of data)");
+        EXPECT_FALSE(fm_png_decode_builtin(png->data(), png->size(), any, &image, &error));
+        EXPECT_EQ(error, fm_at_byte(png == &head ? 46 : head.size()) + ": no readable PNG (cut short)");
+    }
+    struct rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024) << "KiB more at the most";
 }
 
 }  // namespace

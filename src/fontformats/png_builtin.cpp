@@ -53,6 +53,7 @@ constexpr double OUTPUT_GAMMA = 2.2;  // of the display: 8-bit sRGB
 constexpr double GAMMA_THRESHOLD = 0.05;
 constexpr double GAMMA_UNIT = 100000.0;  // gAMA holds the gamma times this
 constexpr uint32_t MIN_GAMMA = 16, MAX_GAMMA = 625000000;  // libpng ignores a gAMA outside
+constexpr uint8_t SRGB_INTENTS = 4;  // rendering intents an sRGB chunk may name
 
 // The seven passes of Adam7: first column and row, steps across and down.
 struct Pass {
@@ -199,6 +200,7 @@ private:
     uint8_t palette_[MAX_PALETTE][RGBA] = {};  // RGBA, alpha from tRNS
     size_t palette_size_ = 0;
     bool seen_palette_ = false;
+    bool seen_transparency_ = false;
     bool have_transparent_ = false;  // grey or RGB: one colour is transparent
     uint32_t transparent_[3] = {};
     double gamma_ = 0;  // the file's, 0 when it states none
@@ -294,10 +296,11 @@ private:
             } else if (c.is("tRNS")) {
                 read_transparency(c);
             } else if (c.is("gAMA")) {
-                if (c.length == 4 && be32(c.data) >= MIN_GAMMA && be32(c.data) <= MAX_GAMMA)
+                // The first that holds a gamma counts, as in libpng.
+                if (gamma_ == 0 && c.length == 4 && be32(c.data) >= MIN_GAMMA && be32(c.data) <= MAX_GAMMA)
                     gamma_ = be32(c.data) / GAMMA_UNIT;
             } else if (c.is("sRGB")) {
-                srgb_ = true;
+                if (c.length == 1 && c.data[0] < SRGB_INTENTS) srgb_ = true;
             } else if (!c.ancillary()) {
                 return unreadable(at, (name_of(c) + ": unhandled critical chunk").c_str());
             }
@@ -324,7 +327,10 @@ private:
         seen_palette_ = true;
         const bool needed = header_.colour_type == PALETTE;
         if (header_.colour_type == GREY || header_.colour_type == GREY_ALPHA) return true;  // ignored in grey
-        if (c.length == 0 || c.length % PALETTE_ENTRY != 0 || c.length / PALETTE_ENTRY > MAX_PALETTE) {
+        // An empty palette is refused in any image that may have one, a
+        // palette of no whole entries or too many only where it is needed.
+        if (c.length == 0) return unreadable(c.at, "PLTE: invalid");
+        if (c.length % PALETTE_ENTRY != 0 || c.length / PALETTE_ENTRY > MAX_PALETTE) {
             if (needed) return unreadable(c.at, "PLTE: invalid");
             return true;
         }
@@ -338,8 +344,11 @@ private:
         return true;
     }
 
-    // Only the sample's own bits of a colour's value count, as in libpng.
+    // Only the first tRNS counts, and only the sample's own bits of a
+    // colour's value, as in libpng.
     void read_transparency(const Chunk& c) {
+        if (seen_transparency_) return;
+        seen_transparency_ = true;
         const uint32_t mask = header_.depth == 16 ? SAMPLE_MAX_16 : (1u << header_.depth) - 1;
         if (header_.colour_type == PALETTE) {
             if (palette_size_ == 0 || c.length == 0 || c.length > palette_size_) return;

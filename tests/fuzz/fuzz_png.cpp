@@ -9,11 +9,9 @@
 // data, a stream cut short or damaged past the rows), libpng's answer
 // depends on where its reads of the stream fall, and either may read the
 // file: when both do, the pixels are the same. What neither reads, both
-// refuse with a message of one line. Files with an iCCP chunk, and files
-// that end before any IDAT chunk, are not given to libpng, which takes
-// memory past the target's ceiling for some (a profile's stated size; 1.5 GB
-// for a tEXt chunk and the end of the file): the builtin decoder refuses
-// the latter.
+// refuse with a message of one line. Files with an iCCP chunk are left
+// out: libpng takes the memory a profile states it needs, past the target's
+// ceiling.
 #include <png.h>
 #include <zlib.h>
 
@@ -40,7 +38,7 @@ uint32_t be32(const uint8_t* p) {
 // whether the image is interlaced at 16 bits, and whether its stream holds
 // every row but does not end right after them.
 struct Kind {
-    bool tone = false, interlaced_16 = false, header = false, past_rows = false, profile = false, data = false;
+    bool tone = false, interlaced_16 = false, header = false, past_rows = false, profile = false;
 };
 
 // The size of the filtered rows the header asks for.
@@ -110,7 +108,6 @@ Kind kind_of(const std::vector<uint8_t>& f) {
         at += 12 + length;
     }
     k.past_rows = k.header && past_rows(stream, expected);
-    k.data = in_data;
     const char* profile = "iCCP";
     k.profile = std::search(f.begin(), f.end(), profile, profile + 4) != f.end();
     return k;
@@ -134,15 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Kind k = kind_of(f);
     if (k.profile) return 0;
     std::vector<uint32_t> asked_libpng, asked_builtin;
-    if (!k.data) {
-        FmImage image;
-        std::string error;
-        if (fm_png_decode_builtin(f.data(), f.size(), [](uint32_t, uint32_t, std::string*) { return true; }, &image,
-                                  &error) ||
-            error.empty())
-            std::abort();
-        return 0;
-    }
     auto check = [](std::vector<uint32_t>* asked) {
         return [asked](uint32_t width, uint32_t height, std::string* error) {
             asked->push_back(width);
