@@ -249,6 +249,8 @@ TEST(PngBuiltin, BringsAStatedGammaToSrgbAsLibpng) {
         {{"gAMA", {0, 0, 0xB1, 0x8F}}},                         // sRGB's own
         {{"sRGB", {0}}},
         {{"gAMA", {0, 1, 0x86, 0xA0}}, {"sRGB", {0}}},          // sRGB holds
+        {{"gAMA", {0, 1, 0x86, 0xA0}}, {"gAMA", {0, 0, 0xC3, 0x50}}},  // the first holds
+        {{"gAMA", {0x7F, 0, 0, 0}}, {"gAMA", {0, 1, 0x86, 0xA0}}},     // out of range: none holds
     };
     for (int colour_type : {GREY, RGB_ALPHA, PALETTE})
         for (int depth : {8, 16}) {

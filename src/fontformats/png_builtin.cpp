@@ -205,6 +205,7 @@ private:
     uint32_t transparent_[3] = {};
     double gamma_ = 0;  // the file's, 0 when it states none
     bool srgb_ = false;
+    bool colours_void_ = false;  // a gamma out of range was stated: no gamma counts
 
     bool unreadable(size_t at, const char* what) {
         *error_ = fm_at_byte(at) + ": no readable PNG (" + what + ")";
@@ -296,11 +297,16 @@ private:
             } else if (c.is("tRNS")) {
                 read_transparency(c);
             } else if (c.is("gAMA")) {
-                // The first that holds a gamma counts, as in libpng.
-                if (gamma_ == 0 && c.length == 4 && be32(c.data) >= MIN_GAMMA && be32(c.data) <= MAX_GAMMA)
-                    gamma_ = be32(c.data) / GAMMA_UNIT;
+                // As in libpng: the first gamma counts; one out of range
+                // makes every statement of the colours void.
+                if (c.length == 4 && !colours_void_) {
+                    if (be32(c.data) < MIN_GAMMA || be32(c.data) > MAX_GAMMA)
+                        colours_void_ = true;
+                    else if (gamma_ == 0)
+                        gamma_ = be32(c.data) / GAMMA_UNIT;
+                }
             } else if (c.is("sRGB")) {
-                if (c.length == 1 && c.data[0] < SRGB_INTENTS) srgb_ = true;
+                if (c.length == 1 && c.data[0] < SRGB_INTENTS && !colours_void_) srgb_ = true;
             } else if (!c.ancillary()) {
                 return unreadable(at, (name_of(c) + ": unhandled critical chunk").c_str());
             }
@@ -441,7 +447,8 @@ private:
         image_->pixels.assign(static_cast<size_t>(h.width) * h.height * RGBA, 0);
         const bool sixteen = h.depth == 16;
         double file_gamma = sixteen ? 1.0 : SRGB_GAMMA;
-        if (srgb_) file_gamma = SRGB_GAMMA;
+        if (colours_void_) file_gamma = sixteen ? 1.0 : SRGB_GAMMA;
+        else if (srgb_) file_gamma = SRGB_GAMMA;
         else if (gamma_ > 0) file_gamma = gamma_;
         const bool converted = std::fabs(file_gamma * OUTPUT_GAMMA - 1.0) > GAMMA_THRESHOLD;
         const Tone tone(file_gamma, converted);
