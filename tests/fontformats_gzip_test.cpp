@@ -453,7 +453,7 @@ TEST(GzipBuiltin, WritesWhatZlibAndGzipRead) {
 }
 
 // Each font of the test data, and all of them, within 1.3 times what zlib's
-// default level writes (in fact as much, to a few bytes).
+// default level writes (in fact about 2 per cent less).
 TEST(GzipBuiltin, CompressesFontsNearlyAsWellAsZlib) {
     auto fonts = data_fonts();
     fonts.push_back({"large font", large_font()});

@@ -6,7 +6,7 @@
 // libpng refuses it refuses, with its own message, and what libpng lets
 // pass (a damaged ancillary chunk, data after the image) it reads as libpng
 // does; the size check is asked before any pixel. What it encodes libpng
-// decodes to the image, compressed.
+// and Pillow decode to the image, compressed.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -471,8 +471,8 @@ FmImage sample_image(uint32_t width, uint32_t height, int channels, uint32_t see
     return image;
 }
 
-// What it encodes libpng decodes to the image, as RGBA, and a sheet's
-// pixels are compressed about as well as libpng does.
+// What it encodes libpng decodes to the image, as RGBA, and Pillow reads as
+// the image, and a sheet's pixels are compressed about as well as libpng does.
 TEST(PngBuiltin, EncodesWhatLibpngDecodes) {
     struct Case {
         uint32_t width, height;
@@ -498,6 +498,22 @@ TEST(PngBuiltin, EncodesWhatLibpngDecodes) {
             ASSERT_EQ(rgba[3], c.channels == 4 ? want[3] : 255) << "pixel " << p;
         }
         expect_as_libpng(png);
+        // Pillow reads it as the image, in the mode of its channels.
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/image.png", std::string(png.begin(), png.end()));
+        write_file(dir + "/pixels", std::string(image.pixels.begin(), image.pixels.end()));
+        RunResult r = run_command({DEBIAN_PYTHON, "-c",
+                                   "import sys\n"
+                                   "try:\n"
+                                   "    from PIL import Image\n"
+                                   "except ImportError:\n"
+                                   "    sys.exit(77)\n"
+                                   "im = Image.open(sys.argv[1])\n"
+                                   "print(im.mode, im.tobytes() == open(sys.argv[2], 'rb').read())\n",
+                                   dir + "/image.png", dir + "/pixels"});
+        if (r.status == SKIPPED) SKIP_WITHOUT_TOOL("python3-pil is not installed");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::string(c.channels == 1 ? "L" : c.channels == 3 ? "RGB" : "RGBA") + " True\n");
     }
     FmImage two_channels = sample_image(4, 4, 2, 1), short_pixels = sample_image(4, 4, 3, 1);
     short_pixels.pixels.pop_back();

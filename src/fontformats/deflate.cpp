@@ -21,10 +21,14 @@ constexpr uint32_t HASH_MULTIPLIER = 2654435761u;  // spreads three bytes over t
 constexpr size_t NONE = static_cast<size_t>(-1);
 constexpr size_t WINDOW_MASK = WINDOW - 1;
 constexpr size_t MAX_DISTANCE = WINDOW - 1;  // the chain's slot of a position this far back is still its own
-constexpr int MAX_CHAIN = 128;     // positions of a chain tried for a match
-constexpr int GOOD_LENGTH = 8;     // a match this long already: a quarter of the chain is tried for a longer
-constexpr int LAZY_LENGTH = 16;    // a match this long is taken without looking one byte further
-constexpr int NICE_LENGTH = 128;   // a match this long ends the search
+// How hard matches are looked for: fonts are small, so nearly as hard as
+// the best compression is (a font comes out a few per cent smaller than at
+// zlib's default level), with a chain short enough that no input takes
+// more than a second or two a MiB.
+constexpr int MAX_CHAIN = 1024;          // positions of a chain tried for a match
+constexpr int GOOD_LENGTH = 32;          // a match this long already: a quarter of the chain is tried for a longer
+constexpr int LAZY_LENGTH = MAX_MATCH;   // a match this long is taken without looking one byte further
+constexpr int NICE_LENGTH = MAX_MATCH;   // a match this long ends the search
 constexpr size_t TOO_FAR = 4096;   // a match of three bytes this far back costs more than its literals
 constexpr size_t BLOCK_SYMBOLS = 16384;  // symbols a block holds before it is sent
 constexpr int CODE_LENGTH_BITS = 3;      // of each code length code's length
