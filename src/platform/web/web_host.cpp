@@ -112,6 +112,7 @@ constexpr const char* SETTINGS_FOLDER = "/kalmo-settings";
 
 constexpr double TURN_MS = 16;     // a busy program gives the browser a turn this often
 constexpr double FRAME_MS = 16;    // the picture is drawn at once when it was not drawn this long
+constexpr int CLOCK_EVERY = 16;    // polls between two looks at the clock (a poll takes well under a microsecond)
 constexpr const char* RECORDING = "/kalmo/recording.kms";  // the page's --record, in the working folder
 constexpr const char* RECORD_OFF_NOTE = "the recording was switched off here";
 
@@ -122,6 +123,7 @@ struct Web {
     bool nothing_came = false;       // the last refill found no event: the pause waits for one
     bool persisting = false;         // a save is being written back: the program waits for it
     bool paused = false;             // the loop has handed control back and waits for kalmo_resume
+    int polls = 0;                   // polls since the clock was last read
     uint8_t shift = 0, buttons = 0;  // what the page last sent
 };
 Web web;
@@ -175,7 +177,12 @@ bool pump() {
 // A busy program gives the browser a turn now and then.
 // A save being written back makes the program wait at its next poll, as a
 // save to a disk waits for its fsync.
-bool turn_due() { return web.persisting || emscripten_get_now() - web.last_turn_ms >= TURN_MS; }
+bool turn_due() {
+    if (web.persisting) return true;
+    if (++web.polls < CLOCK_EVERY) return false;
+    web.polls = 0;
+    return emscripten_get_now() - web.last_turn_ms >= TURN_MS;
+}
 
 // The program is idle and has had everything: the page's events, or none
 // (the loop then pauses until the page has one).
