@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "fontformats/deflate.h"
 #include "fontformats/formats_internal.h"
@@ -27,6 +28,8 @@ constexpr size_t LENGTH_BYTES = 4, TYPE_BYTES = 4, CRC_BYTES = 4;
 constexpr size_t CHUNK_OVERHEAD = LENGTH_BYTES + TYPE_BYTES + CRC_BYTES;
 constexpr uint32_t MAX_CHUNK_LENGTH = 0x7FFFFFFFu;
 constexpr size_t IHDR_BYTES = 13;
+constexpr size_t IHDR_AT = 8;  // the header chunk, right after the signature
+constexpr uint64_t MAX_HELD = std::numeric_limits<size_t>::max() / 2;
 constexpr uint32_t MAX_SIDE = 1000000;  // libpng's limit of a width or height
 constexpr uint8_t ANCILLARY_BIT = 0x20;  // in the type's first letter: a chunk a reader may skip
 constexpr int RGBA = 4;
@@ -183,6 +186,10 @@ public:
         pos_ = sizeof SIGNATURE;
         if (!chunks_before_data()) return false;
         if (!check(header_.width, header_.height, error_)) return false;
+        // What the check let pass must fit the memory's addresses (32-bit in the browser).
+        if (filtered_size(header_) > MAX_HELD ||
+            static_cast<uint64_t>(header_.width) * header_.height * RGBA > MAX_HELD)
+            return unreadable(IHDR_AT, "an image too large to hold");
         Bytes filtered;
         if (!image_data(&filtered)) return false;
         return pixels(&filtered);
