@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr const char* DEBIAN_PYTHON = "/usr/bin/python3";  // the one with python3-pil
-constexpr int SKIPPED = 77;
 constexpr int GREY = 0, RGB = 2, PALETTE = 3, GREY_ALPHA = 4, RGB_ALPHA = 6;
 // A sample converted to sRGB (16 bits taken for linear, a stated gamma) may
 // be rounded apart from libpng's tables by this much near black (and by one
@@ -270,7 +268,7 @@ TEST(PngBuiltin, BringsAStatedGammaToSrgbAsLibpng) {
 // What Pillow writes, in each of its modes: the sheets users make.
 TEST(PngBuiltin, DecodesWhatPillowWritesAsLibpng) {
     std::string dir = make_temp_dir();
-    RunResult r = run_command({DEBIAN_PYTHON, "-c",
+    RunResult r = run_command({PILLOW_PYTHON, "-c",
                                "import sys, random\n"
                                "try:\n"
                                "    from PIL import Image\n"
@@ -297,7 +295,7 @@ TEST(PngBuiltin, DecodesWhatPillowWritesAsLibpng) {
                                "    p.putpalette([random.randrange(256) for _ in range(3 << bits)])\n"
                                "    p.save(d + '/P%d.png' % bits, bits=bits, transparency=bytes(range(0, 256, 37)))\n",
                                dir});
-    if (r.status == SKIPPED) SKIP_WITHOUT_TOOL("python3-pil is not installed");
+    if (r.status == PILLOW_MISSING) SKIP_WITHOUT_TOOL("python3-pil is not installed");
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* name : {"1", "L", "L-trns", "LA", "RGB", "RGB-trns", "RGBA", "I16", "P1", "P2", "P4", "P8"}) {
         SCOPED_TRACE(name);
@@ -520,21 +518,11 @@ TEST(PngBuiltin, EncodesWhatLibpngDecodes) {
         }
         expect_as_libpng(png);
         // Pillow reads it as the image, in the mode of its channels.
-        const std::string dir = make_temp_dir();
-        write_file(dir + "/image.png", std::string(png.begin(), png.end()));
-        write_file(dir + "/pixels", std::string(image.pixels.begin(), image.pixels.end()));
-        RunResult r = run_command({DEBIAN_PYTHON, "-c",
-                                   "import sys\n"
-                                   "try:\n"
-                                   "    from PIL import Image\n"
-                                   "except ImportError:\n"
-                                   "    sys.exit(77)\n"
-                                   "im = Image.open(sys.argv[1])\n"
-                                   "print(im.mode, im.tobytes() == open(sys.argv[2], 'rb').read())\n",
-                                   dir + "/image.png", dir + "/pixels"});
-        if (r.status == SKIPPED) SKIP_WITHOUT_TOOL("python3-pil is not installed");
+        RunResult r = pillow_read_png(png, image.pixels);
+        if (r.status == PILLOW_MISSING) SKIP_WITHOUT_TOOL("python3-pil is not installed");
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, std::string(c.channels == 1 ? "L" : c.channels == 3 ? "RGB" : "RGBA") + " True\n");
+        EXPECT_EQ(r.out, std::string(c.channels == 1 ? "L" : c.channels == 3 ? "RGB" : "RGBA") + " (" +
+                             std::to_string(c.width) + ", " + std::to_string(c.height) + ") True\n");
     }
     FmImage two_channels = sample_image(4, 4, 2, 1), short_pixels = sample_image(4, 4, 3, 1);
     short_pixels.pixels.pop_back();

@@ -17,13 +17,9 @@
 
 namespace {
 
-constexpr const char* DEBIAN_PYTHON = "/usr/bin/python3";  // the one with python3-pil
-constexpr int SKIPPED = 77;
 constexpr size_t SIGNATURE_BYTES = 8;
 constexpr size_t CHUNK_HEADER = 8, CHUNK_CRC = 4;
 constexpr int STORED = 0;  // the DEFLATE block type of uncompressed bytes
-
-std::string string_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 // An image of `channels` of noise over a pattern (so that it can be compressed).
 FmImage sample_image(uint32_t width, uint32_t height, int channels) {
@@ -62,25 +58,14 @@ TEST(PngCodec, PillowReadsWhatItEncodesAndTheDataIsCompressed) {
         const char* mode;
     };
     const Case cases[] = {{1, "L"}, {3, "RGB"}, {4, "RGBA"}};
-    std::string dir = make_temp_dir();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         FmImage image = sample_image(128, 48, c.channels);
         Bytes png = encode(image);
         EXPECT_NE(first_block_type(png), STORED);
         EXPECT_LT(png.size(), image.pixels.size() / 2);
-        write_file(dir + "/image.png", string_of(png));
-        write_file(dir + "/pixels", string_of(image.pixels));
-        RunResult r = run_command({DEBIAN_PYTHON, "-c",
-                                   "import sys\n"
-                                   "try:\n"
-                                   "    from PIL import Image\n"
-                                   "except ImportError:\n"
-                                   "    sys.exit(77)\n"
-                                   "im = Image.open(sys.argv[1])\n"
-                                   "print(im.mode, im.size, im.tobytes() == open(sys.argv[2], 'rb').read())\n",
-                                   dir + "/image.png", dir + "/pixels"});
-        if (r.status == SKIPPED) SKIP_WITHOUT_TOOL("python3-pil is not installed");
+        RunResult r = pillow_read_png(png, image.pixels);
+        if (r.status == PILLOW_MISSING) SKIP_WITHOUT_TOOL("python3-pil is not installed");
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, std::string(c.mode) + " (128, 48) True\n");
     }

@@ -28,3 +28,18 @@ bool tools_required() {
     const char* required = std::getenv("KALMO_REQUIRE_TOOLS");
     return required && std::string(required) == "1";
 }
+
+RunResult pillow_read_png(const std::vector<uint8_t>& png, const std::vector<uint8_t>& pixels) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/image.png", std::string(png.begin(), png.end()));
+    write_file(dir + "/pixels", std::string(pixels.begin(), pixels.end()));
+    return run_command({PILLOW_PYTHON, "-c",
+                        "import sys\n"
+                        "try:\n"
+                        "    from PIL import Image\n"
+                        "except ImportError:\n"
+                        "    sys.exit(77)\n"
+                        "im = Image.open(sys.argv[1])\n"
+                        "print(im.mode, im.size, im.tobytes() == open(sys.argv[2], 'rb').read())\n",
+                        dir + "/image.png", dir + "/pixels"});
+}
