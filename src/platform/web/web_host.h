@@ -22,7 +22,7 @@
 //   survive a reload; the page can download the file last loaded or saved;
 // - the window title becomes the page's title; start-up failures and the
 //   system's messages (a failed Load) are shown on the page too;
-// - gzip and PNG through the browser's own codecs (web_codec.cpp);
+// - gzip and PNG through the formats' own codecs, in plain calls (web_codec.cpp);
 // - for the page's Help panel: the longest file name (the help and the
 //   formats come from the program itself, src/page_texts.cpp).
 // Not done: no program runs (Ms-dos returns at once, as on the desktop with
