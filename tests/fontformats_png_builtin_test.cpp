@@ -45,7 +45,7 @@ int channels_of(int colour_type) {
     return colour_type == RGB ? 3 : colour_type == GREY_ALPHA ? 2 : colour_type == RGB_ALPHA ? 4 : 1;
 }
 
-// A PNG file made here, from the specification: random samples, the rows
+// A PNG file made here, byte by byte as the format defines it: random samples, the rows
 // filtered in turn by each filter, the zlib stream cut into IDAT chunks of
 // `idat_bytes`, the chunks given before the image data.
 struct Made {

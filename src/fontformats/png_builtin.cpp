@@ -1,5 +1,5 @@
-// The builtin PNG codec (the browser build's, no libpng there), from the
-// PNG specification. The decoder reads what libpng's simplified reader
+// The builtin PNG codec (the browser build's, no libpng there), written
+// from the PNG format's public definition. The decoder reads what libpng's simplified reader
 // reads, as it reads it: every colour type and bit depth, palettes and tRNS,
 // Adam7 interlace, the image data over any number of IDAT chunks, the CRC
 // of every chunk and the zlib stream's Adler-32 checked; it refuses what

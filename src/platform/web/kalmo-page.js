@@ -518,9 +518,9 @@
     return btoa(text);
   };
 
-  // The file last loaded or saved: a Save still being written (the browser
-  // encodes a PNG or a gzip stream while the editor waits) ends first, so
-  // that Download gives the file it writes, not the one before it.
+  // The file last loaded or saved: a Save still being written (kept in
+  // IndexedDB while the editor waits) ends first, so that Download gives the
+  // file it writes, not the one before it.
   download.addEventListener('click', async () => {
     if (!page.idle()) await editorIdle();
     const path = fs && page.lastFile ? findFile(page.lastFile) : null;
